@@ -1,0 +1,29 @@
+#pragma once
+
+#include "CellAddress.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+struct FormulaCode;
+
+// A drop-down list drawn over the cells of `position`. Items are kept as the text
+// separated by ";"; `selected` counts from 1, 0 = nothing chosen.
+struct DropDownObject {
+    int id = 0;
+    QString name;
+    CellRange position;
+    QString items;
+    int selected = 0;
+    QStringList itemList() const { return items.split(';'); }
+    bool operator==(const DropDownObject&) const = default;
+};
+
+// A condition over a range, compiled relative to the range's first cell.
+struct ValidationRule {
+    CellRange range;
+    std::shared_ptr<const FormulaCode> condition;
+    QString message;
+};
