@@ -1,0 +1,162 @@
+#include "TableDbFixture.h"
+
+#include "TBook.h"
+#include "TfmKisTabl.h"
+#include "model/Workbook.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+using namespace TableLayout;
+
+namespace {
+
+const QString kNotFound = QStringLiteral("Код не найден в справочнике");
+const QString kSaveQuestion = QStringLiteral("Сохранить таблицу ?");
+
+// The table editor over a small directory: what happens to an entry still being typed
+// when a mode is left, and how the modes meet the title block and the status bar.
+class IdentExitPathsTest : public TableDbFixture {
+protected:
+    static void SetUpTestSuite() {
+        TableDbFixture::SetUpTestSuite();
+        seedSmallDirectory();
+    }
+    void open(int instances = 1) {
+        w = std::make_unique<TfmKisTabl>(dm(), m_prompter);
+        w->openTable(TableRef::read(dm(), newTable()).value_or(TableRef{}));
+        for (int i = 1; i < instances; ++i)
+            w->action(QStringLiteral("MinsSheet"))->trigger();
+        w->Book->setSheet(1);
+    }
+    void trigger(const char* name) { w->action(QString::fromLatin1(name))->trigger(); }
+    // The user has typed `text` into the cell and not finished the edit yet.
+    void typeWithoutEnter(int row, int col, const QString& text) {
+        w->Book->setActiveCell(row, col);
+        w->Book->startEdit(text, false);
+        ASSERT_TRUE(w->Book->isEditing());
+    }
+    Workbook& book() { return w->Book->workbook(); }
+    const Sheet& sheet(int i) { return book().sheet(i); }
+    int rowSheet() { return w->document().model().rowIdentSheet(); }
+    QString panel(int i) {
+        return w->findChild<QLabel*>(QStringLiteral("StPanel%1").arg(i))->text();
+    }
+
+    std::unique_ptr<TfmKisTabl> w;
+};
+
+constexpr int kRow = 101; // the first body row of a new table
+
+TEST_F(IdentExitPathsTest, AnEntryStillOpenWhenTheModeEndsIsResolvedInTheMode) {
+    open();
+    trigger("mIdBok");
+    typeWithoutEnter(kRow, 5, QStringLiteral("В-1"));
+    w->modes().leave(); // the way the sheet list and closing leave a mode
+
+    EXPECT_FALSE(w->Book->isEditing());
+    EXPECT_EQ(w->identState().mode, IdentMode::Normal);
+    EXPECT_EQ(sheet(rowSheet()).entry(kRow, 5), QStringLiteral("В-1"));
+    EXPECT_EQ(sheet(rowSheet()).number(kRow, 4), 26) << "the internal code beside it";
+    EXPECT_EQ(sheet(1).text(kRow, kSideCol), QStringLiteral("Врачей"));
+    EXPECT_EQ(sheet(1).entry(kRow, 5), QString()) << "nothing typed lands on the table sheet";
+
+    // A code the directory does not know is refused as in the mode, and not kept.
+    trigger("mIdBok");
+    typeWithoutEnter(kRow, 5, QStringLiteral("Ж-7"));
+    w->modes().leave();
+    EXPECT_EQ(m_prompter.texts(), QStringList{kNotFound});
+    EXPECT_EQ(sheet(rowSheet()).entry(kRow, 5), QStringLiteral("В-1"));
+    EXPECT_EQ(sheet(rowSheet()).number(kRow, 4), 26);
+}
+
+TEST_F(IdentExitPathsTest, ClosingTakesTheOpenEntryBeforeTheQuestion) {
+    open();
+    trigger("mIdBok");
+    typeWithoutEnter(kRow + 1, 7, QStringLiteral("-25"));
+    m_prompter.answer(Answer::Cancel);
+    w->close();
+
+    EXPECT_EQ(m_prompter.texts(), QStringList{kSaveQuestion});
+    EXPECT_EQ(sheet(rowSheet()).number(kRow + 1, 6), 25);
+    EXPECT_EQ(sheet(1).text(kRow + 1, kSideCol), QStringLiteral("Коек всего"));
+    EXPECT_EQ(w->identState().mode, IdentMode::Side) << "Cancel keeps the window in the mode";
+
+    // In normal work the typed figure is part of what is saved.
+    trigger("mIdBok");
+    typeWithoutEnter(kRow, 3, QStringLiteral("12"));
+    m_prompter.answer(Answer::No);
+    w->close();
+    EXPECT_EQ(sheet(1).number(kRow, 3), 12);
+}
+
+TEST_F(IdentExitPathsTest, TheTitleKindIsChosenFromTheListOnly) {
+    open(2);
+    trigger("mIdZag");
+    const int kindRow = int(TitleRow::Kind);
+    ASSERT_TRUE(sheet(1).text(kindRow, kTitleValueCol).isEmpty());
+    typeWithoutEnter(kindRow, kTitleValueCol, QStringLiteral("Объект"));
+    ASSERT_TRUE(w->Book->endEdit());
+    EXPECT_EQ(m_prompter.texts(),
+              QStringList{QStringLiteral("Элемент заголовка выбирается из списка")});
+    EXPECT_TRUE(sheet(1).text(kindRow, kTitleValueCol).isEmpty());
+    EXPECT_TRUE(sheet(2).text(kindRow, kTitleValueCol).isEmpty());
+    EXPECT_TRUE(sheet(1).rowHidden(int(TitleRow::Object))) << "no kind, no kind rows";
+
+    // Beside the list too, and the rows of the title block still take their codes.
+    typeWithoutEnter(kindRow, kTitleExtraCol, QStringLiteral("x"));
+    ASSERT_TRUE(w->Book->endEdit());
+    EXPECT_TRUE(sheet(1).entry(kindRow, kTitleExtraCol).isEmpty());
+    EXPECT_EQ(m_prompter.shown().size(), 2);
+}
+
+TEST_F(IdentExitPathsTest, ADateBoundAndTheStatusFollowTheSameMove) {
+    open();
+    trigger("mIdBok");
+    const int start = rowSlotColumn(Slot::PeriodStart);
+    w->Book->setActiveCell(kRow, start);
+    ASSERT_TRUE(w->Book->commitEntry(QStringLiteral("1/3/2003")));
+    w->Book->setActiveCell(kRow + 1, start);
+
+    EXPECT_EQ(sheet(rowSheet()).format(kRow, start).numberFormat, QStringLiteral("mmm/yy"));
+    EXPECT_EQ(panel(0), QStringLiteral("%1:%2").arg(kRow + 1).arg(start));
+    EXPECT_EQ(panel(1), QStringLiteral("Идентификация боковика"));
+    EXPECT_EQ(w->Book->activeRow(), kRow + 1) << "the cursor stays where the user put it";
+
+    // Back in normal work the region is told again on the instance sheet.
+    trigger("mIdBok");
+    EXPECT_EQ(panel(1), QStringLiteral("Работа с данными"));
+}
+
+TEST_F(IdentExitPathsTest, TheIdentificationMenu) {
+    open();
+    QMenu* ident = nullptr;
+    for (QAction* a : w->findChild<QMenuBar*>()->actions())
+        if (a->text() == QStringLiteral("&Идентификация"))
+            ident = a->menu();
+    ASSERT_NE(ident, nullptr);
+    QStringList names;
+    for (QAction* a : ident->actions())
+        names << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+    EXPECT_EQ(names, (QStringList{"MidentModes", "-", "Msved", "MhiddenS", "MhiddenC",
+                                  "imKodInternal", "imTestIdent", "Moption"}));
+    QStringList modes;
+    for (QAction* a : ident->actions().first()->menu()->actions())
+        modes << a->text();
+    EXPECT_EQ(modes, (QStringList{"&Боковика", "&Шапки", "&Заголовка"}));
+
+    QAction* test = w->action(QStringLiteral("imTestIdent"));
+    EXPECT_EQ(test->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_U));
+    EXPECT_EQ(w->action(QStringLiteral("imKodInternal"))->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::Key_F7));
+    for (const char* mode : {"mIdBok", "mIdShap", "mIdZag"}) {
+        trigger(mode);
+        EXPECT_FALSE(test->isEnabled()) << mode;
+        trigger(mode);
+    }
+    EXPECT_FALSE(test->isEnabled());
+}
+
+} // namespace
