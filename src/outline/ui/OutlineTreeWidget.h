@@ -4,6 +4,8 @@
 
 #include <QTreeWidget>
 
+#include <functional>
+
 // The tree view of an outline catalogue: drags its own folders and tells
 // where a drop landed instead of moving items itself.
 class OutlineTreeWidget : public QTreeWidget {
@@ -14,6 +16,11 @@ public:
     // The drop zone of a point of the viewport, and the item under it (null below all items).
     DropZone zoneAt(const QPoint& point, QTreeWidgetItem** item) const;
 
+    // Asked before a double click collapses an expanded item; false leaves it
+    // open. Without a guard the view collapses as it always does.
+    using CollapseGuard = std::function<bool(QTreeWidgetItem*)>;
+    void setCollapseGuard(CollapseGuard guard) { m_collapseGuard = std::move(guard); }
+
 signals:
     void itemDropped(QTreeWidgetItem* target, DropZone zone);
 
@@ -21,4 +28,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    CollapseGuard m_collapseGuard;
 };
