@@ -6,7 +6,10 @@
 
 // A Windows-style INI file kept as its lines, so that rewriting one key leaves
 // every other line, comment and section as the user wrote it. Section and key
-// names compare without regard to case; values are raw bytes.
+// names compare without regard to case; values are raw bytes. As Windows reads
+// such files, a value loses the blanks around it and one pair of enclosing double
+// quotes; lines starting with ';' or '#' are comments, and a UTF-8 byte-order mark
+// before the first line is kept aside.
 class IniFile {
 public:
     // A missing or unreadable file reads as an empty one.
@@ -22,6 +25,10 @@ public:
     QByteArray toBytes() const;
     void fromBytes(const QByteArray& bytes);
 
+    // Whether the file starts with a UTF-8 byte-order mark (it is written back so).
+    bool hasBom() const { return m_bom; }
+    void setBom(bool bom) { m_bom = bom; }
+
 private:
     struct Line {
         QByteArray raw;
@@ -33,4 +40,5 @@ private:
     qsizetype sectionEnd(const QString& section) const;
 
     QList<Line> m_lines;
+    bool m_bom = false;
 };
