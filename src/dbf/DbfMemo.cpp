@@ -1,6 +1,9 @@
 #include "DbfMemo.h"
 
-#include <QFile>
+#include "DbfError.h"
+#include "InputFile.h"
+#include "InputLimits.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -33,10 +36,10 @@ DbfMemo DbfMemo::load(const QString& tablePath, unsigned char version) {
     const QString path = sibling(tablePath, fox ? "fpt" : "dbt");
     if (path.isEmpty())
         return memo;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return memo;
-    memo.m_image = file.readAll();
+    QString error;
+    if (!InputFile::read(path, InputLimits::kMaxDbfBytes, memo.m_image, error))
+        throw DbfError(error);
+    memo.m_path = path;
     if (memo.m_image.size() < 512) {
         memo.m_image.clear();
         return memo;
@@ -57,24 +60,32 @@ DbfMemo DbfMemo::load(const QString& tablePath, unsigned char version) {
 QByteArray DbfMemo::read(qint64 block) const {
     if (block <= 0 || m_image.isEmpty())
         return {};
-    const qint64 start = block * m_blockSize;
     const qint64 size = m_image.size();
-    if (start >= size)
-        return {};
+    // Compared by division: a block number of many digits must not overflow the product.
+    if (block > (size - 1) / m_blockSize)
+        ThrowDamaged(m_path, QStringLiteral("примечание в блоке %1 за концом файла").arg(block));
+    const qint64 start = block * m_blockSize;
     const char* d = m_image.constData() + start;
     const qint64 left = size - start;
+    auto cut = [&] {
+        ThrowDamaged(m_path, QStringLiteral("примечание в блоке %1 обрезано").arg(block));
+    };
     switch (m_kind) {
     case Kind::FoxPro: {
         if (left < 8)
-            return {};
+            cut();
         const qint64 length = be32(d + 4);
-        return QByteArray(d + 8, int(qMin(length, left - 8)));
+        if (length > left - 8)
+            cut();
+        return QByteArray(d + 8, qsizetype(length));
     }
     case Kind::DBase4: {
         if (left < 8 || uchar(d[0]) != 0xFF || uchar(d[1]) != 0xFF)
-            return {};
+            ThrowDamaged(m_path, QStringLiteral("блок %1 не начинает примечание").arg(block));
         const qint64 length = qint64(le32(d + 4)) - 8;
-        return QByteArray(d + 8, int(qBound<qint64>(0, length, left - 8)));
+        if (length > left - 8)
+            cut();
+        return QByteArray(d + 8, qsizetype(qMax<qint64>(0, length)));
     }
     case Kind::DBase3:
         break;
@@ -82,5 +93,5 @@ QByteArray DbfMemo::read(qint64 block) const {
     qint64 end = 0;
     while (end < left && uchar(d[end]) != 0x1A)
         ++end;
-    return QByteArray(d, int(end));
+    return QByteArray(d, qsizetype(end));
 }

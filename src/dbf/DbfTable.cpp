@@ -1,6 +1,8 @@
 #include "DbfTable.h"
 
 #include "DbfError.h"
+#include "InputFile.h"
+#include "InputLimits.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,13 +35,10 @@ QString native(const QString& path) {
 } // namespace
 
 DbfTable DbfTable::open(const QString& path, DbfText text) {
-    QFile file(path);
-    if (!file.exists())
-        throw DbfError(QStringLiteral("Файл \"%1\" не найден").arg(native(path)));
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbfError(QStringLiteral("Не удалось открыть файл \"%1\": %2")
-                           .arg(native(path), file.errorString()));
-    const QByteArray image = file.readAll();
+    QByteArray image;
+    QString error;
+    if (!InputFile::read(path, InputLimits::kMaxDbfBytes, image, error))
+        throw DbfError(error);
     DbfTable t;
     t.m_path = path;
     t.m_h = DbfHeader::parse(image, path);

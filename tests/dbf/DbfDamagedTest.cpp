@@ -1,5 +1,6 @@
 #include "DbfError.h"
 #include "DbfTable.h"
+#include "DbfWithMemo.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -116,5 +117,59 @@ TEST_F(DamagedDbf, RandomBytesAndFlippedBytesNeverCrash) {
         for (int i = 0; i < 3; ++i)
             flipped[int(random.bounded(headerLength()))] = char(random.bounded(256));
         openImage(flipped);
+    }
+}
+
+// Each memo layout reads its memos; a pointer outside the memo file, however many digits
+// it has, is refused naming the memo file and never read.
+TEST(DbfMemoPointers, ReadInsideTheMemoFileAndRefusedOutside) {
+    QTemporaryDir dir;
+    const QString table = dir.filePath(QStringLiteral("T.DBF"));
+    auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    for (const uchar version : {uchar(0x83), uchar(0x8B), uchar(0xF5)}) {
+        SCOPED_TRACE(int(version));
+        DbfWithMemo::DbfPair pair = DbfWithMemo::make(version, 20);
+        const QString memo = dir.filePath(QStringLiteral("T.") + pair.memoExt);
+        write(table, pair.table);
+        write(memo, pair.memo);
+        DbfTable t = DbfTable::open(table);
+        EXPECT_EQ(t.recordCount(), 2);
+        EXPECT_EQ(t.value(QStringLiteral("NOTE")).toString(), QStringLiteral("first note"));
+        t.next();
+        EXPECT_EQ(t.value(QStringLiteral("NOTE")).toString(),
+                  QString(700, u'x') + QStringLiteral("end"));
+
+        for (const QByteArray& pointer :
+             {QByteArray("99999999999999999"), QByteArray("9223372036854775807"),
+              QByteArray::number(pair.memo.size() / (version == 0xF5 ? 64 : 512))}) {
+            DbfWithMemo::DbfPair bad = pair;
+            DbfWithMemo::setMemoPointer(bad, 1, pointer);
+            write(table, bad.table);
+            DbfTable damaged = DbfTable::open(table);
+            EXPECT_EQ(damaged.text(4), QStringLiteral("first note"));
+            damaged.next();
+            try {
+                damaged.text(4);
+                ADD_FAILURE() << pointer.constData();
+            } catch (const DbfError& e) {
+                EXPECT_EQ(e.message(),
+                          QStringLiteral("Файл \"%1\" не является файлом dBase или повреждён: "
+                                         "примечание в блоке %2 за концом файла")
+                              .arg(memo, QString::fromLatin1(pointer)));
+            }
+        }
+        // A memo that runs past the end of its file.
+        write(table, pair.table);
+        write(memo, pair.memo.left(pair.memo.size() - 400));
+        if (version != 0x83) {
+            DbfTable cut = DbfTable::open(table);
+            cut.next();
+            EXPECT_THROW(cut.text(4), DbfError);
+        }
+        QFile::remove(memo);
     }
 }

@@ -192,7 +192,8 @@ TEST_F(Dbf, MemoFieldsReadFromTheirFile) {
     EXPECT_EQ(t.text(1), QStringLiteral("Примечание"));
     t.next();
     EXPECT_EQ(t.text(0), QStringLiteral("def"));
-    EXPECT_EQ(t.text(1), QString()); // block beyond the memo file
+    // A block beyond the memo file is damage, not an empty memo.
+    EXPECT_THROW(t.text(1), DbfError);
     EXPECT_THROW(t.setText(1, QStringLiteral("x")), DbfError);
 }
 
