@@ -1,10 +1,12 @@
 #include "ConditionCompiler.h"
 
 #include "ConditionEvaluator.h"
+#include "ReportTree.h"
 
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 
 ConditionError::ConditionError(const QString& message, int position)
     : std::runtime_error(message.toStdString()), m_message(message), m_position(position) {}
@@ -16,6 +18,9 @@ QString SyntaxErrorText(int position, const QString& what) {
 namespace {
 
 constexpr int kPrefix = 2;
+// Deeper expressions are refused: evaluating and printing a condition walk its tree
+// recursively, and no real condition comes near this.
+constexpr int kMaxDepth = 1000;
 
 enum class Tok { Operand, Literal, Add, Sub, Mul, Div, LParen, RParen, Compare, Interval, End };
 
@@ -190,22 +195,40 @@ private:
         return CompareOp::GreaterEqual;
     }
 
-    static NodePtr binary(NodeKind k, const QString& token, NodePtr l, NodePtr r) {
+    NodePtr binary(NodeKind k, const Token& op, NodePtr l, NodePtr r) const {
         auto n = std::make_shared<ConditionNode>();
         n->kind = k;
-        n->token = token;
+        n->token = op.text;
+        n->depth = 1 + std::max(l ? l->depth : 0, r ? r->depth : 0);
+        if (n->depth > kMaxDepth)
+            tooComplex(op.pos);
         n->left = std::move(l);
         n->right = std::move(r);
         return n;
     }
+
+    [[noreturn]] static void tooComplex(int pos) {
+        throw ConditionError(
+            QStringLiteral("Условие слишком сложное: вложенность больше %1\r\n").arg(kMaxDepth),
+            pos);
+    }
+
+    // Parentheses and signs nest the parser itself; they are bounded before it recurses.
+    struct Nesting {
+        Nesting(int& level, int pos) : m_level(level) {
+            if (++m_level > kMaxDepth)
+                tooComplex(pos);
+        }
+        ~Nesting() { --m_level; }
+        int& m_level;
+    };
 
     NodePtr expression() {
         NodePtr left = term();
         while (at().kind == Tok::Add || at().kind == Tok::Sub) {
             const Token op = at();
             ++m_i;
-            left =
-                binary(op.kind == Tok::Add ? NodeKind::Add : NodeKind::Sub, op.text, left, term());
+            left = binary(op.kind == Tok::Add ? NodeKind::Add : NodeKind::Sub, op, left, term());
         }
         return left;
     }
@@ -215,8 +238,7 @@ private:
         while (at().kind == Tok::Mul || at().kind == Tok::Div) {
             const Token op = at();
             ++m_i;
-            left = binary(op.kind == Tok::Mul ? NodeKind::Mul : NodeKind::Div, op.text, left,
-                          factor());
+            left = binary(op.kind == Tok::Mul ? NodeKind::Mul : NodeKind::Div, op, left, factor());
         }
         return left;
     }
@@ -241,6 +263,7 @@ private:
             return n;
         }
         case Tok::LParen: {
+            const Nesting nested(m_nesting, t.pos);
             ++m_i;
             NodePtr inner = expression();
             if (at().kind != Tok::RParen)
@@ -250,11 +273,12 @@ private:
         }
         case Tok::Sub:
         case Tok::Add: {
+            const Nesting nested(m_nesting, t.pos);
             ++m_i;
             NodePtr operand = factor();
             if (t.kind == Tok::Add)
                 return operand;
-            return binary(NodeKind::Negate, t.text, nullptr, operand);
+            return binary(NodeKind::Negate, t, nullptr, operand);
         }
         default:
             throw ConditionError(QStringLiteral("Неверное условие\r\n"), t.pos);
@@ -264,6 +288,7 @@ private:
     std::vector<Token> m_t;
     bool m_year;
     int m_i = 0;
+    int m_nesting = 0;
 };
 
 // Items of a list of rows or columns; false when the text cannot be read.
@@ -362,10 +387,17 @@ OperandRef ReadOperand(const QString& written, bool yearForm) {
     if (!okForm || !okTable || !readSpec(r.rowsText, r.rows, r.sum) ||
         !readSpec(r.colsText, colItems, ignored))
         return r;
-    for (const SpecItem& it : colItems)
+    // A column beyond the record is unreadable, found before any range is walked.
+    std::array<bool, kReportColumns + 1> named{};
+    for (const SpecItem& it : colItems) {
+        if (it.lo < 1 || it.hi > kReportColumns)
+            return r;
         for (int c = it.lo; c <= it.hi; ++c)
-            if (std::find(r.cols.begin(), r.cols.end(), c) == r.cols.end())
+            if (!named[size_t(c)]) {
+                named[size_t(c)] = true;
                 r.cols.push_back(c);
+            }
+    }
     r.readable = true;
     return r;
 }

@@ -39,6 +39,7 @@ struct ConditionNode {
     NodeKind kind = NodeKind::Literal;
     QString token; // as written: "0100" for '100', the operator sign, the operand text
     double literal = 0;
+    int depth = 1; // levels of the tree below and including this node
     OperandRef operand;
     std::shared_ptr<const ConditionNode> left;
     std::shared_ptr<const ConditionNode> right;

@@ -149,3 +149,38 @@ TEST_F(Conditions, SyntaxErrorsNameTheirPosition) {
         error("  '1';a;2*"),
         QStringLiteral("Синтаксическая ошибка в позиции 7: неверные границы интервала\r\n@7"));
 }
+
+// Conditions a damaged or hostile file may hold: deep nesting is refused as too complex
+// before the parser's stack runs out; columns beyond the record make the operand
+// unreadable before any range is walked.
+TEST_F(Conditions, HostileConditionsAreRefusedWithoutRunningAway) {
+    auto error = [](const QString& text) {
+        try {
+            CompileCondition(text);
+        } catch (const ConditionError& e) {
+            return e.message();
+        }
+        return QStringLiteral("compiled");
+    };
+    const QString tooComplex =
+        QStringLiteral("Условие слишком сложное: вложенность больше 1000\r\n");
+    EXPECT_EQ(error(QStringLiteral("  ") + QString(60000, u'(') + QStringLiteral("'1'='1'*")),
+              tooComplex);
+    EXPECT_EQ(error(QStringLiteral("  ") + QString(60000, u'-') + QStringLiteral("'1'='1'*")),
+              tooComplex);
+    QString chain = QStringLiteral("  '1'");
+    for (int i = 0; i < 5000; ++i)
+        chain += QStringLiteral("+'1'");
+    EXPECT_EQ(error(chain + QStringLiteral("='1'*")), tooComplex);
+    // As deep as allowed still compiles and evaluates.
+    EXPECT_TRUE(failures(QStringLiteral("  ") + QString(999, u'-') + QStringLiteral("'1'='-1'*"))
+                    .isEmpty());
+
+    for (const char* cols : {"1:2000000000", "2147483647", "0", "1.51", "50:51", "1:2147483647"}) {
+        SCOPED_TRACE(cols);
+        const QString op = QStringLiteral("001,1001,1,") + QLatin1String(cols);
+        EXPECT_THROW(failures(QStringLiteral("  ") + op + QStringLiteral(">'0'*")), OperandFailure);
+    }
+    // Every column of the record named at once, and rows by a range past every row.
+    EXPECT_EQ(value(QStringLiteral("001,1001,1:2000000000,1:50")).size(), size_t(kReportColumns));
+}
