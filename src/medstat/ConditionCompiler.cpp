@@ -18,8 +18,8 @@ QString SyntaxErrorText(int position, const QString& what) {
 namespace {
 
 constexpr int kPrefix = 2;
-// Deeper expressions are refused: evaluating and printing a condition walk its tree
-// recursively, and no real condition comes near this.
+// Deeper expressions and longer chains of comparisons are refused: evaluating and
+// printing a condition walk its tree recursively, and no real condition comes near this.
 constexpr int kMaxDepth = 1000;
 
 enum class Tok { Operand, Literal, Add, Sub, Mul, Div, LParen, RParen, Compare, Interval, End };
@@ -157,6 +157,8 @@ public:
             ++m_i;
         } else if (at().kind == Tok::Compare) {
             while (at().kind == Tok::Compare) {
+                if (c.checks.size() >= size_t(kMaxDepth))
+                    tooComplex(at().pos);
                 ConditionCheck k;
                 k.opToken = at().text;
                 k.op = compareOp(k.opToken);
@@ -209,7 +211,9 @@ private:
 
     [[noreturn]] static void tooComplex(int pos) {
         throw ConditionError(
-            QStringLiteral("Условие слишком сложное: вложенность больше %1\r\n").arg(kMaxDepth),
+            QStringLiteral(
+                "Условие слишком сложное: больше %1 вложенных действий или сравнений\r\n")
+                .arg(kMaxDepth),
             pos);
     }
 

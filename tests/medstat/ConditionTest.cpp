@@ -163,7 +163,7 @@ TEST_F(Conditions, HostileConditionsAreRefusedWithoutRunningAway) {
         return QStringLiteral("compiled");
     };
     const QString tooComplex =
-        QStringLiteral("Условие слишком сложное: вложенность больше 1000\r\n");
+        QStringLiteral("Условие слишком сложное: больше 1000 вложенных действий или сравнений\r\n");
     EXPECT_EQ(error(QStringLiteral("  ") + QString(60000, u'(') + QStringLiteral("'1'='1'*")),
               tooComplex);
     EXPECT_EQ(error(QStringLiteral("  ") + QString(60000, u'-') + QStringLiteral("'1'='1'*")),
@@ -172,6 +172,10 @@ TEST_F(Conditions, HostileConditionsAreRefusedWithoutRunningAway) {
     for (int i = 0; i < 5000; ++i)
         chain += QStringLiteral("+'1'");
     EXPECT_EQ(error(chain + QStringLiteral("='1'*")), tooComplex);
+    QString comparisons = QStringLiteral("  '1'");
+    for (int i = 0; i < 5000; ++i)
+        comparisons += QStringLiteral("<='1'");
+    EXPECT_EQ(error(comparisons + u'*'), tooComplex);
     // As deep as allowed still compiles and evaluates.
     EXPECT_TRUE(failures(QStringLiteral("  ") + QString(999, u'-') + QStringLiteral("'1'='-1'*"))
                     .isEmpty());
