@@ -69,6 +69,33 @@ TEST(BookToolTest, BadCommandReportsItsLineAndFails) {
     EXPECT_NE(runTool({"convert", "a.vts"}).exitCode, 0);
 }
 
+// Counts past the sheet are refused by the line that gives them; counts up to the sheet's
+// end run even on a sheet formatted whole.
+TEST(BookToolTest, RunRefusesCountsAndMovesPastTheSheet) {
+    const QString full = "format A1:IV16384 dd.mm.yyyy\n";
+    const struct {
+        QString line, message;
+    } refused[] = {
+        {"insert rows 16384 2147483647",
+         "line 2: 2147483647 строк с 16384 — больше, чем есть на листе (1)"},
+        {"insert cols IV 16384", "line 2: 16384 столбцов с IV — больше, чем есть на листе (1)"},
+        {"hide rows 5 2147483647",
+         "line 2: 2147483647 строк с 5 — больше, чем есть на листе (16380)"},
+        {"move A1:B2 0 2147483647", "line 2: перемещение выходит за пределы листа"},
+        {"move A1:B2 -1 0", "line 2: перемещение выходит за пределы листа"}};
+    for (const auto& [line, message] : refused) {
+        const Result r = runTool({"run"}, (full + line + "\nset A1 1\n").toUtf8());
+        EXPECT_NE(r.exitCode, 0) << line.toStdString();
+        EXPECT_TRUE(r.err.contains(message)) << r.err.toStdString();
+    }
+    const Result fits =
+        runTool({"run"}, (full + "set IV16384 5\ninsert cols A 256\ninsert rows 16384 1\n"
+                                 "hide rows 2 16383\nset A1 7\nshow A1:A1\n")
+                             .toUtf8());
+    EXPECT_EQ(fits.exitCode, 0) << fits.err.toStdString();
+    EXPECT_TRUE(fits.out.startsWith("A1\t7\t")) << fits.out.toStdString();
+}
+
 TEST(BookToolTest, ConvertReadsOtherProgramsFiles) {
     QTemporaryDir dir;
     // A Windows-1251 CSV with a quoted separator: to .xlsx, back to .csv, then shown.

@@ -233,6 +233,11 @@ TEST_F(ExternalFileTest, DamagedFilesLeaveTheBookAsItWas) {
     const QString binCsv = write("data.csv", binary);
     const QString binXls = write("old.xls", binary);
     const QString odsNoContent = write("empty.ods", storedZip({{"mimetype", "x"}}));
+    // A few kilobytes declaring 65536 x 256 cells, and a text too large to read whole
+    // (sparse: it takes no disk).
+    const QString hugeXls = write("huge.xls", XlsFile::make("Лист1", {{65535, 255, 1.0}}));
+    const QString hugeCsv = write("huge.csv", "a;b\r\n");
+    ASSERT_TRUE(QFile(hugeCsv).resize(100 * 1024 * 1024));
 
     const QList<QPair<QString, QString>> cases = {
         {truncated, "Файл \"cut.xlsx\" повреждён или не является книгой Excel (.xlsx): "},
@@ -245,7 +250,10 @@ TEST_F(ExternalFileTest, DamagedFilesLeaveTheBookAsItWas) {
         {odsNoContent, "Файл \"empty.ods\" повреждён или не является таблицей OpenDocument (.ods)"},
         {path("table.dbx"), "Файлы \"table.dbx\" не читаются: ожидается .xlsx, .ods, .xls, .csv, "
                             ".txt или .prn"},
-        {path("missing.csv"), "Файл \"" + path("missing.csv") + "\" не найден"}};
+        {path("missing.csv"), "Файл \"" + path("missing.csv") + "\" не найден"},
+        {hugeXls, "Лист 1 файла \"huge.xls\" объявляет 65536 строк и 256 столбцов, а таблица "
+                  "вмещает не более 16384 строк и 256 столбцов"},
+        {hugeCsv, "Файл \"" + hugeCsv + "\" слишком велик: 100 МБ, допускается не более 64 МБ"}};
     for (const auto& [file, message] : cases) {
         SCOPED_TRACE(file.toStdString());
         Workbook b;

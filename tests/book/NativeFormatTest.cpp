@@ -1,8 +1,11 @@
 #include "io/NativeFormat.h"
+#include "InputLimits.h"
 #include "model/Workbook.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -233,4 +236,37 @@ TEST(NativeFormatTest, DamagedFilesNeverCrashOrHalfLoad) {
     }
     // A mutation in a value byte may well give a valid workbook; most must not.
     EXPECT_LT(loadedCount, 3000);
+}
+
+// A workbook the reader would refuse is not written, and a file declaring a body past the
+// cap is refused before the body is allocated.
+TEST(NativeFormatTest, WhatTheReaderRefusesIsNeitherWrittenNorAllocated) {
+    QTemporaryDir dir;
+    Workbook many;
+    while (many.sheetCount() <= InputLimits::kMaxSheets)
+        many.insertSheet(many.sheetCount() + 1);
+    const QString path = dir.filePath("many.vts");
+    QString error;
+    EXPECT_FALSE(NativeFormat::saveFile(many, path, &error));
+    EXPECT_EQ(error, QStringLiteral("Книга не записана в \"%1\": В книге 4097 листов, а файл "
+                                    "книги вмещает не более 4096")
+                         .arg(path));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(NativeFormat::save(many).isEmpty());
+    many.deleteSheet(1);
+    EXPECT_TRUE(NativeFormat::saveFile(many, path, &error));
+
+    // The claim alone is refused: one byte past the cap, with packed bytes enough for it.
+    Workbook small;
+    QByteArray bomb = NativeFormat::save(small);
+    const quint32 claim = quint32(InputLimits::kMaxNativeBodyBytes + 1);
+    const int packed = int(claim / 1000);
+    bomb.resize(24 + packed);
+    qToLittleEndian(claim, bomb.data() + 12);
+    qToLittleEndian(quint32(packed), bomb.data() + 16);
+    Workbook target;
+    target.setEntry(1, 1, "keep");
+    EXPECT_FALSE(NativeFormat::load(target, bomb, &error));
+    EXPECT_EQ(error, "Файл поврежден или не является книгой");
+    EXPECT_EQ(target.text(1, 1), "keep");
 }

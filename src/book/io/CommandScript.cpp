@@ -103,6 +103,12 @@ bool CommandScript::runLine(const QString& rawLine, int n) {
         const int dc = w.size() == 4 ? w[3].toInt(&ok2) : 0;
         if (!ok1 || !ok2)
             return fail(n, QStringLiteral("bad offset"));
+        const auto inside = [](qint64 first, qint64 last, int limit) {
+            return first >= 1 && last <= limit;
+        };
+        if (!inside(qint64(range.row1) + dr, qint64(range.row2) + dr, kMaxRows) ||
+            !inside(qint64(range.col1) + dc, qint64(range.col2) + dc, kMaxCols))
+            return fail(n, QStringLiteral("перемещение выходит за пределы листа"));
         m_book.moveRange(sheet, range, dr, dc);
         return true;
     }
@@ -132,8 +138,16 @@ bool CommandScript::runLine(const QString& rawLine, int n) {
         const int count = w.size() == 4 ? w[3].toInt(&ok) : 0;
         if (!lineSpan(w[2], rows, at) || !ok || count < 1)
             return fail(n, QStringLiteral("bad position or count"));
+        // Lines from `at` to the sheet's end; a larger count is refused, not carried out.
+        const int room = (rows ? kMaxRows : kMaxCols) - at + 1;
+        if (count > room)
+            return fail(n, QStringLiteral("%1 %2 с %3 — больше, чем есть на листе (%4)")
+                               .arg(count)
+                               .arg(rows ? QStringLiteral("строк") : QStringLiteral("столбцов"))
+                               .arg(w[2])
+                               .arg(room));
         if (cmd == "hide") {
-            for (int i = at; i < at + count && i <= (rows ? kMaxRows : kMaxCols); ++i) {
+            for (int i = at; i < at + count; ++i) {
                 if (rows)
                     m_book.activeSheet().setRowHidden(i, true);
                 else

@@ -1,5 +1,7 @@
 #include "DelimitedText.h"
 
+#include "InputFile.h"
+#include "InputLimits.h"
 #include "format/EntryParser.h"
 #include "format/NumberFormat.h"
 #include "model/Workbook.h"
@@ -139,13 +141,14 @@ bool writeFile(const Workbook& book, int sheet, bool formatted, const QString& p
 
 bool readFile(Workbook& book, int sheet, const QString& path, const ReadOptions& options,
               QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString problem;
+    if (!InputFile::read(path, InputLimits::kMaxTextFileBytes, bytes, problem)) {
         if (error)
-            *error = QStringLiteral("Невозможно открыть файл %1").arg(path);
+            *error = problem;
         return false;
     }
-    read(book, sheet, decode(f.readAll()), options);
+    read(book, sheet, decode(bytes), options);
     return true;
 }
 

@@ -1,8 +1,11 @@
 #include "ExternalFile.h"
 
 #include "ImportLimits.h"
+#include "InputFile.h"
+#include "InputLimits.h"
 #include "OrcusBookFactory.h"
 #include "TextSplitter.h"
+#include "XlsPrecheck.h"
 #include "format/DateSerial.h"
 #include "format/EntryParser.h"
 #include "formula/Recalculator.h"
@@ -132,6 +135,13 @@ bool readXlsSheet(Workbook& book, const void* handle, int index, QString* error)
 
 bool readXls(Workbook& book, const QString& path, QString* error) {
     const QString what = QStringLiteral("книгой Excel 97–2003 (.xls)");
+    QByteArray bytes;
+    if (!InputFile::read(path, InputLimits::kMaxXlsFileBytes, bytes, *error))
+        return false;
+    *error = XlsPrecheck::check(bytes, path);
+    if (!error->isEmpty())
+        return false;
+    bytes.clear();
     const void* handle = nullptr;
     if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
         if (handle)
@@ -140,7 +150,8 @@ bool readXls(Workbook& book, const QString& path, QString* error) {
         return false;
     }
     unsigned int count = 0;
-    bool ok = freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK && count > 0;
+    bool ok = freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK && count > 0 &&
+              count <= unsigned(InputLimits::kMaxSheets);
     book.beginUpdate();
     for (unsigned int i = 0; ok && i < count; ++i) {
         const char* name = nullptr;
@@ -388,10 +399,12 @@ bool read(Workbook& book, const QString& path, QString* error, const TextOptions
                       .arg(fileName(path));
         return false;
     }
-    if (!QFileInfo(path).isFile()) {
-        message = QStringLiteral("Файл \"%1\" не найден").arg(path);
+    const qint64 cap = kind == Kind::Csv || kind == Kind::Text ? InputLimits::kMaxTextFileBytes
+                       : kind == Kind::Xls                     ? InputLimits::kMaxXlsFileBytes
+                                                               : InputLimits::kMaxZipTotalBytes;
+    message = InputFile::problem(path, cap);
+    if (!message.isEmpty())
         return false;
-    }
     Workbook fresh;
     bool ok = false;
     if (kind == Kind::Xlsx || kind == Kind::Ods) {
@@ -399,12 +412,9 @@ bool read(Workbook& book, const QString& path, QString* error, const TextOptions
     } else if (kind == Kind::Xls) {
         ok = readXls(fresh, path, &message);
     } else {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            message = QStringLiteral("Невозможно открыть файл \"%1\"").arg(path);
+        QByteArray bytes;
+        if (!InputFile::read(path, InputLimits::kMaxTextFileBytes, bytes, message))
             return false;
-        }
-        const QByteArray bytes = f.readAll();
         if (TextEncoding::looksBinary(bytes)) {
             message = QStringLiteral("Файл \"%1\" не является текстовым").arg(fileName(path));
             return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ByteStream.h"
+#include "InputLimits.h"
 #include "model/CellAddress.h"
 #include "model/CellFormat.h"
 
@@ -13,8 +14,8 @@ namespace NativeCodec {
 
 inline constexpr char kMagic[8] = {'Z', 'M', 'B', 'O', 'O', 'K', '\0', '\x1A'};
 inline constexpr int kHeaderSize = 8 + 2 + 2 + 4 + 4 + 4;
-inline constexpr uint32_t kMaxBody = 1u << 30;
-inline constexpr int kMaxSheets = 4096;
+inline constexpr uint32_t kMaxBody = uint32_t(InputLimits::kMaxNativeBodyBytes);
+inline constexpr int kMaxSheets = InputLimits::kMaxSheets;
 inline constexpr uint32_t kMaxFormats = 1u << 20;
 
 // How a number cell is stored: raw double, whole number, or hundredths.

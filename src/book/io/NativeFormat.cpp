@@ -1,6 +1,8 @@
 #include "NativeFormat.h"
 
+#include "InputFile.h"
 #include "NativeCodec.h"
+#include "model/Workbook.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -13,8 +15,21 @@ using namespace NativeCodec;
 
 namespace NativeFormat {
 
+QString refusal(const Workbook& book) {
+    if (book.sheetCount() > kMaxSheets)
+        return QStringLiteral("В книге %1 листов, а файл книги вмещает не более %2")
+            .arg(book.sheetCount())
+            .arg(kMaxSheets);
+    return {};
+}
+
 QByteArray save(const Workbook& book) {
+    if (!refusal(book).isEmpty())
+        return {};
     const QByteArray body = encodeBody(book);
+    // What the reader would refuse is not written.
+    if (body.size() > qsizetype(kMaxBody))
+        return {};
     uLongf bound = compressBound(uLong(body.size()));
     QByteArray out(qsizetype(kHeaderSize + bound), Qt::Uninitialized);
     auto* dest = reinterpret_cast<Bytef*>(out.data() + kHeaderSize);
@@ -49,16 +64,16 @@ bool load(Workbook& target, const QByteArray& bytes, QString* error) {
         return failWith(QStringLiteral("Файл не является книгой"));
     ByteReader r(bytes.constData() + 8, size_t(kHeaderSize - 8));
     const uint32_t version = r.u8() | uint32_t(r.u8()) << 8;
-    r.u8();
-    r.u8();
+    // Written as zeros: anything else there is damage the checksum does not cover.
+    const uint32_t reserved = uint32_t(r.u8()) | uint32_t(r.u8());
     const uint32_t bodySize = r.u32();
     const uint32_t packedSize = r.u32();
     const uint32_t crc = r.u32();
     if (version != kVersion)
         return failWith(QStringLiteral("Неподдерживаемая версия файла книги: %1").arg(version));
     // zlib never expands more than about 1:1032, so a larger claim is a lie.
-    if (packedSize != uint32_t(bytes.size() - kHeaderSize) || bodySize > kMaxBody ||
-        uint64_t(bodySize) > uint64_t(packedSize) * 1040 + 64)
+    if (reserved != 0 || packedSize != uint32_t(bytes.size() - kHeaderSize) ||
+        bodySize > kMaxBody || uint64_t(bodySize) > uint64_t(packedSize) * 1040 + 64)
         return failWith(badFile());
     QByteArray body(qsizetype(bodySize), Qt::Uninitialized);
     uLongf got = bodySize;
@@ -73,6 +88,11 @@ bool load(Workbook& target, const QByteArray& bytes, QString* error) {
 }
 
 bool saveFile(const Workbook& book, const QString& path, QString* error) {
+    if (const QString why = refusal(book); !why.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Книга не записана в \"%1\": %2").arg(path, why);
+        return false;
+    }
     const QByteArray bytes = save(book);
     QSaveFile f(path);
     if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() ||
@@ -85,13 +105,14 @@ bool saveFile(const Workbook& book, const QString& path, QString* error) {
 }
 
 bool loadFile(Workbook& target, const QString& path, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    QString problem;
+    if (!InputFile::read(path, kHeaderSize + qint64(compressBound(kMaxBody)), bytes, problem)) {
         if (error)
-            *error = QStringLiteral("Невозможно открыть файл %1").arg(path);
+            *error = problem;
         return false;
     }
-    return load(target, f.readAll(), error);
+    return load(target, bytes, error);
 }
 
 } // namespace NativeFormat

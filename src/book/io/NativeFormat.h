@@ -13,6 +13,10 @@ namespace NativeFormat {
 
 constexpr quint16 kVersion = 1;
 
+// Why the book cannot be written in this format (empty when it can): what the reader
+// would refuse is never written.
+QString refusal(const Workbook& book);
+// Empty when refused.
 QByteArray save(const Workbook& book);
 bool load(Workbook& target, const QByteArray& bytes, QString* error = nullptr);
 bool saveFile(const Workbook& book, const QString& path, QString* error = nullptr);

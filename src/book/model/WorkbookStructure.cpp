@@ -102,6 +102,7 @@ void Workbook::shiftLineProps(Sheet& s, bool rows, int at, int count) {
 void Workbook::insertRows(int sheetIndex, int at, int count) {
     if (!hasSheet(sheetIndex) || at < 1 || at > kMaxRows || count <= 0)
         return;
+    count = std::min(count, kMaxRows - at + 1); // more only pushes the same lines off
     Sheet& s = sheet(sheetIndex);
     m_undo->noteLines(s, true, at, count, true);
     applyTransform(s, ShiftTransform(&s, true, at, count, 1, kMaxCols), [&] {
@@ -125,6 +126,7 @@ void Workbook::deleteRows(int sheetIndex, int at, int count) {
 void Workbook::insertCols(int sheetIndex, int at, int count) {
     if (!hasSheet(sheetIndex) || at < 1 || at > kMaxCols || count <= 0)
         return;
+    count = std::min(count, kMaxCols - at + 1);
     Sheet& s = sheet(sheetIndex);
     m_undo->noteLines(s, false, at, count, true);
     applyTransform(s, ShiftTransform(&s, false, at, count, 1, kMaxRows), [&] {
