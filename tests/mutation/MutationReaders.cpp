@@ -1,0 +1,177 @@
+#include "MutationReaders.h"
+
+#include "ConditionCompiler.h"
+#include "ConditionEvaluator.h"
+#include "DbfError.h"
+#include "DbfTable.h"
+#include "DbfWithMemo.h"
+#include "IniFile.h"
+#include "ReportTree.h"
+#include "XlsFile.h"
+#include "io/ExternalFile.h"
+#include "io/NativeFormat.h"
+#include "model/Workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.flush();
+}
+
+// A workbook with what a user's book has: sheets, numbers, texts, formulas, formats.
+QByteArray nativeBook(bool bodyOnly) {
+    Workbook b;
+    b.insertSheet(2, QStringLiteral("Итоги"));
+    b.setEntry(1, 1, 1, QStringLiteral("12,5"));
+    b.setEntry(1, 1, 2, QStringLiteral("Район"));
+    b.setEntry(1, 2, 1, QStringLiteral("=A1*2+Итоги!B2"));
+    b.setEntry(1, 3, 1, QStringLiteral("01.03.2004"));
+    b.setEntry(2, 2, 2, QStringLiteral("7"));
+    b.setEntry(2, 3, 3, QStringLiteral("=СУММ(Лист1!A1:A3)"));
+    b.setNumberFormat(1, CellRange(1, 1, 3, 1), QStringLiteral("0.00"));
+    b.sheet(1).addMergedRange(CellRange(5, 1, 5, 3));
+    b.sheet(1).setRowHeight(4, 400);
+    return bodyOnly ? NativeFormat::encodeBody(b) : NativeFormat::save(b);
+}
+
+bool readNative(const QByteArray& bytes, bool bodyOnly) {
+    Workbook b;
+    return bodyOnly ? NativeFormat::decodeBody(b, bytes) : NativeFormat::load(b, bytes);
+}
+
+bool readExternal(const QByteArray& bytes, const QString& path) {
+    if (!writeFile(path, bytes))
+        return false;
+    Workbook b;
+    QString error;
+    const bool ok = ExternalFile::read(b, path, &error);
+    QFile::remove(path);
+    return ok;
+}
+
+const QList<DbfWithMemo::DbfPair>& dbfSeeds() {
+    // A wide memo field holds block numbers whose byte offset overflows.
+    static const QList<DbfWithMemo::DbfPair> seeds = {
+        DbfWithMemo::make(0x83, 20), DbfWithMemo::make(0x8B), DbfWithMemo::make(0xF5)};
+    return seeds;
+}
+
+// Opens the table and reads every value of every live record, memos included.
+bool readDbf(const QString& folder, const QByteArray& table, const QByteArray& memo,
+             const char* memoExt) {
+    const QString path = QDir(folder).filePath(QStringLiteral("T.DBF"));
+    const QString memoPath = QDir(folder).filePath(QStringLiteral("T.") + memoExt);
+    if (!writeFile(path, table) || !writeFile(memoPath, memo))
+        return false;
+    bool ok = true;
+    try {
+        DbfTable t = DbfTable::open(path);
+        for (bool more = t.first(); more; more = t.next())
+            for (int i = 0; i < t.fieldCount(); ++i)
+                t.value(i);
+    } catch (const DbfError&) {
+        ok = false;
+    }
+    QFile::remove(path);
+    QFile::remove(memoPath);
+    return ok;
+}
+
+// Conditions as the health-ministry file writes them, checked against a small report.
+const ReportTree& conditionReport() {
+    static const ReportTree report = [] {
+        ReportTree t;
+        for (int r = 1; r <= 3; ++r) {
+            std::array<double, kReportColumns> v{};
+            for (int c = 0; c < kReportColumns; ++c)
+                v[size_t(c)] = r * 10 + c;
+            t.add(4, 25, 1, 1001, QStringLiteral("00%1").arg(r), v);
+            t.add(3, 25, 1, 1001, QStringLiteral("00%1").arg(r), v);
+        }
+        return t;
+    }();
+    return report;
+}
+
+bool readCondition(const QByteArray& bytes) {
+    try {
+        const Condition c = CompileCondition(QString::fromUtf8(bytes));
+        ConditionEvaluator(conditionReport(), 25, 4).failures(c);
+        return true;
+    } catch (const ConditionError&) {
+    } catch (const OperandFailure&) {
+    }
+    return false;
+}
+
+} // namespace
+
+QList<MutationReader> MutationReaders() {
+    QList<MutationReader> readers;
+    readers.append({QStringLiteral("vts"),
+                    {nativeBook(false)},
+                    [](const QByteArray& b, int, const QString&) { return readNative(b, false); },
+                    true});
+    // Behind the checksum: the body decoder meets damage the checksum would have stopped.
+    readers.append({QStringLiteral("vts-body"),
+                    {nativeBook(true)},
+                    [](const QByteArray& b, int, const QString&) { return readNative(b, true); }});
+    readers.append({QStringLiteral("xls"),
+                    {XlsFile::make(QStringLiteral("Лист1"), {{0, 0, 12.5},
+                                                             {0, 1, QStringLiteral("Район")},
+                                                             {2, 3, QStringLiteral("итого")},
+                                                             {40, 7, -3.0}})},
+                    [](const QByteArray& b, int, const QString& folder) {
+                        return readExternal(b, QDir(folder).filePath(QStringLiteral("m.xls")));
+                    }});
+    readers.append({QStringLiteral("csv"),
+                    {QByteArray("Код;Название;Сумма;Дата\r\n1;\"Район; север\";12,5;01.03.2004\r\n"
+                                "2;\"Кавычки \"\"внутри\"\"\";-7;\r\n3;;1e5;31.12.1999\r\n"),
+                     QByteArray("\xEF\xBB\xBF" "a;b\n\"многострочное\nполе\";2\n")},
+                    [](const QByteArray& b, int, const QString& folder) {
+                        return readExternal(b, QDir(folder).filePath(QStringLiteral("m.csv")));
+                    }});
+    readers.append({QStringLiteral("txt"),
+                    {QByteArray("\xCA\xEE\xE4\t\xD1\xF3\xEC\xEC\xE0\n1\t12,5\n2\t-3\n")},
+                    [](const QByteArray& b, int, const QString& folder) {
+                        return readExternal(b, QDir(folder).filePath(QStringLiteral("m.txt")));
+                    }});
+    QList<QByteArray> tables, memos;
+    for (const DbfWithMemo::DbfPair& p : dbfSeeds()) {
+        tables << p.table;
+        memos << p.memo;
+    }
+    readers.append(
+        {QStringLiteral("dbf"), tables, [](const QByteArray& b, int seed, const QString& folder) {
+             const DbfWithMemo::DbfPair& p = dbfSeeds()[seed];
+             return readDbf(folder, b, p.memo, p.memoExt);
+         }});
+    readers.append({QStringLiteral("dbf-memo"), memos,
+                    [](const QByteArray& b, int seed, const QString& folder) {
+                        const DbfWithMemo::DbfPair& p = dbfSeeds()[seed];
+                        return readDbf(folder, p.table, b, p.memoExt);
+                    }});
+    readers.append({QStringLiteral("conditions"),
+                    {QByteArray("  001,1001,1:2,1.2<=001,1001,3,1X'2'*"),
+                     QByteArray("  (001,1001,1,1+001,1001,2,1)/'2'-(-001,1001,3,1:3);0;100*"),
+                     QByteArray("  1,001,1001,1+2,1=0,001,1001,1,1+'10'*")},
+                    [](const QByteArray& b, int, const QString&) { return readCondition(b); }});
+    readers.append({QStringLiteral("ini"),
+                    {QByteArray("\xEF\xBB\xBF[Options]\r\nDBMain=\"C:\\Zemrak\\MAIN.GDB\"\r\n"
+                                "; comment\r\nUserMain=SYSDBA\r\n\r\n[Windows]\r\nLeft = 10 \r\n")},
+                    [](const QByteArray& b, int, const QString&) {
+                        IniFile ini;
+                        ini.fromBytes(b);
+                        ini.value(QStringLiteral("Options"), QStringLiteral("DBMain"));
+                        ini.setValue(QStringLiteral("Windows"), QStringLiteral("Left"), "11");
+                        return !ini.toBytes().isEmpty();
+                    }});
+    // .xlsx and .ods join here once their reader caps what a zip may unpack:
+    // readers.append({QStringLiteral("xlsx"), …}); readers.append({QStringLiteral("ods"), …});
+    return readers;
+}
