@@ -1,4 +1,5 @@
 #include "ExternalFileOpener.h"
+#include "DbfWithMemo.h"
 #include "IdentModel.h"
 #include "ImportSession.h"
 #include "InitialWorkbook.h"
@@ -60,6 +61,23 @@ TEST_F(ExternalFileOpenerTest, UnreadableFilesKeepTheTable) {
     EXPECT_EQ(prompter.lastText(), "Ошибка при импорте - неизвестный формат\r\n"
                                    "Файл \"data.csv\" не является текстовым");
     expectOld();
+}
+
+// A dBase file whose memo pointer lies far past its memo file: the message names the memo
+// file, the table stays; mended, the same file opens the import window.
+TEST_F(ExternalFileOpenerTest, DbaseFileWithADamagedMemoPointerKeepsTheTable) {
+    const DbfWithMemo::DbfPair good = DbfWithMemo::make(0x83, 20);
+    DbfWithMemo::DbfPair bad = good;
+    DbfWithMemo::setMemoPointer(bad, 1, "99999999999999999");
+    const QString memo = write("notes.dbt", good.memo);
+    EXPECT_EQ(open(write("notes.dbf", bad.table)), ExternalFileOpener::Result::Nothing);
+    EXPECT_EQ(prompter.lastText(),
+              QStringLiteral("Ошибка при импорте - неизвестный формат\r\nФайл \"%1\" не является "
+                             "файлом dBase или повреждён: примечание в блоке 99999999999999999 за "
+                             "концом файла")
+                  .arg(memo));
+    expectOld();
+    EXPECT_EQ(open(write("notes.dbf", good.table)), ExternalFileOpener::Result::ImportWindow);
 }
 
 TEST_F(ExternalFileOpenerTest, SavedTableReplacesAndForeignBookBecomesANewTable) {

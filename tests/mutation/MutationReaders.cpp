@@ -132,7 +132,8 @@ QList<MutationReader> MutationReaders() {
     readers.append({QStringLiteral("csv"),
                     {QByteArray("Код;Название;Сумма;Дата\r\n1;\"Район; север\";12,5;01.03.2004\r\n"
                                 "2;\"Кавычки \"\"внутри\"\"\";-7;\r\n3;;1e5;31.12.1999\r\n"),
-                     QByteArray("\xEF\xBB\xBF" "a;b\n\"многострочное\nполе\";2\n")},
+                     QByteArray("\xEF\xBB\xBF"
+                                "a;b\n\"многострочное\nполе\";2\n")},
                     [](const QByteArray& b, int, const QString& folder) {
                         return readExternal(b, QDir(folder).filePath(QStringLiteral("m.csv")));
                     }});

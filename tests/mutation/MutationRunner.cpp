@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("done slowest_ms=%lld slowest_case=%d peak_kb=%ld taken=%d\n",
-                (long long)slowest, slowestCase, usage.ru_maxrss, taken);
+    std::printf("done slowest_ms=%lld slowest_case=%d peak_kb=%ld taken=%d\n", (long long)slowest,
+                slowestCase, usage.ru_maxrss, taken);
     return 0;
 }
