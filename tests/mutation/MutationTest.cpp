@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 namespace {
 
 // A few hundred cases per reader in the ordinary run; ZEMRAK_MUTATION_CASES asks for more.
@@ -65,18 +68,20 @@ void runReader(const QString& name) {
 } // namespace
 
 // One process per reader, so a crash names its reader and case.
-class DamagedFiles : public testing::TestWithParam<QString> {};
+class DamagedFiles : public testing::TestWithParam<std::string> {};
 
 TEST_P(DamagedFiles, EveryCaseEndsWithinBounds) {
-    runReader(GetParam());
+    runReader(QString::fromStdString(GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, DamagedFiles, testing::ValuesIn([] {
-                             std::vector<QString> names;
+                             std::vector<std::string> names;
                              for (const MutationReader& r : MutationReaders())
-                                 names.push_back(r.name);
+                                 names.push_back(r.name.toStdString());
                              return names;
                          }()),
-                         [](const testing::TestParamInfo<QString>& info) {
-                             return QString(info.param).replace(u'-', u'_').toStdString();
+                         [](const testing::TestParamInfo<std::string>& info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
                          });
