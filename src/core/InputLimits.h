@@ -25,7 +25,5 @@ constexpr qint64 kMaxZipTotalBytes = 512 * kMiB;
 constexpr qint64 kMaxRepeatCount = 16384;
 // A dBase table and its memo file (dBase itself stops at 2 GB).
 constexpr qint64 kMaxDbfBytes = 1024 * kMiB;
-// Settings files such as Zemrak.INI.
-constexpr qint64 kMaxIniBytes = 4 * kMiB;
 
 } // namespace InputLimits
