@@ -141,22 +141,27 @@ void SpreadsheetFill::finishSheet(const std::vector<CellFormat>& styles) {
                  .arg(s.name()));
         return;
     }
-    // The font most cells show becomes the sheet's; formats keep only what differs.
+    // The font most cells show becomes the sheet's (unless most show the default one);
+    // formats keep only what differs.
     QHash<QPair<QString, double>, qint64> fonts;
     for (size_t i = 1; i < uses.size(); ++i)
-        if (uses[i] > 0 && !styles[i - 1].font.name.isEmpty())
+        if (uses[i] > 0)
             fonts[{styles[i - 1].font.name, styles[i - 1].font.size}] += uses[i];
     CellFont sheetFont = s.defaultFont();
     qint64 best = 0;
+    QPair<QString, double> winner;
     for (auto it = fonts.cbegin(); it != fonts.cend(); ++it)
-        if (it.value() > best) {
+        if (it.value() > best || (it.value() == best && it.key() < winner)) {
             best = it.value();
-            sheetFont.name = it.key().first;
-            if (it.key().second > 0)
-                sheetFont.size = it.key().second;
+            winner = it.key();
         }
-    if (best > 0 && !(sheetFont == s.defaultFont()))
-        s.setDefaultFont(sheetFont);
+    if (!winner.first.isEmpty()) {
+        sheetFont.name = winner.first;
+        if (winner.second > 0)
+            sheetFont.size = winner.second;
+        if (!(sheetFont == s.defaultFont()))
+            s.setDefaultFont(sheetFont);
+    }
     std::vector<uint32_t> index(uses.size(), 0);
     for (size_t i = 1; i < uses.size(); ++i) {
         if (uses[i] == 0)
@@ -182,6 +187,21 @@ void SpreadsheetFill::finish() {
         // Neither our formula nor a stored value: the formula stays readable as text.
         if (f.cached.type == CellValue::Empty)
             m_book.setText(f.sheet, f.row, f.col, f.text);
+    }
+    m_book.endUpdate();
+    // A function our engine does not know: the file's result is worth more than #NAME?.
+    m_book.beginUpdate();
+    for (const PendingFormula& f : m_formulas) {
+        const CellValue now = m_book.sheet(f.sheet).value(f.row, f.col);
+        if (now.type != CellValue::Error || now.error != CellError::Name ||
+            f.cached.type == CellValue::Empty || f.cached == now)
+            continue;
+        if (f.cached.type == CellValue::Text)
+            m_book.setText(f.sheet, f.row, f.col, f.cached.text);
+        else if (f.cached.type == CellValue::Error)
+            m_book.setText(f.sheet, f.row, f.col, errorText(f.cached.error));
+        else
+            m_book.setNumber(f.sheet, f.row, f.col, f.cached.number);
     }
     m_book.endUpdate();
 }

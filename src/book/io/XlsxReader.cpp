@@ -434,7 +434,7 @@ private:
             const int i = value.toInt(&ok);
             if (!ok || i < 0 || i >= m_strings.size()) {
                 m_fill.fail(QStringLiteral("ячейка %1 ссылается на несуществующую строку %2")
-                                .arg(a.value(QLatin1String("r")), value));
+                                .arg(cellName(row, col), value));
                 return;
             }
             v = CellValue::fromText(m_strings[i]);
@@ -457,7 +457,7 @@ private:
             bool ok = false;
             const double n = value.trimmed().toDouble(&ok);
             if (!ok || !std::isfinite(n)) {
-                m_fill.fail(QStringLiteral("ячейка %1: \"%2\" не число").arg(a.value(QLatin1String("r")), value));
+                m_fill.fail(QStringLiteral("ячейка %1: \"%2\" не число").arg(cellName(row, col), value));
                 return;
             }
             v = CellValue::fromNumber(n);
