@@ -4,6 +4,7 @@
 #include "format/BookLocale.h"
 #include "io/ExternalFile.h"
 #include "io/XlsxWriter.h"
+#include "model/CellAddress.h"
 #include "model/Workbook.h"
 
 #include <QFile>
@@ -513,4 +514,109 @@ TEST_F(SpreadsheetPackageTest, DamagedAndHostileFilesAreRefusedAndTheBookKept) {
     read(b, good);
     EXPECT_EQ(b.sheet(1).text(300, 1), "Проведено 300");
     EXPECT_EQ(b.sheet(1).number(300, 2), 300 * 12345);
+}
+
+namespace {
+
+CellFormat shownFormat(const Sheet& s, int row, int col) {
+    CellFormat f = s.format(row, col);
+    if (f.font.name.isEmpty())
+        f.font.name = s.defaultFont().name;
+    if (f.font.size <= 0)
+        f.font.size = s.defaultFont().size;
+    return f;
+}
+
+void expectSameSheet(const Sheet& a, const Sheet& b) {
+    SCOPED_TRACE(a.name().toStdString());
+    EXPECT_EQ(a.name(), b.name());
+    const int rows = std::max(a.lastRow(), b.lastRow());
+    const int cols = std::max(a.lastCol(), b.lastCol());
+    for (int r = 1; r <= rows; ++r)
+        for (int c = 1; c <= cols; ++c) {
+            SCOPED_TRACE(cellName(r, c).toStdString());
+            EXPECT_EQ(a.value(r, c), b.value(r, c));
+            EXPECT_EQ(a.formula(r, c), b.formula(r, c));
+            EXPECT_EQ(a.formattedText(r, c), b.formattedText(r, c));
+            EXPECT_EQ(shownFormat(a, r, c), shownFormat(b, r, c));
+        }
+    for (int r = 1; r <= std::max(a.lastRowProps(), b.lastRowProps()); ++r) {
+        EXPECT_EQ(a.rowHidden(r), b.rowHidden(r)) << r;
+        EXPECT_EQ(a.rowHeight(r), b.rowHeight(r)) << r;
+    }
+    // Widths travel in whole pixels of a 7-pixel digit.
+    for (int c = 1; c <= std::max(a.lastColProps(), b.lastColProps()); ++c) {
+        EXPECT_EQ(a.colHidden(c), b.colHidden(c)) << c;
+        EXPECT_NEAR(a.colWidth(c), b.colWidth(c), 256 / 14 + 1) << c;
+    }
+    EXPECT_EQ(a.mergedRanges(), b.mergedRanges());
+    EXPECT_EQ(a.options().frozenRows, b.options().frozenRows);
+    EXPECT_EQ(a.options().frozenCols, b.options().frozenCols);
+    EXPECT_EQ(a.options().showZeros, b.options().showZeros);
+    EXPECT_EQ(a.options().zoom, b.options().zoom);
+    EXPECT_EQ(a.options().protection, b.options().protection);
+}
+
+} // namespace
+
+TEST_F(SpreadsheetPackageTest, OurXlsxReadsBackAsWritten) {
+    // A table as the editor lays it out: service rows and column hidden, a title, a header
+    // with merged cells, body rows with formats, and a second sheet of totals.
+    Workbook book(2);
+    book.renameSheet(1, "Форма 1");
+    book.renameSheet(2, "Итоги");
+    Sheet& s = book.sheet(1);
+    s.setDefaultFont({"Times New Roman", 12});
+    for (int r = 1; r <= 98; ++r)
+        s.setRowHidden(r, true);
+    s.setColHidden(1, true);
+    s.setColWidth(2, 40 * 256);
+    s.setColWidth(3, 3000);
+    s.setRowHeight(100, 600);
+    book.setText(1, 1, 1, "1;2;7;0;0;0;1");
+    book.setText(1, 99, 2, "Сведения о работе\r\nза год");
+    book.setText(1, 100, 2, "Показатель");
+    book.setText(1, 100, 3, "Всего");
+    s.addMergedRange({100, 3, 100, 5});
+    book.setFormat(1, {99, 2, 99, 2}, [](CellFormat& f) {
+        f.font = {"Arial", 14, true, false, true, 0x800000};
+        f.hAlign = HAlign::Center;
+        f.vAlign = VAlign::Center;
+        f.wordWrap = true;
+    });
+    book.setFormat(1, {100, 2, 100, 5}, [](CellFormat& f) {
+        f.left = f.right = f.top = f.bottom = {BorderStyle::Thin, 0};
+        f.pattern = 1;
+        f.patternFg = 0xC0C0C0;
+        f.locked = false;
+    });
+    const QStringList formats = {"0.00", "dd.mm.yyyy", "0%", "#,##0", "@", "0.0"};
+    for (int r = 101; r <= 106; ++r) {
+        book.setText(1, r, 2, QStringLiteral("Строка %1").arg(r - 100));
+        book.setNumber(1, r, 3, r == 102 ? 45366 : (r - 100) * 1234.567);
+        book.setNumber(1, r, 4, 0);
+        book.setFormula(1, r, 5, QStringLiteral("=C%1+D%1").arg(r));
+        book.setNumberFormat(1, {r, 3, r, 5}, formats[r - 101]);
+    }
+    SheetOptions o = s.options();
+    o.showZeros = false;
+    o.frozenRows = 100;
+    o.frozenCols = 2;
+    o.zoom = 90;
+    s.setOptions(o);
+    book.setFormula(2, 2, 2, "=SUM('Форма 1'!C101:C106)");
+    book.setText(2, 3, 2, "Две\r\nстроки");
+    book.setActiveSheet(2);
+
+    QString error;
+    const QString path = dir.filePath("ours.xlsx");
+    ASSERT_TRUE(XlsxWriter::writeFile(book, path, &error)) << error.toStdString();
+    Workbook back;
+    read(back, path);
+    ASSERT_EQ(back.sheetCount(), 2);
+    EXPECT_EQ(back.activeSheetIndex(), 2);
+    expectSameSheet(book.sheet(1), back.sheet(1));
+    expectSameSheet(book.sheet(2), back.sheet(2));
+    EXPECT_EQ(back.sheet(1).defaultFont().name, "Times New Roman");
+    EXPECT_EQ(back.sheet(1).formattedText(104, 4), ""); // zeros stay hidden
 }
