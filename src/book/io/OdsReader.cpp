@@ -186,50 +186,105 @@ private:
         return n;
     }
 
+    // What a cell element says, its attributes taken in one pass.
+    struct CellAttributes {
+        QStringView repeated, style, rowsSpanned, colsSpanned, formula, type, value, dateValue,
+            timeValue, booleanValue, stringValue;
+        bool hasStyle = false;
+        bool hasString = false;
+
+        explicit CellAttributes(const QXmlStreamAttributes& a) {
+            for (const QXmlStreamAttribute& at : a) {
+                const QStringView n = at.name();
+                const QStringView v = at.value();
+                if (n == u"value-type")
+                    type = v;
+                else if (n == u"value")
+                    value = v;
+                else if (n == u"style-name")
+                    style = v, hasStyle = true;
+                else if (n == u"number-columns-repeated")
+                    repeated = v;
+                else if (n == u"formula")
+                    formula = v;
+                else if (n == u"date-value")
+                    dateValue = v;
+                else if (n == u"time-value")
+                    timeValue = v;
+                else if (n == u"boolean-value")
+                    booleanValue = v;
+                else if (n == u"string-value")
+                    stringValue = v, hasString = true;
+                else if (n == u"number-rows-spanned")
+                    rowsSpanned = v;
+                else if (n == u"number-columns-spanned")
+                    colsSpanned = v;
+            }
+        }
+    };
+
+    int styleIndex(QStringView name) {
+        if (name != m_lastStyleName) {
+            m_lastStyleName = name.toString();
+            m_lastStyle = m_styles.cellStyle(m_lastStyleName);
+        }
+        return m_lastStyle;
+    }
+
     OdsCell cell(QXmlStreamReader& x, qint64 column) {
-        const QString element = x.name().toString();
-        const QXmlStreamAttributes a = x.attributes();
+        const bool covered = x.name() == u"covered-table-cell";
+        const QXmlStreamAttributes attributes = x.attributes();
+        const CellAttributes a(attributes);
         OdsCell c;
-        const qint64 repeat = count(a, QLatin1String("number-columns-repeated"), ImportLimits::kMaxRepeatCols);
-        if (repeat < 0)
-            return c;
-        c.repeat = int(repeat);
-        if (XmlAttributes::has(a, QLatin1String("style-name"))) {
-            c.style = m_styles.cellStyle(XmlAttributes::value(a, QLatin1String("style-name")).toString());
+        if (!a.repeated.isNull()) {
+            bool ok = false;
+            const qint64 n = a.repeated.toLongLong(&ok);
+            if (!ok || n < 1 || n > ImportLimits::kMaxRepeatCols) {
+                m_fill.fail(QStringLiteral("неверное число повторов "
+                                           "number-columns-repeated=\"%1\"")
+                                .arg(a.repeated.toString()));
+                return c;
+            }
+            c.repeat = int(n);
+        }
+        if (a.hasStyle) {
+            c.style = styleIndex(a.style);
             c.styled = true;
         } else if (column < kMaxCols) {
             c.style = m_columnStyle[size_t(column + 1)];
             c.styled = c.style != 0;
         }
-        c.spanRows = int(std::clamp<qint64>(XmlAttributes::value(a, QLatin1String("number-rows-spanned")).toLongLong(), 1,
-                                            kMaxRows));
-        c.spanCols = int(std::clamp<qint64>(XmlAttributes::value(a, QLatin1String("number-columns-spanned")).toLongLong(), 1,
-                                            kMaxCols));
-        if (XmlAttributes::has(a, QLatin1String("formula")))
-            c.formula = ourFormula(XmlAttributes::value(a, QLatin1String("formula")).toString());
-        const QStringView type = XmlAttributes::value(a, QLatin1String("value-type"));
+        if (!a.rowsSpanned.isNull())
+            c.spanRows = int(std::clamp<qint64>(a.rowsSpanned.toLongLong(), 1, kMaxRows));
+        if (!a.colsSpanned.isNull())
+            c.spanCols = int(std::clamp<qint64>(a.colsSpanned.toLongLong(), 1, kMaxCols));
+        if (!a.formula.isNull())
+            c.formula = ourFormula(a.formula.toString());
         double number = std::nan("");
-        if (type == u"float" || type == u"percentage" || type == u"currency")
-            number = XmlAttributes::value(a, QLatin1String("value")).toDouble();
-        else if (type == u"date")
-            number = dateValue(XmlAttributes::value(a, QLatin1String("date-value")));
-        else if (type == u"time")
-            number = timeValue(XmlAttributes::value(a, QLatin1String("time-value")));
-        else if (type == u"boolean")
-            number = XmlAttributes::value(a, QLatin1String("boolean-value")) == u"true" ? 1 : 0;
-        const QString text = x.isEndElement() ? QString() : readCellText(x, element);
-        if (!type.isEmpty() && type != u"string") {
-            if (std::isnan(number) || !std::isfinite(number)) {
-                m_fill.fail(QStringLiteral("у ячейки неверное значение типа \"%1\"")
-                                .arg(type.toString()));
-                return c;
-            }
-            c.value = CellValue::fromNumber(number);
-        } else if (XmlAttributes::has(a, QLatin1String("string-value"))) {
-            c.value = CellValue::fromText(XmlAttributes::value(a, QLatin1String("string-value")).toString());
-        } else if (!text.isEmpty()) {
-            c.value = CellValue::fromText(text);
+        if (a.type == u"float" || a.type == u"percentage" || a.type == u"currency")
+            number = XmlAttributes::number(a.value);
+        else if (a.type == u"date")
+            number = dateValue(a.dateValue);
+        else if (a.type == u"time")
+            number = timeValue(a.timeValue);
+        else if (a.type == u"boolean")
+            number = a.booleanValue == u"true" ? 1 : 0;
+        const bool typedNumber = !a.type.isEmpty() && a.type != u"string";
+        if (typedNumber && !std::isfinite(number)) {
+            m_fill.fail(QStringLiteral("у ячейки неверное значение типа \"%1\"")
+                            .arg(a.type.toString()));
+            return c;
         }
+        if (typedNumber)
+            c.value = CellValue::fromNumber(number);
+        else if (a.hasString)
+            c.value = CellValue::fromText(a.stringValue.toString());
+        // The attributes are not looked at past this point: the reader moves on.
+        const QString text =
+            readCellText(x, covered ? QStringLiteral("covered-table-cell")
+                                    : QStringLiteral("table-cell"));
+        if (c.value.isEmpty() && !text.isEmpty())
+            c.value = CellValue::fromText(text);
         return c;
     }
 
@@ -277,6 +332,8 @@ private:
     int m_columns = 0;
     int m_row = 0;
     int m_merges = 0;
+    QString m_lastStyleName;
+    int m_lastStyle = 0;
 };
 
 // Frozen panes, zero display and the open table, from settings.xml.

@@ -3,6 +3,7 @@
 #include "ImportLimits.h"
 #include "SpreadsheetFill.h"
 #include "XlsxStyles.h"
+#include "XmlAttributes.h"
 #include "ZipPackage.h"
 #include "format/DateSerial.h"
 #include "model/CellAddress.h"
@@ -272,14 +273,14 @@ public:
     }
 
 private:
-    int style(const QXmlStreamAttributes& a) {
-        if (!a.hasAttribute(QLatin1String("s")))
+    int style(QStringView number) {
+        if (number.isNull())
             return 0;
         bool ok = false;
-        const int s = a.value(QLatin1String("s")).toInt(&ok);
+        const int s = number.toInt(&ok);
         if (!ok || s < 0 || size_t(s) >= m_styles.size()) {
             m_fill.fail(QStringLiteral("ячейка ссылается на несуществующий стиль %1")
-                            .arg(a.value(QLatin1String("s"))));
+                            .arg(number.toString()));
             return -1;
         }
         return s;
@@ -382,10 +383,19 @@ private:
     }
 
     void cell(QXmlStreamReader& x, const QXmlStreamAttributes& a) {
+        QStringView ref, styleNumber, typeName;
+        for (const QXmlStreamAttribute& at : a) {
+            if (at.name() == u"r")
+                ref = at.value();
+            else if (at.name() == u"s")
+                styleNumber = at.value();
+            else if (at.name() == u"t")
+                typeName = at.value();
+        }
         int row = m_row;
         int col = m_col + 1;
-        if (a.hasAttribute(QLatin1String("r")) && !parseRef(a.value(QLatin1String("r")), &row, &col)) {
-            m_fill.fail(QStringLiteral("неверный адрес ячейки \"%1\"").arg(a.value(QLatin1String("r"))));
+        if (!ref.isNull() && !parseRef(ref, &row, &col)) {
+            m_fill.fail(QStringLiteral("неверный адрес ячейки \"%1\"").arg(ref.toString()));
             return;
         }
         if (row < 1) {
@@ -393,11 +403,25 @@ private:
             return;
         }
         m_col = col;
-        const int s = style(a);
+        const int s = style(styleNumber);
         if (s < 0)
             return;
-        const QStringView type = a.value(QLatin1String("t"));
-        QString value;
+        // The type is kept: the views into the attributes end when the reader moves on.
+        enum class Type { Number, Shared, Inline, Str, Bool, Error, Date } type = Type::Number;
+        if (typeName == u"s")
+            type = Type::Shared;
+        else if (typeName == u"inlineStr")
+            type = Type::Inline;
+        else if (typeName == u"str")
+            type = Type::Str;
+        else if (typeName == u"b")
+            type = Type::Bool;
+        else if (typeName == u"e")
+            type = Type::Error;
+        else if (typeName == u"d")
+            type = Type::Date;
+        const bool styled = !styleNumber.isNull();
+        QString& value = m_value;
         QString formula;
         QString inlineText;
         bool hasValue = false;
@@ -410,7 +434,10 @@ private:
             if (token != QXmlStreamReader::StartElement)
                 continue;
             if (x.name() == u"v") {
-                value = x.readElementText();
+                // Read in place: one buffer for every cell of the sheet.
+                value.resize(0);
+                while (x.readNext() == QXmlStreamReader::Characters)
+                    value += x.text();
                 hasValue = true;
             } else if (x.name() == u"f") {
                 const bool sharedChild = x.attributes().value(QLatin1String("t")) == u"shared" &&
@@ -425,11 +452,11 @@ private:
         if (x.hasError())
             return;
         CellValue v;
-        if (type == u"inlineStr" || (hasInline && !hasValue)) {
+        if (type == Type::Inline || (hasInline && !hasValue)) {
             v = CellValue::fromText(inlineText);
         } else if (!hasValue) {
             v = {};
-        } else if (type == u"s") {
+        } else if (type == Type::Shared) {
             bool ok = false;
             const int i = value.toInt(&ok);
             if (!ok || i < 0 || i >= m_strings.size()) {
@@ -438,14 +465,14 @@ private:
                 return;
             }
             v = CellValue::fromText(m_strings[i]);
-        } else if (type == u"str") {
+        } else if (type == Type::Str) {
             v = CellValue::fromText(unescape(value));
-        } else if (type == u"b") {
+        } else if (type == Type::Bool) {
             v = CellValue::fromBool(value.trimmed() == u"1" || value.trimmed() == u"true");
-        } else if (type == u"e") {
+        } else if (type == Type::Error) {
             const CellError e = errorFromText(value.trimmed());
             v = e == CellError::None ? CellValue::fromText(value) : CellValue::fromError(e);
-        } else if (type == u"d") {
+        } else if (type == Type::Date) {
             const QDateTime dt = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
             if (!dt.isValid()) {
                 m_fill.fail(QStringLiteral("неверная дата \"%1\"").arg(value));
@@ -454,9 +481,8 @@ private:
             v = CellValue::fromNumber(DateSerial::fromDate(dt.date()) +
                                       dt.time().msecsSinceStartOfDay() / 86400000.0);
         } else {
-            bool ok = false;
-            const double n = value.trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(n)) {
+            const double n = XmlAttributes::number(value);
+            if (std::isnan(n)) {
                 m_fill.fail(QStringLiteral("ячейка %1: \"%2\" не число").arg(cellName(row, col), value));
                 return;
             }
@@ -470,7 +496,7 @@ private:
             m_fill.text(row, col, errorText(v.error), s);
         else if (v.type != CellValue::Empty)
             m_fill.number(row, col, v.number, s);
-        else if (a.hasAttribute(QLatin1String("s")))
+        else if (styled)
             m_fill.styleOnly(row, col, s);
     }
 
@@ -481,6 +507,7 @@ private:
     int m_row = 0;
     int m_col = 0;
     int m_merges = 0;
+    QString m_value;
 };
 
 struct SheetEntry {
