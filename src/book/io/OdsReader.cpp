@@ -60,7 +60,7 @@ double dateValue(QStringView s) {
 QString readCellText(QXmlStreamReader& x, const QString& cellElement) {
     QString out;
     int paragraphs = 0;
-    while (!x.atEnd()) {
+    while (!x.atEnd() && !x.hasError()) {
         const auto token = x.readNext();
         if (token == QXmlStreamReader::EndElement && x.name() == cellElement)
             break;
@@ -127,7 +127,7 @@ public:
         bool content = false;
         bool styled = false;
         qint64 width = 0;
-        while (!x.atEnd() && !m_fill.failed()) {
+        while (!x.atEnd() && !x.hasError() && !m_fill.failed()) {
             const auto token = x.readNext();
             if (token == QXmlStreamReader::EndElement && x.name() == u"table-row")
                 break;
@@ -353,7 +353,7 @@ struct ViewSettings {
         QString table;
         int depth = 0;
         int tablesDepth = 0;
-        while (!x.atEnd()) {
+        while (!x.atEnd() && !x.hasError()) {
             const auto token = x.readNext();
             if (token == QXmlStreamReader::EndElement) {
                 if (depth == tablesDepth)
@@ -465,7 +465,7 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
         if (!part(QStringLiteral("styles.xml"), &xml))
             return failed();
         QXmlStreamReader x(xml);
-        while (!x.atEnd())
+        while (!x.atEnd() && !x.hasError())
             if (x.readNext() == QXmlStreamReader::StartElement && x.name() != u"document-styles")
                 if (!readStyles(x) && x.name() != u"document-styles")
                     x.skipCurrentElement();
@@ -481,14 +481,18 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
             return failed();
         view.read(xml);
     }
-    QByteArray content;
-    if (!part(QStringLiteral("content.xml"), &content))
+    // The content is parsed as it is inflated: it is the one large part.
+    QString why;
+    const auto content = zip.stream(QStringLiteral("content.xml"), &why);
+    if (!content) {
+        fill.fail(why, why.contains(QStringLiteral("слишком велика")));
         return failed();
-    QXmlStreamReader x(content);
+    }
+    QXmlStreamReader x(content.get());
     int sheets = 0;
     int active = 1;
     std::unique_ptr<TableReader> table;
-    while (!x.atEnd() && !fill.failed()) {
+    while (!x.atEnd() && !x.hasError() && !fill.failed()) {
         const auto token = x.readNext();
         if (token == QXmlStreamReader::EndElement && x.name() == u"table" && table) {
             fill.finishSheet(styles.formats());
@@ -529,6 +533,9 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
             x.skipCurrentElement();
         }
     }
+    // Whatever the XML said, the CRC at the part's end decides.
+    if (!content->drain().isEmpty())
+        fill.failDamaged(content->damage());
     if (x.hasError() && !fill.failed())
         fill.fail(QStringLiteral("часть \"content.xml\" повреждена (%1, строка %2)")
                       .arg(x.errorString())

@@ -83,7 +83,7 @@ double OdsStyles::points(QStringView length) {
 
 void OdsStyles::readContainer(QXmlStreamReader& x) {
     const QString end = x.name().toString();
-    while (!x.atEnd()) {
+    while (!x.atEnd() && !x.hasError()) {
         const auto token = x.readNext();
         if (token == QXmlStreamReader::EndElement && x.name() == end)
             return;
@@ -112,7 +112,7 @@ void OdsStyles::readStyle(QXmlStreamReader& x) {
         f.numberFormat = m_numberCodes.value(XmlAttributes::value(a, QLatin1String("data-style-name")).toString(),
                                              QStringLiteral("General"));
     bool textAlignFixed = true;
-    while (!x.atEnd()) {
+    while (!x.atEnd() && !x.hasError()) {
         const auto token = x.readNext();
         if (token == QXmlStreamReader::EndElement &&
             (x.name() == u"style" || x.name() == u"default-style"))
@@ -213,7 +213,7 @@ void OdsStyles::readNumberStyle(QXmlStreamReader& x) {
     auto quoted = [](const QString& t) {
         return t.isEmpty() ? QString() : u'"' + QString(t).remove(u'"') + u'"';
     };
-    while (!x.atEnd()) {
+    while (!x.atEnd() && !x.hasError()) {
         const auto token = x.readNext();
         if (token == QXmlStreamReader::EndElement && x.name() == kind)
             break;

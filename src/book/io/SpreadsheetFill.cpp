@@ -51,6 +51,11 @@ void SpreadsheetFill::fail(const QString& problem, bool tooLarge) {
     m_tooLarge = tooLarge;
 }
 
+void SpreadsheetFill::failDamaged(const QString& damage) {
+    m_problem = damage;
+    m_tooLarge = false;
+}
+
 Cell* SpreadsheetFill::slot(int row, int col, bool content) {
     if (failed())
         return nullptr;

@@ -40,6 +40,8 @@ public:
 
     // `tooLarge`: the file passes a limit rather than being malformed.
     void fail(const QString& problem, bool tooLarge = false);
+    // A damaged part explains whatever else went wrong while it was read.
+    void failDamaged(const QString& damage);
     bool failed() const { return !m_problem.isEmpty(); }
     const QString& problem() const { return m_problem; }
     bool tooLarge() const { return m_tooLarge; }

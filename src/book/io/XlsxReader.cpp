@@ -94,6 +94,15 @@ public:
 
     bool open(const QString& path, QString* reason) { return m_zip.open(path, reason); }
 
+    // A large part, inflated as it is parsed.
+    std::unique_ptr<ZipPackage::Entry> stream(const QString& name) {
+        QString reason;
+        auto entry = m_zip.stream(name, &reason);
+        if (!entry)
+            m_fill.fail(reason, reason.contains(QStringLiteral("слишком велика")));
+        return entry;
+    }
+
     bool part(const QString& name, QByteArray* data) {
         QString reason;
         if (m_zip.read(name, data, &reason))
@@ -107,7 +116,7 @@ public:
         if (!part(QStringLiteral("[Content_Types].xml"), &xml))
             return false;
         QXmlStreamReader x(xml);
-        while (!x.atEnd()) {
+        while (!x.atEnd() && !x.hasError()) {
             if (x.readNext() != QXmlStreamReader::StartElement)
                 continue;
             const QXmlStreamAttributes a = x.attributes();
@@ -139,7 +148,7 @@ public:
         if (!this->part(relsName, &xml))
             return false;
         QXmlStreamReader x(xml);
-        while (!x.atEnd()) {
+        while (!x.atEnd() && !x.hasError()) {
             if (x.readNext() != QXmlStreamReader::StartElement || x.name() != u"Relationship")
                 continue;
             const QXmlStreamAttributes a = x.attributes();
@@ -177,7 +186,7 @@ QString readRichText(QXmlStreamReader& x) {
     QString out;
     const QString end = x.name().toString();
     int skip = 0;
-    while (!x.atEnd()) {
+    while (!x.atEnd() && !x.hasError()) {
         const auto token = x.readNext();
         if (token == QXmlStreamReader::StartElement) {
             if (x.name() == u"rPh")
@@ -196,21 +205,25 @@ QString readRichText(QXmlStreamReader& x) {
 
 bool readSharedStrings(Package& p, const QString& part, QStringList* strings,
                        SpreadsheetFill& fill) {
-    QByteArray xml;
-    if (!p.part(part, &xml))
+    const auto xml = p.stream(part);
+    if (!xml)
         return false;
-    QXmlStreamReader x(xml);
-    while (!x.atEnd()) {
+    QXmlStreamReader x(xml.get());
+    while (!x.atEnd() && !x.hasError()) {
         if (x.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (x.name() == u"sst") {
             // A declared count only reserves within what the part can hold.
             const qint64 declared = x.attributes().value(QLatin1String("uniqueCount")).toLongLong();
-            if (declared > 0 && declared <= xml.size() / 8)
+            if (declared > 0 && declared <= xml->bytesAvailable() / 8)
                 strings->reserve(qsizetype(declared));
         } else if (x.name() == u"si") {
             strings->append(readRichText(x));
         }
+    }
+    if (!xml->drain().isEmpty()) {
+        fill.failDamaged(xml->damage());
+        return false;
     }
     if (x.hasError()) {
         fill.fail(QStringLiteral("часть \"%1\" повреждена (%2)").arg(part, x.errorString()));
@@ -240,9 +253,9 @@ public:
                 const std::vector<CellFormat>& styles)
         : m_fill(fill), m_strings(strings), m_styles(styles) {}
 
-    void read(const QByteArray& xml, const QString& part) {
-        QXmlStreamReader x(xml);
-        while (!x.atEnd() && !m_fill.failed()) {
+    void read(ZipPackage::Entry& xml, const QString& part) {
+        QXmlStreamReader x(&xml);
+        while (!x.atEnd() && !x.hasError() && !m_fill.failed()) {
             if (x.readNext() != QXmlStreamReader::StartElement)
                 continue;
             const QStringView name = x.name();
@@ -264,6 +277,10 @@ public:
             else if (name == u"sheetProtection")
                 m_options.protection = a.value(QLatin1String("sheet")) == u"1" || a.value(QLatin1String("sheet")) == u"true";
         }
+        // The XML may end before the part does, and garbage from a damaged part shows first
+        // as bad XML or bad values: the CRC at the part's end decides, read or refused.
+        if (!xml.drain().isEmpty())
+            m_fill.failDamaged(xml.damage());
         if (x.hasError() && !m_fill.failed())
             m_fill.fail(QStringLiteral("часть \"%1\" повреждена (%2, строка %3)")
                             .arg(part, x.errorString())
@@ -427,7 +444,7 @@ private:
         bool hasValue = false;
         bool hasInline = false;
         bool hasFormula = false;
-        while (!x.atEnd()) {
+        while (!x.atEnd() && !x.hasError()) {
             const auto token = x.readNext();
             if (token == QXmlStreamReader::EndElement && x.name() == u"c")
                 break;
@@ -579,7 +596,7 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
     int activeTab = 0;
     {
         QXmlStreamReader x(xml);
-        while (!x.atEnd()) {
+        while (!x.atEnd() && !x.hasError()) {
             if (x.readNext() != QXmlStreamReader::StartElement)
                 continue;
             const QXmlStreamAttributes a = x.attributes();
@@ -637,11 +654,11 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
         indexes << index;
     }
     for (qsizetype i = 0; i < sheets.size(); ++i) {
-        QByteArray sheetXml;
-        if (!p.part(sheets[i].part, &sheetXml))
+        const auto sheetXml = p.stream(sheets[i].part);
+        if (!sheetXml)
             return failed();
         fill.beginSheet(indexes[i]);
-        SheetReader(fill, strings, styles).read(sheetXml, sheets[i].part);
+        SheetReader(fill, strings, styles).read(*sheetXml, sheets[i].part);
         fill.finishSheet(styles);
         if (fill.failed())
             return failed();

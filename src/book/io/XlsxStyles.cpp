@@ -189,7 +189,7 @@ bool read(const QByteArray& xml, std::vector<CellFormat>* styles, QString* reaso
     QString list;     // the top-level list being read
     int depth = 0;    // below styleSheet
     BorderSide* side = nullptr;
-    while (!x.atEnd()) {
+    while (!x.atEnd() && !x.hasError()) {
         const auto token = x.readNext();
         if (token == QXmlStreamReader::EndElement) {
             if (--depth == 1)

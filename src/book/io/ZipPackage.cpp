@@ -42,43 +42,79 @@ QStringList ZipPackage::names() const {
     return out;
 }
 
-bool ZipPackage::read(const QString& name, QByteArray* data, QString* reason) {
+bool ZipPackage::admit(const QString& name, zip_stat_t* st, QString* reason) {
     const QByteArray utf8 = name.toUtf8();
-    zip_stat_t st;
-    zip_stat_init(&st);
-    if (!m_zip || zip_stat(m_zip, utf8.constData(), ZIP_FL_NOCASE, &st) != 0) {
+    zip_stat_init(st);
+    if (!m_zip || zip_stat(m_zip, utf8.constData(), ZIP_FL_NOCASE, st) != 0) {
         *reason = QStringLiteral("нет части \"%1\"").arg(name);
         return false;
     }
-    if (!(st.valid & ZIP_STAT_SIZE) || st.size > zip_uint64_t(ImportLimits::kMaxZipEntryBytes) ||
-        m_inflated + qint64(st.size) > ImportLimits::kMaxZipTotalBytes) {
+    if (!(st->valid & ZIP_STAT_SIZE) || st->size > zip_uint64_t(ImportLimits::kMaxZipEntryBytes) ||
+        m_inflated + qint64(st->size) > ImportLimits::kMaxZipTotalBytes) {
         *reason = QStringLiteral("часть \"%1\" слишком велика в распакованном виде").arg(name);
         return false;
     }
-    m_inflated += qint64(st.size);
+    m_inflated += qint64(st->size);
+    return true;
+}
+
+std::unique_ptr<ZipPackage::Entry> ZipPackage::stream(const QString& name, QString* reason) {
+    zip_stat_t st;
+    if (!admit(name, &st, reason))
+        return nullptr;
     zip_file_t* f = zip_fopen_index(m_zip, st.index, 0);
     if (!f) {
         *reason = QStringLiteral("часть \"%1\" не распаковывается").arg(name);
+        return nullptr;
+    }
+    auto entry = std::make_unique<Entry>(f, name, qint64(st.size));
+    entry->open(QIODevice::ReadOnly);
+    return entry;
+}
+
+bool ZipPackage::read(const QString& name, QByteArray* data, QString* reason) {
+    const std::unique_ptr<Entry> entry = stream(name, reason);
+    if (!entry)
         return false;
-    }
-    data->resize(qsizetype(st.size));
-    zip_int64_t got = 0;
-    while (got < zip_int64_t(st.size)) {
-        const zip_int64_t n = zip_fread(f, data->data() + got, st.size - zip_uint64_t(got));
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    // One more read reaches the end of the entry, where its CRC is compared.
-    char extra = 0;
-    const bool whole = got == zip_int64_t(st.size) && zip_fread(f, &extra, 1) == 0;
-    zip_fclose(f);
-    if (!whole) {
+    *data = entry->readAll();
+    if (!entry->damage().isEmpty()) {
         data->clear();
-        *reason = QStringLiteral("часть \"%1\" повреждена (не сходится контрольная сумма или "
-                                 "длина)")
-                      .arg(name);
+        *reason = entry->damage();
         return false;
     }
     return true;
+}
+
+ZipPackage::Entry::Entry(zip_file_t* file, QString name, qint64 size)
+    : m_file(file), m_name(std::move(name)), m_size(size) {}
+
+ZipPackage::Entry::~Entry() {
+    zip_fclose(m_file);
+}
+
+qint64 ZipPackage::Entry::readData(char* data, qint64 maxSize) {
+    if (!m_damage.isEmpty())
+        return -1;
+    if (maxSize <= 0)
+        return 0;
+    const qint64 want = std::min(maxSize, m_size - m_read);
+    zip_int64_t n = want > 0 ? zip_fread(m_file, data, zip_uint64_t(want)) : 0;
+    if (n > 0) {
+        m_read += n;
+        return n;
+    }
+    // At the declared end one more read reaches the stored CRC, which libzip compares.
+    char extra = 0;
+    if (n == 0 && m_read == m_size && zip_fread(m_file, &extra, 1) == 0)
+        return -1; // the end
+    m_damage = QStringLiteral("часть \"%1\" повреждена (не сходится контрольная сумма или длина)")
+                   .arg(m_name);
+    return -1;
+}
+
+const QString& ZipPackage::Entry::drain() {
+    char buffer[16384];
+    while (m_damage.isEmpty() && readData(buffer, sizeof buffer) > 0) {
+    }
+    return m_damage;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -25,7 +26,41 @@ public:
     // The whole entry; false with the reason when it is missing, too large or damaged.
     bool read(const QString& name, QByteArray* data, QString* reason);
 
+    // The entry as a stream, inflated as it is read (large parts are not held whole).
+    // Null with the reason when it is missing or too large; a damaged entry shows as a
+    // read error, after which damage() gives the reason.
+    class Entry;
+    std::unique_ptr<Entry> stream(const QString& name, QString* reason);
+
 private:
+    bool admit(const QString& name, struct zip_stat* st, QString* reason);
+
     zip* m_zip = nullptr;
     qint64 m_inflated = 0;
+};
+
+class ZipPackage::Entry : public QIODevice {
+public:
+    Entry(struct zip_file* file, QString name, qint64 size);
+    ~Entry() override;
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override {
+        return QIODevice::bytesAvailable() + (m_size - m_read);
+    }
+    bool atEnd() const override { return m_read >= m_size && QIODevice::bytesAvailable() == 0; }
+    // Empty while the entry reads well.
+    const QString& damage() const { return m_damage; }
+    // Reads what is left, so that the CRC at its end is checked; the damage found.
+    const QString& drain();
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    struct zip_file* m_file;
+    QString m_name;
+    qint64 m_size;
+    qint64 m_read = 0;
+    QString m_damage;
 };
