@@ -68,8 +68,8 @@ void writeOds(const QString& path) {
     static const QByteArray mime = "application/vnd.oasis.opendocument.spreadsheet";
     int code = 0;
     zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    zip_file_add(z, "mimetype", zip_source_buffer(z, mime.constData(), zip_uint64_t(mime.size()), 0),
-                 0);
+    zip_file_add(z, "mimetype",
+                 zip_source_buffer(z, mime.constData(), zip_uint64_t(mime.size()), 0), 0);
     zip_file_add(z, "content.xml",
                  zip_source_buffer(z, xml.constData(), zip_uint64_t(xml.size()), 0), 0);
     zip_close(z);

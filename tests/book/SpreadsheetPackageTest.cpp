@@ -61,8 +61,8 @@ QByteArray workbook(const QList<QByteArray>& names, int activeTab = 0) {
 
 QByteArray worksheet(const QByteArray& data, const QByteArray& before = {},
                      const QByteArray& after = {}) {
-    return kXmlHead + "<worksheet " + kMain + ">" + before + "<sheetData>" + data +
-           "</sheetData>" + after + "</worksheet>";
+    return kXmlHead + "<worksheet " + kMain + ">" + before + "<sheetData>" + data + "</sheetData>" +
+           after + "</worksheet>";
 }
 
 // A script's package: absolute targets everywhere, the second sheet by a ".." path.
@@ -70,9 +70,8 @@ Parts scriptPackage(const QByteArray& sheet1, const QByteArray& sheet2) {
     return {{"[Content_Types].xml", contentTypes()},
             {"_rels/.rels", rels({{"officeDocument", "/xl/workbook.xml"}})},
             {"xl/workbook.xml", workbook({"Данные", "Итоги"})},
-            {"xl/_rels/workbook.xml.rels",
-             rels({{"worksheet", "/xl/worksheets/sheet1.xml"},
-                   {"worksheet", "../xl/worksheets/./sheet2.xml"}})},
+            {"xl/_rels/workbook.xml.rels", rels({{"worksheet", "/xl/worksheets/sheet1.xml"},
+                                                 {"worksheet", "../xl/worksheets/./sheet2.xml"}})},
             {"xl/worksheets/sheet1.xml", sheet1},
             {"xl/worksheets/sheet2.xml", sheet2}};
 }
@@ -91,8 +90,8 @@ const QByteArray kOdsNs =
 Parts odsPackage(const QByteArray& styles, const QByteArray& tables,
                  const QByteArray& settings = {}) {
     Parts parts = {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                   {"content.xml", kXmlHead + "<office:document-content " + kOdsNs + ">" +
-                                       styles + "<office:body><office:spreadsheet>" + tables +
+                   {"content.xml", kXmlHead + "<office:document-content " + kOdsNs + ">" + styles +
+                                       "<office:body><office:spreadsheet>" + tables +
                                        "</office:spreadsheet></office:body>"
                                        "</office:document-content>"}};
     if (!settings.isEmpty())
@@ -149,8 +148,7 @@ TEST_F(SpreadsheetPackageTest, ScriptStyleXlsxWithInlineStringsAndNoCachedValues
         // Without cached values: ours computes them.
         "<row r=\"3\"><c r=\"B3\"><f>B2*2</f></c><c r=\"C3\"><f>_xlfn.STDEV.S(1,3)</f><v>7</v></c>"
         "<c r=\"D3\"><f>SUM(B2:B3)</f></c></row>");
-    const QByteArray sheet2 =
-        worksheet("<row r=\"4\"><c r=\"C4\"><f>'Данные'!B2+1</f></c></row>");
+    const QByteArray sheet2 = worksheet("<row r=\"4\"><c r=\"C4\"><f>'Данные'!B2+1</f></c></row>");
     Workbook b;
     read(b, zip("script.xlsx", scriptPackage(sheet1, sheet2)));
     ASSERT_EQ(b.sheetCount(), 2);
@@ -173,7 +171,8 @@ TEST_F(SpreadsheetPackageTest, ScriptStyleXlsxWithInlineStringsAndNoCachedValues
 
 TEST_F(SpreadsheetPackageTest, SpreadsheetProgramXlsxKeepsStylesLayoutAndView) {
     const QByteArray strings =
-        kXmlHead + "<sst " + kMain + " count=\"3\" uniqueCount=\"3\"><si><t>Итого</t></si>"
+        kXmlHead + "<sst " + kMain +
+        " count=\"3\" uniqueCount=\"3\"><si><t>Итого</t></si>"
         "<si><r><t>Пере</t></r><r><t>нос_x000D_\nстроки</t></r></si><si><t>Лист</t></si></sst>";
     const QByteArray styles =
         kXmlHead + "<styleSheet " + kMain +
@@ -217,11 +216,10 @@ TEST_F(SpreadsheetPackageTest, SpreadsheetProgramXlsxKeepsStylesLayoutAndView) {
     Parts parts = {{"[Content_Types].xml", contentTypes(false)},
                    {"_rels/.rels", rels({{"officeDocument", "xl/workbook.xml"}})},
                    {"xl/workbook.xml", workbook({"Второй", "Первый"}, 1)},
-                   {"xl/_rels/workbook.xml.rels",
-                    rels({{"worksheet", "worksheets/sheet2.xml"},
-                          {"worksheet", "worksheets/sheet1.xml"},
-                          {"sharedStrings", "sharedStrings.xml"},
-                          {"styles", "styles.xml"}})},
+                   {"xl/_rels/workbook.xml.rels", rels({{"worksheet", "worksheets/sheet2.xml"},
+                                                        {"worksheet", "worksheets/sheet1.xml"},
+                                                        {"sharedStrings", "sharedStrings.xml"},
+                                                        {"styles", "styles.xml"}})},
                    {"xl/sharedStrings.xml", strings},
                    {"xl/styles.xml", styles},
                    {"xl/worksheets/sheet1.xml", sheet1},
@@ -288,7 +286,8 @@ TEST_F(SpreadsheetPackageTest, OdsWithStylesRepeatsCoveredCellsAndSettings) {
         "<number:percentage-style style:name=\"N11\"><number:number number:decimal-places=\"1\" "
         "number:min-integer-digits=\"1\"/><number:text>%</number:text></number:percentage-style>"
         "<number:date-style style:name=\"N37\"><number:day number:style=\"long\"/>"
-        "<number:text>.</number:text><number:month number:style=\"long\"/><number:text>.</number:text>"
+        "<number:text>.</number:text><number:month "
+        "number:style=\"long\"/><number:text>.</number:text>"
         "<number:year number:style=\"long\"/></number:date-style>"
         "<number:number-style style:name=\"N4\"><number:number number:decimal-places=\"2\" "
         "number:min-integer-digits=\"1\" number:grouping=\"true\"/></number:number-style>"
@@ -423,8 +422,8 @@ TEST_F(SpreadsheetPackageTest, DamagedAndHostileFilesAreRefusedAndTheBookKept) {
         QString error;
         if (!ExternalFile::read(b, write("flip.xlsx", flipped), &error)) {
             ++refused;
-            EXPECT_TRUE(error.startsWith(
-                "Файл \"flip.xlsx\" " + xlsx + "часть \"xl/worksheets/sheet1.xml\" повреждена"))
+            EXPECT_TRUE(error.startsWith("Файл \"flip.xlsx\" " + xlsx +
+                                         "часть \"xl/worksheets/sheet1.xml\" повреждена"))
                 << error.toStdString();
             continue;
         }
@@ -447,8 +446,8 @@ TEST_F(SpreadsheetPackageTest, DamagedAndHostileFilesAreRefusedAndTheBookKept) {
     parts.removeFirst();
     cases.append({zip("notypes.xlsx", parts), xlsx + "нет части \"[Content_Types].xml\""});
     parts = scriptPackage(worksheet("<row r=\"1\"><c t=\"s\"><v>5</v></c></row>"), small);
-    cases.append({zip("nostring.xlsx", parts),
-                  xlsx + "ячейка A1 ссылается на несуществующую строку 5"});
+    cases.append(
+        {zip("nostring.xlsx", parts), xlsx + "ячейка A1 ссылается на несуществующую строку 5"});
     parts = scriptPackage(worksheet("<row r=\"1\"><c r=\"A20000\"><v>1</v></c></row>"), small);
     cases.append({zip("far.xlsx", parts),
                   "Файл \"far.xlsx\" слишком велик или повреждён: Лист \"Данные\" больше, чем "
@@ -502,9 +501,9 @@ TEST_F(SpreadsheetPackageTest, DamagedAndHostileFilesAreRefusedAndTheBookKept) {
         b.setEntry(2, 2, "42");
         QString error;
         EXPECT_FALSE(ExternalFile::read(b, file, &error));
-        const QString expected =
-            message.startsWith(u"Файл") ? message
-                                        : "Файл \"" + QFileInfo(file).fileName() + "\" " + message;
+        const QString expected = message.startsWith(u"Файл")
+                                     ? message
+                                     : "Файл \"" + QFileInfo(file).fileName() + "\" " + message;
         EXPECT_TRUE(error.startsWith(expected)) << error.toStdString();
         EXPECT_EQ(b.sheetCount(), 1);
         EXPECT_EQ(b.text(1, 1), "kept");

@@ -23,9 +23,8 @@ inline bool writeZip(const QString& path, const QList<QPair<QString, QByteArray>
             zip_discard(z);
             return false;
         }
-        zip_set_file_compression(z, zip_uint64_t(i), name == "mimetype" ? ZIP_CM_STORE
-                                                                         : ZIP_CM_DEFLATE,
-                                 0);
+        zip_set_file_compression(z, zip_uint64_t(i),
+                                 name == "mimetype" ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0);
     }
     return zip_close(z) == 0;
 }

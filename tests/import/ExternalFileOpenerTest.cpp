@@ -1,4 +1,5 @@
 #include "ExternalFileOpener.h"
+#include "../book/ZipWriter.h"
 #include "IdentModel.h"
 #include "ImportSession.h"
 #include "InitialWorkbook.h"
@@ -6,7 +7,6 @@
 #include "io/NativeFormat.h"
 #include "io/XlsxWriter.h"
 #include "model/Workbook.h"
-#include "../book/ZipWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -8,9 +8,9 @@
 #include "model/CellAddress.h"
 #include "model/Sheet.h"
 
+#include "XmlAttributes.h"
 #include <QDateTime>
 #include <QRegularExpression>
-#include "XmlAttributes.h"
 
 #include <QXmlStreamReader>
 
@@ -74,10 +74,12 @@ QString readCellText(QXmlStreamReader& x, const QString& cellElement) {
                 if (paragraphs++ > 0)
                     out += u'\n';
             } else if (el == u"s") {
-                const int n = XmlAttributes::has(x.attributes(), QLatin1String("c"))
-                                  ? std::clamp(XmlAttributes::value(x.attributes(), QLatin1String("c")).toInt(), 0,
-                                               ImportLimits::kMaxCellText)
-                                  : 1;
+                const int n =
+                    XmlAttributes::has(x.attributes(), QLatin1String("c"))
+                        ? std::clamp(
+                              XmlAttributes::value(x.attributes(), QLatin1String("c")).toInt(), 0,
+                              ImportLimits::kMaxCellText)
+                        : 1;
                 out += QString(n, u' ');
             } else if (el == u"tab") {
                 out += u'\t';
@@ -96,14 +98,18 @@ public:
     TableReader(SpreadsheetFill& fill, const OdsStyles& styles) : m_fill(fill), m_styles(styles) {}
 
     void column(const QXmlStreamAttributes& a) {
-        const qint64 repeat = count(a, QLatin1String("number-columns-repeated"), ImportLimits::kMaxRepeatCols);
+        const qint64 repeat =
+            count(a, QLatin1String("number-columns-repeated"), ImportLimits::kMaxRepeatCols);
         if (repeat < 0)
             return;
-        const int width = m_styles.columnWidth(XmlAttributes::value(a, QLatin1String("style-name")).toString());
+        const int width =
+            m_styles.columnWidth(XmlAttributes::value(a, QLatin1String("style-name")).toString());
         const bool hidden = XmlAttributes::value(a, QLatin1String("visibility")) == u"collapse";
-        const int style = XmlAttributes::has(a, QLatin1String("default-cell-style-name"))
-                              ? m_styles.cellStyle(XmlAttributes::value(a, QLatin1String("default-cell-style-name")).toString())
-                              : 0;
+        const int style =
+            XmlAttributes::has(a, QLatin1String("default-cell-style-name"))
+                ? m_styles.cellStyle(
+                      XmlAttributes::value(a, QLatin1String("default-cell-style-name")).toString())
+                : 0;
         Sheet& s = m_fill.sheet();
         for (qint64 i = 0; i < repeat && m_columns < kMaxCols; ++i) {
             ++m_columns;
@@ -117,10 +123,12 @@ public:
 
     void row(QXmlStreamReader& x) {
         const QXmlStreamAttributes a = x.attributes();
-        const qint64 repeat = count(a, QLatin1String("number-rows-repeated"), ImportLimits::kMaxRepeatRows);
+        const qint64 repeat =
+            count(a, QLatin1String("number-rows-repeated"), ImportLimits::kMaxRepeatRows);
         if (repeat < 0)
             return;
-        const int height = m_styles.rowHeight(XmlAttributes::value(a, QLatin1String("style-name")).toString());
+        const int height =
+            m_styles.rowHeight(XmlAttributes::value(a, QLatin1String("style-name")).toString());
         const bool hidden = XmlAttributes::value(a, QLatin1String("visibility")) == u"collapse" ||
                             XmlAttributes::value(a, QLatin1String("visibility")) == u"filter";
         m_cells.clear();
@@ -271,8 +279,8 @@ private:
             number = a.booleanValue == u"true" ? 1 : 0;
         const bool typedNumber = !a.type.isEmpty() && a.type != u"string";
         if (typedNumber && !std::isfinite(number)) {
-            m_fill.fail(QStringLiteral("у ячейки неверное значение типа \"%1\"")
-                            .arg(a.type.toString()));
+            m_fill.fail(
+                QStringLiteral("у ячейки неверное значение типа \"%1\"").arg(a.type.toString()));
             return c;
         }
         if (typedNumber)
@@ -280,9 +288,8 @@ private:
         else if (a.hasString)
             c.value = CellValue::fromText(a.stringValue.toString());
         // The attributes are not looked at past this point: the reader moves on.
-        const QString text =
-            readCellText(x, covered ? QStringLiteral("covered-table-cell")
-                                    : QStringLiteral("table-cell"));
+        const QString text = readCellText(x, covered ? QStringLiteral("covered-table-cell")
+                                                     : QStringLiteral("table-cell"));
         if (c.value.isEmpty() && !text.isEmpty())
             c.value = CellValue::fromText(text);
         return c;
@@ -315,14 +322,7 @@ private:
     }
 
     void merge(int col, const OdsCell& c) {
-        if (++m_merges > ImportLimits::kMaxMerges) {
-            m_fill.fail(QStringLiteral("на листе больше %1 объединённых областей")
-                            .arg(ImportLimits::kMaxMerges),
-                        true);
-            return;
-        }
-        m_fill.sheet().addMergedRange({m_row, col, std::min(kMaxRows, m_row + c.spanRows - 1),
-                                       std::min(kMaxCols, col + c.spanCols - 1)});
+        m_fill.merge({m_row, col, m_row + c.spanRows - 1, col + c.spanCols - 1});
     }
 
     SpreadsheetFill& m_fill;
@@ -331,7 +331,6 @@ private:
     std::vector<int> m_columnStyle = std::vector<int>(size_t(kMaxCols) + 2, 0);
     int m_columns = 0;
     int m_row = 0;
-    int m_merges = 0;
     QString m_lastStyleName;
     int m_lastStyle = 0;
 };
@@ -438,7 +437,7 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
         QString why;
         if (zip.read(name, data, &why))
             return true;
-        fill.fail(why, why.contains(QStringLiteral("слишком велика")));
+        fill.fail(why, zip.tooLarge());
         return false;
     };
     QByteArray mime;
@@ -485,7 +484,7 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
     QString why;
     const auto content = zip.stream(QStringLiteral("content.xml"), &why);
     if (!content) {
-        fill.fail(why, why.contains(QStringLiteral("слишком велика")));
+        fill.fail(why, zip.tooLarge());
         return failed();
     }
     QXmlStreamReader x(content.get());
@@ -505,7 +504,8 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
             continue;
         const QStringView el = x.name();
         if (el == u"table" && !table) {
-            const QString name = XmlAttributes::value(x.attributes(), QLatin1String("name")).toString();
+            const QString name =
+                XmlAttributes::value(x.attributes(), QLatin1String("name")).toString();
             const int index = fill.addSheet(name);
             if (index == 0)
                 break;

@@ -68,8 +68,8 @@ double OdsStyles::points(QStringView length) {
     static const struct {
         const char16_t* unit;
         double pt;
-    } kUnits[] = {{u"cm", 72 / 2.54}, {u"mm", 72 / 25.4}, {u"in", 72}, {u"pt", 1},
-                  {u"pc", 12},        {u"px", 0.75}};
+    } kUnits[] = {{u"cm", 72 / 2.54}, {u"mm", 72 / 25.4}, {u"in", 72},
+                  {u"pt", 1},         {u"pc", 12},        {u"px", 0.75}};
     for (const auto& u : kUnits) {
         const QStringView unit(u.unit);
         if (length.endsWith(unit)) {
@@ -90,9 +90,11 @@ void OdsStyles::readContainer(QXmlStreamReader& x) {
         if (token != QXmlStreamReader::StartElement)
             continue;
         if (x.name() == u"font-face") {
-            QString family = XmlAttributes::value(x.attributes(), QLatin1String("font-family")).toString();
+            QString family =
+                XmlAttributes::value(x.attributes(), QLatin1String("font-family")).toString();
             family.remove(u'\'');
-            m_fontFaces.insert(XmlAttributes::value(x.attributes(), QLatin1String("name")).toString(), family);
+            m_fontFaces.insert(
+                XmlAttributes::value(x.attributes(), QLatin1String("name")).toString(), family);
         } else if (x.name() == u"style" || x.name() == u"default-style") {
             readStyle(x);
         } else if (x.name().endsWith(u"-style") && x.namespaceUri().contains(u"datastyle")) {
@@ -106,11 +108,15 @@ void OdsStyles::readContainer(QXmlStreamReader& x) {
 void OdsStyles::readStyle(QXmlStreamReader& x) {
     const QXmlStreamAttributes a = x.attributes();
     const QStringView family = XmlAttributes::value(a, QLatin1String("family"));
-    const QString name = x.name() == u"default-style" ? QString() : XmlAttributes::value(a, QLatin1String("name")).toString();
-    CellFormat f = m_formats[size_t(cellStyle(XmlAttributes::value(a, QLatin1String("parent-style-name")).toString()))];
+    const QString name = x.name() == u"default-style"
+                             ? QString()
+                             : XmlAttributes::value(a, QLatin1String("name")).toString();
+    CellFormat f = m_formats[size_t(
+        cellStyle(XmlAttributes::value(a, QLatin1String("parent-style-name")).toString()))];
     if (XmlAttributes::has(a, QLatin1String("data-style-name")))
-        f.numberFormat = m_numberCodes.value(XmlAttributes::value(a, QLatin1String("data-style-name")).toString(),
-                                             QStringLiteral("General"));
+        f.numberFormat = m_numberCodes.value(
+            XmlAttributes::value(a, QLatin1String("data-style-name")).toString(),
+            QStringLiteral("General"));
     bool textAlignFixed = true;
     while (!x.atEnd() && !x.hasError()) {
         const auto token = x.readNext();
@@ -127,14 +133,17 @@ void OdsStyles::readStyle(QXmlStreamReader& x) {
                 m_widths.insert(name, widthFromPoints(pt));
         } else if (el == u"table-row-properties") {
             const double pt = points(XmlAttributes::value(p, QLatin1String("row-height")));
-            if (pt >= 0 && XmlAttributes::value(p, QLatin1String("use-optimal-row-height")) != u"true")
+            if (pt >= 0 &&
+                XmlAttributes::value(p, QLatin1String("use-optimal-row-height")) != u"true")
                 m_heights.insert(name, int(std::lround(std::min(pt, 409.5) * 20)));
         } else if (el == u"text-properties") {
             if (XmlAttributes::has(p, QLatin1String("font-name")))
-                f.font.name = m_fontFaces.value(XmlAttributes::value(p, QLatin1String("font-name")).toString(),
-                                                XmlAttributes::value(p, QLatin1String("font-name")).toString());
+                f.font.name = m_fontFaces.value(
+                    XmlAttributes::value(p, QLatin1String("font-name")).toString(),
+                    XmlAttributes::value(p, QLatin1String("font-name")).toString());
             else if (XmlAttributes::has(p, QLatin1String("font-family")))
-                f.font.name = XmlAttributes::value(p, QLatin1String("font-family")).toString().remove(u'\'');
+                f.font.name =
+                    XmlAttributes::value(p, QLatin1String("font-family")).toString().remove(u'\'');
             const double size = points(XmlAttributes::value(p, QLatin1String("font-size")));
             if (size > 0)
                 f.font.size = size;
@@ -145,9 +154,11 @@ void OdsStyles::readStyle(QXmlStreamReader& x) {
                 f.font.italic = XmlAttributes::value(p, QLatin1String("font-style")) == u"italic" ||
                                 XmlAttributes::value(p, QLatin1String("font-style")) == u"oblique";
             if (XmlAttributes::has(p, QLatin1String("text-underline-style")))
-                f.font.underline = XmlAttributes::value(p, QLatin1String("text-underline-style")) != u"none";
+                f.font.underline =
+                    XmlAttributes::value(p, QLatin1String("text-underline-style")) != u"none";
             if (XmlAttributes::has(p, QLatin1String("text-line-through-style")))
-                f.font.strikeout = XmlAttributes::value(p, QLatin1String("text-line-through-style")) != u"none";
+                f.font.strikeout =
+                    XmlAttributes::value(p, QLatin1String("text-line-through-style")) != u"none";
             if (XmlAttributes::has(p, QLatin1String("color")))
                 f.font.color = hexColor(XmlAttributes::value(p, QLatin1String("color")));
         } else if (el == u"table-cell-properties") {
@@ -159,7 +170,8 @@ void OdsStyles::readStyle(QXmlStreamReader& x) {
                 f.pattern = 0;
             }
             if (XmlAttributes::has(p, QLatin1String("border")))
-                f.left = f.right = f.top = f.bottom = border(XmlAttributes::value(p, QLatin1String("border")));
+                f.left = f.right = f.top = f.bottom =
+                    border(XmlAttributes::value(p, QLatin1String("border")));
             if (XmlAttributes::has(p, QLatin1String("border-left")))
                 f.left = border(XmlAttributes::value(p, QLatin1String("border-left")));
             if (XmlAttributes::has(p, QLatin1String("border-right")))
@@ -178,7 +190,8 @@ void OdsStyles::readStyle(QXmlStreamReader& x) {
             else if (v == u"bottom")
                 f.vAlign = VAlign::Bottom;
             if (XmlAttributes::has(p, QLatin1String("text-align-source")))
-                textAlignFixed = XmlAttributes::value(p, QLatin1String("text-align-source")) == u"fix";
+                textAlignFixed =
+                    XmlAttributes::value(p, QLatin1String("text-align-source")) == u"fix";
             if (XmlAttributes::has(p, QLatin1String("cell-protect")))
                 f.locked = XmlAttributes::value(p, QLatin1String("cell-protect")) != u"none";
         } else if (el == u"paragraph-properties") {
@@ -223,15 +236,23 @@ void OdsStyles::readNumberStyle(QXmlStreamReader& x) {
         const QStringView el = x.name();
         const bool longForm = XmlAttributes::value(a, QLatin1String("style")) == u"long";
         if (el == u"number" || el == u"scientific-number") {
-            const int decimals = std::clamp(XmlAttributes::value(a, QLatin1String("decimal-places")).toInt(), 0, 30);
-            const int integers = std::clamp(XmlAttributes::value(a, QLatin1String("min-integer-digits")).toInt(), 0, 30);
-            QString n = XmlAttributes::value(a, QLatin1String("grouping")) == u"true" ? QStringLiteral("#,##") : QString();
+            const int decimals =
+                std::clamp(XmlAttributes::value(a, QLatin1String("decimal-places")).toInt(), 0, 30);
+            const int integers = std::clamp(
+                XmlAttributes::value(a, QLatin1String("min-integer-digits")).toInt(), 0, 30);
+            QString n = XmlAttributes::value(a, QLatin1String("grouping")) == u"true"
+                            ? QStringLiteral("#,##")
+                            : QString();
             n += integers > 0 ? QString(integers, u'0') : QStringLiteral("#");
             if (decimals > 0)
                 n += u'.' + QString(decimals, u'0');
             if (el == u"scientific-number")
                 n += QStringLiteral("E+") +
-                     QString(std::clamp(XmlAttributes::value(a, QLatin1String("min-exponent-digits")).toInt(), 1, 3), u'0');
+                     QString(
+                         std::clamp(
+                             XmlAttributes::value(a, QLatin1String("min-exponent-digits")).toInt(),
+                             1, 3),
+                         u'0');
             code += n;
         } else if (el == u"text" && kind != u"text-style") {
             const QString t = x.readElementText();
@@ -243,8 +264,9 @@ void OdsStyles::readNumberStyle(QXmlStreamReader& x) {
         } else if (el == u"day") {
             code += longForm ? QStringLiteral("dd") : QStringLiteral("d");
         } else if (el == u"month") {
-            code += XmlAttributes::value(a, QLatin1String("textual")) == u"true" ? (longForm ? "mmmm" : "mmm")
-                                                   : (longForm ? "mm" : "m");
+            code += XmlAttributes::value(a, QLatin1String("textual")) == u"true"
+                        ? (longForm ? "mmmm" : "mmm")
+                        : (longForm ? "mm" : "m");
         } else if (el == u"year") {
             code += longForm ? QStringLiteral("yyyy") : QStringLiteral("yy");
         } else if (el == u"hours") {

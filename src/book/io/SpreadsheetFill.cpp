@@ -38,6 +38,22 @@ int SpreadsheetFill::addSheet(const QString& name) {
 
 void SpreadsheetFill::beginSheet(int sheet) {
     m_sheet = sheet;
+    m_merges = 0;
+}
+
+void SpreadsheetFill::merge(const CellRange& range) {
+    if (failed() || range.row1 < 1 || range.col1 < 1 || range.row1 > kMaxRows ||
+        range.col1 > kMaxCols)
+        return;
+    // Each merge is checked against the others: their number is bounded.
+    if (++m_merges > ImportLimits::kMaxMerges) {
+        fail(QStringLiteral("на листе больше %1 объединённых областей")
+                 .arg(ImportLimits::kMaxMerges),
+             true);
+        return;
+    }
+    sheet().addMergedRange(
+        {range.row1, range.col1, std::min(range.row2, kMaxRows), std::min(range.col2, kMaxCols)});
 }
 
 Sheet& SpreadsheetFill::sheet() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/CellAddress.h"
 #include "model/CellFormat.h"
 #include "model/CellValue.h"
 
@@ -32,6 +33,9 @@ public:
     void styleOnly(int row, int col, int style);
     void formula(int row, int col, const QString& formula, const CellValue& cached, int style);
 
+    // A merged range, clipped to the sheet; one outside it is dropped.
+    void merge(const CellRange& range);
+
     // Styles used on the sheet become workbook formats.
     void finishSheet(const std::vector<CellFormat>& styles);
     // Compiles the formulas and computes what needs it.
@@ -60,6 +64,7 @@ private:
     Workbook& m_book;
     int m_sheet = 0;
     qint64 m_cells = 0;
+    int m_merges = 0; // on the sheet being filled
     std::vector<PendingFormula> m_formulas;
     QString m_problem;
     bool m_tooLarge = false;

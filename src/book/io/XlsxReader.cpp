@@ -99,7 +99,7 @@ public:
         QString reason;
         auto entry = m_zip.stream(name, &reason);
         if (!entry)
-            m_fill.fail(reason, reason.contains(QStringLiteral("слишком велика")));
+            m_fill.fail(reason, m_zip.tooLarge());
         return entry;
     }
 
@@ -107,7 +107,7 @@ public:
         QString reason;
         if (m_zip.read(name, data, &reason))
             return true;
-        m_fill.fail(reason, reason.contains(QStringLiteral("слишком велика")));
+        m_fill.fail(reason, m_zip.tooLarge());
         return false;
     }
 
@@ -124,8 +124,9 @@ public:
                 m_defaults.insert(a.value(QLatin1String("Extension")).toString().toLower(),
                                   a.value(QLatin1String("ContentType")).toString());
             else if (x.name() == u"Override")
-                m_overrides.insert(resolve({}, a.value(QLatin1String("PartName")).toString()).toLower(),
-                                   a.value(QLatin1String("ContentType")).toString());
+                m_overrides.insert(
+                    resolve({}, a.value(QLatin1String("PartName")).toString()).toLower(),
+                    a.value(QLatin1String("ContentType")).toString());
         }
         return xmlOk(x, QStringLiteral("[Content_Types].xml"));
     }
@@ -275,7 +276,8 @@ public:
             else if (name == u"sheetFormatPr")
                 defaults(a);
             else if (name == u"sheetProtection")
-                m_options.protection = a.value(QLatin1String("sheet")) == u"1" || a.value(QLatin1String("sheet")) == u"true";
+                m_options.protection = a.value(QLatin1String("sheet")) == u"1" ||
+                                       a.value(QLatin1String("sheet")) == u"true";
         }
         // The XML may end before the part does, and garbage from a damaged part shows first
         // as bad XML or bad values: the CRC at the part's end decides, read or refused.
@@ -308,7 +310,8 @@ private:
             bool ok = false;
             const int r = a.value(QLatin1String("r")).toInt(&ok);
             if (!ok || r < 1 || r > ImportLimits::kMaxRepeatRows) {
-                m_fill.fail(QStringLiteral("неверный номер строки \"%1\"").arg(a.value(QLatin1String("r"))));
+                m_fill.fail(QStringLiteral("неверный номер строки \"%1\"")
+                                .arg(a.value(QLatin1String("r"))));
                 return;
             }
             m_row = r;
@@ -357,16 +360,7 @@ private:
         if (colon < 0 || !parseRef(ref.left(colon), &r1, &c1) ||
             !parseRef(ref.mid(colon + 1), &r2, &c2))
             return;
-        if (r1 > kMaxRows || c1 > kMaxCols)
-            return;
-        if (++m_merges > ImportLimits::kMaxMerges) {
-            m_fill.fail(QStringLiteral("на листе больше %1 объединённых областей")
-                            .arg(ImportLimits::kMaxMerges),
-                        true);
-            return;
-        }
-        m_fill.sheet().addMergedRange(
-            CellRange{r1, c1, std::min(r2, kMaxRows), std::min(c2, kMaxCols)}.normalized());
+        m_fill.merge(CellRange{r1, c1, r2, c2}.normalized());
     }
 
     void view(const QXmlStreamAttributes& a) {
@@ -386,17 +380,22 @@ private:
         const QStringView state = a.value(QLatin1String("state"));
         if (state != u"frozen" && state != u"frozenSplit")
             return;
-        m_options.frozenCols = std::clamp(int(a.value(QLatin1String("xSplit")).toDouble()), 0, kMaxCols);
-        m_options.frozenRows = std::clamp(int(a.value(QLatin1String("ySplit")).toDouble()), 0, kMaxRows);
+        m_options.frozenCols =
+            std::clamp(int(a.value(QLatin1String("xSplit")).toDouble()), 0, kMaxCols);
+        m_options.frozenRows =
+            std::clamp(int(a.value(QLatin1String("ySplit")).toDouble()), 0, kMaxRows);
     }
 
     void defaults(const QXmlStreamAttributes& a) {
         Sheet& s = m_fill.sheet();
         if (a.hasAttribute(QLatin1String("defaultColWidth")))
-            s.setDefaultColWidth(widthFromFile(a.value(QLatin1String("defaultColWidth")).toDouble()));
+            s.setDefaultColWidth(
+                widthFromFile(a.value(QLatin1String("defaultColWidth")).toDouble()));
         // Programs write the height their font gives; only a height set by hand is kept.
-        if (a.hasAttribute(QLatin1String("defaultRowHeight")) && flagOn(a, QLatin1String("customHeight"), false))
-            s.setDefaultRowHeight(int(std::lround(a.value(QLatin1String("defaultRowHeight")).toDouble() * 20)));
+        if (a.hasAttribute(QLatin1String("defaultRowHeight")) &&
+            flagOn(a, QLatin1String("customHeight"), false))
+            s.setDefaultRowHeight(
+                int(std::lround(a.value(QLatin1String("defaultRowHeight")).toDouble() * 20)));
     }
 
     void cell(QXmlStreamReader& x, const QXmlStreamAttributes& a) {
@@ -500,7 +499,8 @@ private:
         } else {
             const double n = XmlAttributes::number(value);
             if (std::isnan(n)) {
-                m_fill.fail(QStringLiteral("ячейка %1: \"%2\" не число").arg(cellName(row, col), value));
+                m_fill.fail(
+                    QStringLiteral("ячейка %1: \"%2\" не число").arg(cellName(row, col), value));
                 return;
             }
             v = CellValue::fromNumber(n);
@@ -523,7 +523,6 @@ private:
     SheetOptions m_options;
     int m_row = 0;
     int m_col = 0;
-    int m_merges = 0;
     QString m_value;
 };
 
@@ -577,8 +576,8 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
         return failed();
     }
     const QString type = p.typeOf(workbook);
-    if (type != kMainType && !type.startsWith(QLatin1String(
-                                 "application/vnd.ms-excel.sheet.macroEnabled.main")) &&
+    if (type != kMainType &&
+        !type.startsWith(QLatin1String("application/vnd.ms-excel.sheet.macroEnabled.main")) &&
         !type.startsWith(QLatin1String(
             "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main"))) {
         fill.fail(QStringLiteral("часть \"%1\" не книга Excel (тип \"%2\")").arg(workbook, type));
@@ -603,7 +602,8 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
             if (x.name() == u"sheet") {
                 const Relationship r = bookRels.value(relationshipId(a));
                 if (r.target.isEmpty()) {
-                    fill.fail(QStringLiteral("у листа \"%1\" нет части").arg(a.value(QLatin1String("name"))));
+                    fill.fail(QStringLiteral("у листа \"%1\" нет части")
+                                  .arg(a.value(QLatin1String("name"))));
                     return failed();
                 }
                 // Chart and dialog sheets hold no cells.

@@ -58,10 +58,10 @@ quint32 color(const QXmlStreamAttributes& a, quint32 fallback) {
 
 int patternIndex(QStringView name) {
     static const QStringList kNames = {
-        "none",         "solid",       "mediumGray",     "darkGray",      "lightGray",
-        "darkHorizontal", "darkVertical", "darkDown",    "darkUp",        "darkGrid",
-        "darkTrellis",  "lightHorizontal", "lightVertical", "lightDown",  "lightUp",
-        "lightGrid",    "lightTrellis", "gray125",       "gray0625"};
+        "none",           "solid",           "mediumGray",    "darkGray",  "lightGray",
+        "darkHorizontal", "darkVertical",    "darkDown",      "darkUp",    "darkGrid",
+        "darkTrellis",    "lightHorizontal", "lightVertical", "lightDown", "lightUp",
+        "lightGrid",      "lightTrellis",    "gray125",       "gray0625"};
     const int i = int(kNames.indexOf(name.toString()));
     return i < 0 ? 0 : i;
 }
@@ -138,7 +138,8 @@ QString builtInFormat(int id) {
         {10, "0.00%"},
         {11, "0.00E+00"},
         {12, "# ?/?"},
-        {13, "# ??" "/??"}, // split: not a trigraph
+        {13, "# ??"
+             "/??"},        // split: not a trigraph
         {14, "dd.mm.yyyy"}, // the short date of the reader's locale
         {15, "d-mmm-yy"},
         {16, "d-mmm"},
@@ -161,7 +162,8 @@ QString builtInFormat(int id) {
 }
 
 QString customFormat(const QString& code) {
-    static const QRegularExpression kLocaleTag(QStringLiteral("\\[\\$([^\\]-]*)(-[0-9A-Fa-f]+)?\\]"));
+    static const QRegularExpression kLocaleTag(
+        QStringLiteral("\\[\\$([^\\]-]*)(-[0-9A-Fa-f]+)?\\]"));
     QString out;
     qsizetype last = 0;
     for (auto it = kLocaleTag.globalMatch(code); it.hasNext();) {
@@ -186,8 +188,8 @@ bool read(const QByteArray& xml, std::vector<CellFormat>* styles, QString* reaso
     std::vector<Border> borders;
     std::vector<Xf> xfs;
     QXmlStreamReader x(xml);
-    QString list;     // the top-level list being read
-    int depth = 0;    // below styleSheet
+    QString list;  // the top-level list being read
+    int depth = 0; // below styleSheet
     BorderSide* side = nullptr;
     while (!x.atEnd() && !x.hasError()) {
         const auto token = x.readNext();
@@ -206,7 +208,8 @@ bool read(const QByteArray& xml, std::vector<CellFormat>* styles, QString* reaso
             continue;
         }
         if (list == u"numFmts" && name == u"numFmt") {
-            numFmts.insert(intAttr(a, QLatin1String("numFmtId"), -1), a.value(QLatin1String("formatCode")).toString());
+            numFmts.insert(intAttr(a, QLatin1String("numFmtId"), -1),
+                           a.value(QLatin1String("formatCode")).toString());
         } else if (list == u"fonts") {
             if (name == u"font" && depth == 3)
                 fonts.emplace_back();

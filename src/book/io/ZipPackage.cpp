@@ -52,6 +52,7 @@ bool ZipPackage::admit(const QString& name, zip_stat_t* st, QString* reason) {
     if (!(st->valid & ZIP_STAT_SIZE) || st->size > zip_uint64_t(ImportLimits::kMaxZipEntryBytes) ||
         m_inflated + qint64(st->size) > ImportLimits::kMaxZipTotalBytes) {
         *reason = QStringLiteral("часть \"%1\" слишком велика в распакованном виде").arg(name);
+        m_tooLarge = true;
         return false;
     }
     m_inflated += qint64(st->size);

@@ -23,6 +23,8 @@ public:
     bool open(const QString& path, QString* reason);
     bool contains(const QString& name) const;
     QStringList names() const;
+    // Whether the last refusal was of a part too large rather than a damaged one.
+    bool tooLarge() const { return m_tooLarge; }
     // The whole entry; false with the reason when it is missing, too large or damaged.
     bool read(const QString& name, QByteArray* data, QString* reason);
 
@@ -37,6 +39,7 @@ private:
 
     zip* m_zip = nullptr;
     qint64 m_inflated = 0;
+    bool m_tooLarge = false;
 };
 
 class ZipPackage::Entry : public QIODevice {
