@@ -17,11 +17,11 @@ quint32 hexColor(QStringView s) {
 }
 
 // "0.74pt solid #000000" as one of our border styles.
-BorderSide border(QStringView spec) {
+BorderSide border(QStringView value) {
     BorderSide side;
-    if (spec.isEmpty() || spec == u"none" || spec.startsWith(u"hidden"))
+    if (value.isEmpty() || value == u"none" || value.startsWith(u"hidden"))
         return side;
-    const QList<QStringView> parts = spec.split(u' ', Qt::SkipEmptyParts);
+    const QList<QStringView> parts = value.split(u' ', Qt::SkipEmptyParts);
     double width = 0.75;
     QStringView style = u"solid";
     for (const QStringView p : parts) {

@@ -173,8 +173,6 @@ public:
         return false;
     }
 
-    bool contains(const QString& name) const { return m_zip.contains(name); }
-
 private:
     SpreadsheetFill& m_fill;
     ZipPackage m_zip;

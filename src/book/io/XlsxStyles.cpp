@@ -1,7 +1,5 @@
 #include "XlsxStyles.h"
 
-#include "format/NumberFormat.h"
-
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -175,10 +173,6 @@ QString customFormat(const QString& code) {
     }
     out += code.mid(last);
     return out.isEmpty() ? QStringLiteral("General") : out;
-}
-
-bool isDateFormat(const QString& code) {
-    return NumberFormat(code).isDate();
 }
 
 bool read(const QByteArray& xml, std::vector<CellFormat>* styles, QString* reason) {

@@ -17,7 +17,5 @@ bool read(const QByteArray& xml, std::vector<CellFormat>* styles, QString* reaso
 QString builtInFormat(int id);
 // A custom code in our terms: locale tags dropped, currency tags as quoted text.
 QString customFormat(const QString& code);
-// Whether a number format shows a date (the file's dates are numbers shown so).
-bool isDateFormat(const QString& code);
 
 } // namespace XlsxStyles

@@ -33,15 +33,6 @@ bool ZipPackage::contains(const QString& name) const {
     return m_zip && zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
 }
 
-QStringList ZipPackage::names() const {
-    QStringList out;
-    const zip_int64_t count = m_zip ? zip_get_num_entries(m_zip, 0) : 0;
-    for (zip_int64_t i = 0; i < count; ++i)
-        if (const char* n = zip_get_name(m_zip, zip_uint64_t(i), 0))
-            out << QString::fromUtf8(n);
-    return out;
-}
-
 bool ZipPackage::admit(const QString& name, zip_stat_t* st, QString* reason) {
     const QByteArray utf8 = name.toUtf8();
     zip_stat_init(st);

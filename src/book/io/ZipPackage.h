@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 
@@ -22,7 +21,6 @@ public:
     // False with the reason (in Russian, without the file name) when the file is no zip.
     bool open(const QString& path, QString* reason);
     bool contains(const QString& name) const;
-    QStringList names() const;
     // Whether the last refusal was of a part too large rather than a damaged one.
     bool tooLarge() const { return m_tooLarge; }
     // The whole entry; false with the reason when it is missing, too large or damaged.
