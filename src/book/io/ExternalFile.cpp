@@ -401,6 +401,8 @@ bool read(Workbook& book, const QString& path, QString* error, const TextOptions
     }
     if (!ok)
         return false;
+    if (kind != Kind::Xlsx && kind != Kind::Ods) // a package names its open sheet
+        fresh.setActiveSheet(1);
     fresh.setModified(false);
     if (result)
         result->rows = fresh.sheet(1).lastRow();
