@@ -1,4 +1,5 @@
 #include "ExternalFileOpener.h"
+#include "../book/ZipWriter.h"
 #include "DbfWithMemo.h"
 #include "IdentModel.h"
 #include "ImportSession.h"
@@ -55,6 +56,34 @@ TEST_F(ExternalFileOpenerTest, UnreadableFilesKeepTheTable) {
                                                "Файл \"cut.xlsx\" повреждён"))
         << prompter.lastText().toStdString();
     expectOld();
+
+    // "Книги Excel", and a "Да" ready for the question that must not come: a bit flipped
+    // inside the compressed sheet is refused before anything is replaced.
+    Workbook foreign;
+    foreign.setText(1, 1, 1, QStringLiteral("Проведено"));
+    foreign.setNumber(1, 2, 1, 12345);
+    QString error;
+    const QString xlsx = dir.filePath("flip.xlsx");
+    ASSERT_TRUE(XlsxWriter::writeFile(foreign, xlsx, &error));
+    QFile f(xlsx);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const auto [first, size] = entryData(bytes, "xl/worksheets/sheet1.xml");
+    ASSERT_GT(size, 10);
+    bytes[first + size / 2] = char(bytes[first + size / 2] ^ 0x10);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    constexpr int kExcelBooks = 2;
+    prompter.typedFile(xlsx, kExcelBooks).answer(Answer::Yes);
+    EXPECT_EQ(opener.run(), ExternalFileOpener::Result::Nothing);
+    EXPECT_TRUE(prompter.lastText().contains("Файл \"flip.xlsx\" повреждён или не является книгой "
+                                             "Excel (.xlsx): часть \"xl/worksheets/sheet1.xml\" "
+                                             "повреждена"))
+        << prompter.lastText().toStdString();
+    EXPECT_FALSE(prompter.allAnswersUsed());
+    expectOld();
+    prompter.clear();
 
     QByteArray binary(2048, '\0');
     EXPECT_EQ(open(write("data.csv", binary)), ExternalFileOpener::Result::Nothing);

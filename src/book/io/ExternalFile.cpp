@@ -3,18 +3,17 @@
 #include "ImportLimits.h"
 #include "InputFile.h"
 #include "InputLimits.h"
-#include "OrcusBookFactory.h"
+#include "OdsReader.h"
+#include "SpreadsheetFill.h"
 #include "TextSplitter.h"
 #include "XlsPrecheck.h"
+#include "XlsxReader.h"
 #include "format/DateSerial.h"
 #include "format/EntryParser.h"
 #include "formula/Recalculator.h"
 #include "model/CellAddress.h"
 #include "model/CellStore.h"
 #include "model/Workbook.h"
-
-#include <orcus/orcus_ods.hpp>
-#include <orcus/orcus_xlsx.hpp>
 
 #include <freexl.h>
 
@@ -37,35 +36,20 @@ QString damaged(const QString& path, const QString& what) {
     return QStringLiteral("Файл \"%1\" повреждён или не является %2").arg(fileName(path), what);
 }
 
-bool readOrcus(Workbook& book, const QString& path, Kind kind, QString* error) {
-    OrcusBookFactory factory(book);
+bool readPackage(Workbook& book, const QString& path, Kind kind, QString* error) {
     const QString what = kind == Kind::Xlsx ? QStringLiteral("книгой Excel (.xlsx)")
                                             : QStringLiteral("таблицей OpenDocument (.ods)");
-    book.beginUpdate();
-    try {
-        const std::string file = QFile::encodeName(path).toStdString();
-        if (kind == Kind::Xlsx) {
-            orcus::orcus_xlsx filter(&factory);
-            filter.read_file(file);
-        } else {
-            orcus::orcus_ods filter(&factory);
-            filter.read_file(file);
-        }
-    } catch (const std::exception& e) {
-        book.endUpdate();
-        *error = damaged(path, what) + QStringLiteral(": ") + QString::fromUtf8(e.what());
-        return false;
-    }
-    book.endUpdate();
-    if (!factory.problem().isEmpty()) {
-        *error = factory.problem();
-        return false;
-    }
-    if (factory.sheetsRead() == 0) {
-        *error = damaged(path, what) + QStringLiteral(": в файле нет ни одного листа");
-        return false;
-    }
-    return true;
+    SpreadsheetFill fill(book);
+    QString reason;
+    bool tooLarge = false;
+    const bool ok = kind == Kind::Xlsx ? XlsxReader::read(fill, path, &reason, &tooLarge)
+                                       : OdsReader::read(fill, path, &reason, &tooLarge);
+    if (ok)
+        return true;
+    *error = tooLarge ? QStringLiteral("Файл \"%1\" слишком велик или повреждён: %2")
+                            .arg(fileName(path), reason)
+                      : damaged(path, what) + QStringLiteral(": ") + reason;
+    return false;
 }
 
 // freexl reports dates as "YYYY-MM-DD[ HH:MM:SS]" or "HH:MM:SS" texts.
@@ -408,7 +392,7 @@ bool read(Workbook& book, const QString& path, QString* error, const TextOptions
     Workbook fresh;
     bool ok = false;
     if (kind == Kind::Xlsx || kind == Kind::Ods) {
-        ok = readOrcus(fresh, path, kind, &message);
+        ok = readPackage(fresh, path, kind, &message);
     } else if (kind == Kind::Xls) {
         ok = readXls(fresh, path, &message);
     } else {
@@ -427,7 +411,8 @@ bool read(Workbook& book, const QString& path, QString* error, const TextOptions
     }
     if (!ok)
         return false;
-    fresh.setActiveSheet(1);
+    if (kind != Kind::Xlsx && kind != Kind::Ods) // a package names its open sheet
+        fresh.setActiveSheet(1);
     fresh.setModified(false);
     if (result)
         result->rows = fresh.sheet(1).lastRow();

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "model/CellAddress.h"
+#include "model/CellFormat.h"
+#include "model/CellValue.h"
+
+#include <QString>
+
+#include <vector>
+
+class Workbook;
+class Sheet;
+
+// Fills a fresh workbook from a spreadsheet package. Cells go straight into the sheets'
+// stores with the file's style number; when a sheet is done its styles become workbook
+// formats, the most used font becoming the sheet's default. Formulas are compiled once
+// every sheet exists; one that our engine cannot read keeps the value the file stored.
+// Every position and count is checked before it is used: the first problem is kept and
+// everything after it is ignored, for the reader to refuse the file.
+class SpreadsheetFill {
+public:
+    explicit SpreadsheetFill(Workbook& book);
+
+    // A new sheet at the end (the workbook's first sheet is reused); 0 on a problem.
+    int addSheet(const QString& name);
+    // The sheet being filled; styles index `styles` given to finishSheet.
+    void beginSheet(int sheet);
+
+    // Rows and columns count from 1. A cell outside the sheet is a problem when it holds
+    // something, and silently dropped when it only carries a style.
+    void number(int row, int col, double value, int style);
+    void text(int row, int col, const QString& value, int style);
+    void styleOnly(int row, int col, int style);
+    void formula(int row, int col, const QString& formula, const CellValue& cached, int style);
+
+    // A merged range, clipped to the sheet; one outside it is dropped.
+    void merge(const CellRange& range);
+
+    // Styles used on the sheet become workbook formats.
+    void finishSheet(const std::vector<CellFormat>& styles);
+    // Compiles the formulas and computes what needs it.
+    void finish();
+    void setActive(int sheet);
+
+    // `tooLarge`: the file passes a limit rather than being malformed.
+    void fail(const QString& problem, bool tooLarge = false);
+    // A damaged part explains whatever else went wrong while it was read.
+    void failDamaged(const QString& damage);
+    bool failed() const { return !m_problem.isEmpty(); }
+    const QString& problem() const { return m_problem; }
+    bool tooLarge() const { return m_tooLarge; }
+    Sheet& sheet();
+
+private:
+    struct PendingFormula {
+        int sheet;
+        int row;
+        int col;
+        QString text;
+        CellValue cached;
+    };
+    struct Cell* slot(int row, int col, bool content);
+
+    Workbook& m_book;
+    int m_sheet = 0;
+    qint64 m_cells = 0;
+    int m_merges = 0; // on the sheet being filled
+    std::vector<PendingFormula> m_formulas;
+    QString m_problem;
+    bool m_tooLarge = false;
+};

@@ -1,0 +1,112 @@
+#include "ZipPackage.h"
+
+#include "ImportLimits.h"
+
+#include <QFile>
+
+#include <zip.h>
+
+ZipPackage::~ZipPackage() {
+    if (m_zip)
+        zip_discard(m_zip);
+}
+
+bool ZipPackage::open(const QString& path, QString* reason) {
+    int code = 0;
+    // The central directory is checked against the entries' own headers.
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    if (!m_zip) {
+        *reason = QStringLiteral("это не zip-архив или его оглавление повреждено");
+        return false;
+    }
+    const zip_int64_t count = zip_get_num_entries(m_zip, 0);
+    if (count < 0 || count > ImportLimits::kMaxZipEntries) {
+        *reason = QStringLiteral("в архиве %1 частей, а читается не более %2")
+                      .arg(count)
+                      .arg(ImportLimits::kMaxZipEntries);
+        return false;
+    }
+    return true;
+}
+
+bool ZipPackage::contains(const QString& name) const {
+    return m_zip && zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+}
+
+bool ZipPackage::admit(const QString& name, zip_stat_t* st, QString* reason) {
+    const QByteArray utf8 = name.toUtf8();
+    zip_stat_init(st);
+    if (!m_zip || zip_stat(m_zip, utf8.constData(), ZIP_FL_NOCASE, st) != 0) {
+        *reason = QStringLiteral("нет части \"%1\"").arg(name);
+        return false;
+    }
+    if (!(st->valid & ZIP_STAT_SIZE) || st->size > zip_uint64_t(ImportLimits::kMaxZipEntryBytes) ||
+        m_inflated + qint64(st->size) > ImportLimits::kMaxZipTotalBytes) {
+        *reason = QStringLiteral("часть \"%1\" слишком велика в распакованном виде").arg(name);
+        m_tooLarge = true;
+        return false;
+    }
+    m_inflated += qint64(st->size);
+    return true;
+}
+
+std::unique_ptr<ZipPackage::Entry> ZipPackage::stream(const QString& name, QString* reason) {
+    zip_stat_t st;
+    if (!admit(name, &st, reason))
+        return nullptr;
+    zip_file_t* f = zip_fopen_index(m_zip, st.index, 0);
+    if (!f) {
+        *reason = QStringLiteral("часть \"%1\" не распаковывается").arg(name);
+        return nullptr;
+    }
+    auto entry = std::make_unique<Entry>(f, name, qint64(st.size));
+    entry->open(QIODevice::ReadOnly);
+    return entry;
+}
+
+bool ZipPackage::read(const QString& name, QByteArray* data, QString* reason) {
+    const std::unique_ptr<Entry> entry = stream(name, reason);
+    if (!entry)
+        return false;
+    *data = entry->readAll();
+    if (!entry->damage().isEmpty()) {
+        data->clear();
+        *reason = entry->damage();
+        return false;
+    }
+    return true;
+}
+
+ZipPackage::Entry::Entry(zip_file_t* file, QString name, qint64 size)
+    : m_file(file), m_name(std::move(name)), m_size(size) {}
+
+ZipPackage::Entry::~Entry() {
+    zip_fclose(m_file);
+}
+
+qint64 ZipPackage::Entry::readData(char* data, qint64 maxSize) {
+    if (!m_damage.isEmpty())
+        return -1;
+    if (maxSize <= 0)
+        return 0;
+    const qint64 want = std::min(maxSize, m_size - m_read);
+    zip_int64_t n = want > 0 ? zip_fread(m_file, data, zip_uint64_t(want)) : 0;
+    if (n > 0) {
+        m_read += n;
+        return n;
+    }
+    // At the declared end one more read reaches the stored CRC, which libzip compares.
+    char extra = 0;
+    if (n == 0 && m_read == m_size && zip_fread(m_file, &extra, 1) == 0)
+        return -1; // the end
+    m_damage = QStringLiteral("часть \"%1\" повреждена (не сходится контрольная сумма или длина)")
+                   .arg(m_name);
+    return -1;
+}
+
+const QString& ZipPackage::Entry::drain() {
+    char buffer[16384];
+    while (m_damage.isEmpty() && readData(buffer, sizeof buffer) > 0) {
+    }
+    return m_damage;
+}
