@@ -6,6 +6,9 @@
 #include "TableLayout.h"
 #include "model/Workbook.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -121,9 +124,11 @@ bool MedstatWriter::write(Workbook& book, const MedstatTable& table) {
             code = sheet.text(i, p).trimmed();
             if (code.isEmpty() || code == QLatin1String("0"))
                 continue;
-            const int comma = int(code.indexOf(u','));
-            if (comma >= 0)
-                code.remove(comma, 1);
+            // "1,2" is row 12; typed in a sheet it may be the number 1.2, shown with
+            // either separator.
+            const int separator = int(code.indexOf(QRegularExpression(QStringLiteral("[,.]"))));
+            if (separator >= 0)
+                code.remove(separator, 1);
             bool ok = false;
             code.toInt(&ok);
             if (!ok) {
@@ -150,10 +155,11 @@ bool MedstatWriter::write(Workbook& book, const MedstatTable& table) {
         }
         const int position = (i - h) + kFirstValuePosition - 1;
         if (i - h > 50 || position > lastField) {
-            m_protocol.append(QStringLiteral("Таблица \"%1\": строка %2 не помещается в 50 граф "
+            m_protocol.append(QStringLiteral("Таблица \"%1\": строка %2 не помещается в %3 граф "
                                              "файла, значение не записано")
                                   .arg(table.name)
-                                  .arg(i - h));
+                                  .arg(i - h)
+                                  .arg(std::min(50, lastField - kFirstValuePosition + 1)));
             continue;
         }
         setValue(table, i, TableLayout::kFirstDataCol, position, sheet.number(i, 3));
