@@ -26,6 +26,15 @@ int objectSheet(const Workbook& book, const MedstatParams& p) {
     return 0;
 }
 
+// "3 графы", "50 граф": the value fields the file has.
+QString columnsOfFile(int n) {
+    const int last = n % 10, lastTwo = n % 100;
+    const char* word = last == 1 && lastTwo != 11                                 ? "графу"
+                       : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? "графы"
+                                                                                  : "граф";
+    return QString::number(n) + u' ' + QString::fromUtf8(word);
+}
+
 } // namespace
 
 MedstatWriter::MedstatWriter(DbfTable& file, const MedstatParams& params)
@@ -155,11 +164,12 @@ bool MedstatWriter::write(Workbook& book, const MedstatTable& table) {
         }
         const int position = (i - h) + kFirstValuePosition - 1;
         if (i - h > 50 || position > lastField) {
-            m_protocol.append(QStringLiteral("Таблица \"%1\": строка %2 не помещается в %3 граф "
-                                             "файла, значение не записано")
-                                  .arg(table.name)
-                                  .arg(i - h)
-                                  .arg(std::min(50, lastField - kFirstValuePosition + 1)));
+            m_protocol.append(
+                QStringLiteral("Таблица \"%1\": строка %2 не помещается в %3 "
+                               "файла, значение не записано")
+                    .arg(table.name)
+                    .arg(i - h)
+                    .arg(columnsOfFile(std::min(50, lastField - kFirstValuePosition + 1))));
             continue;
         }
         setValue(table, i, TableLayout::kFirstDataCol, position, sheet.number(i, 3));

@@ -303,7 +303,19 @@ TEST_F(Generation, SingleRecordModeLeavesRowsBeyondFiftyOut) {
     ASSERT_EQ(fields.size(), 55);
     EXPECT_EQ(fields[54], QStringLiteral("50.00"));
     ASSERT_EQ(m_protocol.size(), 2);
-    EXPECT_TRUE(m_protocol[0].contains(QStringLiteral("строка 51 не помещается")));
+    EXPECT_TRUE(m_protocol[0].contains(QStringLiteral("строка 51 не помещается в 50 граф")));
+
+    // A template with three value fields: the fourth row is told against those three.
+    DbfTable::create(m_file,
+                     ParseFieldList({QStringLiteral("A1;C;2;0"), QStringLiteral("A2;C;10;0"),
+                                     QStringLiteral("A4;C;7;0"), QStringLiteral("A5;C;6;0"),
+                                     QStringLiteral("A6;C;6;0"), QStringLiteral("A81;N;12;2"),
+                                     QStringLiteral("A82;N;12;2"), QStringLiteral("A83;N;12;2")}))
+        .save();
+    ASSERT_TRUE(run());
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_TRUE(m_protocol.value(0).contains(QStringLiteral("строка 4 не помещается в 3 графы")))
+        << m_protocol.value(0).toStdString();
 }
 
 // A run for a collection without tables, or one that does not exist, must not empty
