@@ -1,0 +1,48 @@
+// The guide's pictures show the windows as they are: each was taken (zemrak-shots)
+// after the last change to the sources of its window.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+
+namespace {
+
+// The time of the last commit touching any of the paths; 0 when git cannot tell.
+qint64 LastCommit(const QStringList& paths) {
+    QProcess git;
+    git.setWorkingDirectory(QStringLiteral(ZEMRAK_SOURCE_DIR));
+    git.start(QStringLiteral("git"),
+              QStringList{QStringLiteral("log"), QStringLiteral("-1"),
+                          QStringLiteral("--format=%ct"), QStringLiteral("--")} +
+                  paths);
+    if (!git.waitForFinished(30000) || git.exitStatus() != QProcess::NormalExit ||
+        git.exitCode() != 0)
+        return 0;
+    return git.readAllStandardOutput().trimmed().toLongLong();
+}
+
+TEST(Screenshots, EachIsNewerThanTheSourcesOfItsWindow) {
+    if (LastCommit({QStringLiteral("doc/help")}) == 0)
+        GTEST_SKIP() << "not a git checkout";
+    const QString shots = QStringLiteral("tools/zemrak-shots");
+    const QList<std::pair<QString, QStringList>> windows{
+        {QStringLiteral("collections.png"), {QStringLiteral("src/catalogue/TfmKisMain0*"), shots}},
+        {QStringLiteral("editor.png"), {QStringLiteral("src/table/ui/TfmKisTabl*"), shots}},
+        {QStringLiteral("side.png"), {QStringLiteral("src/table/ui/TfmKisTabl*"), shots}},
+        {QStringLiteral("header.png"), {QStringLiteral("src/table/ui/TfmKisTabl*"), shots}},
+        {QStringLiteral("periods.png"), {QStringLiteral("src/directories/TfmPeriod*"), shots}},
+        {QStringLiteral("help.png"), {QStringLiteral("src/help/HelpViewer*"), shots}},
+    };
+    for (const auto& [picture, sources] : windows) {
+        QStringList patterns;
+        for (const QString& s : sources)
+            patterns << QStringLiteral(":(glob)") + s + (s.endsWith(u'*') ? QString() : "/**");
+        const qint64 taken = LastCommit({QStringLiteral("doc/help/img/") + picture});
+        const qint64 changed = LastCommit(patterns);
+        ASSERT_GT(changed, 0) << picture.toStdString();
+        EXPECT_GE(taken, changed) << "doc/help/img/" << picture.toStdString()
+                                  << " is older than its window: run zemrak-shots doc/help/img";
+    }
+}
+
+} // namespace
