@@ -5,6 +5,7 @@
 #include "FirebirdEnvironment.h"
 #include "HelpViewer.h"
 #include "LoginLauncher.h"
+#include "MedstatTemplates.h"
 #include "OutlineTreeWidget.h"
 #include "TBook.h"
 #include "TableRef.h"
@@ -75,6 +76,9 @@ int takeShots(const QString& out, const QString& folder) {
     NoLogin login;
     dm.setLoginLauncher(&login);
     dm.create();
+    // As at a first start (the folder is made above): the report file's templates, so
+    // the collections window shows its panel.
+    MedstatTemplates::createOnFirstStart(AppContext::medstatFolder());
     bool ok = true;
     {
         TfmKisMain0 main(dm, prompter);
