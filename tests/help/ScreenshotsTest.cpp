@@ -1,5 +1,5 @@
-// The guide's pictures show the windows as they are: each was taken (zemrak-shots)
-// after the last change to the sources of its window.
+// The guide's pictures show the windows as they are: they were taken (zemrak-shots)
+// after the last change to the sources of each window.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -37,7 +37,9 @@ TEST(Screenshots, EachIsNewerThanTheSourcesOfItsWindow) {
         QStringList patterns;
         for (const QString& s : sources)
             patterns << QStringLiteral(":(glob)") + s + (s.endsWith(u'*') ? QString() : "/**");
-        const qint64 taken = LastCommit({QStringLiteral("doc/help/img/") + picture});
+        // zemrak-shots rewrites taken.txt on every run: a picture that came out the same
+        // leaves no trace of its own.
+        const qint64 taken = LastCommit({QStringLiteral("doc/help/img/taken.txt")});
         const qint64 changed = LastCommit(patterns);
         ASSERT_GT(changed, 0) << picture.toStdString();
         EXPECT_GE(taken, changed) << "doc/help/img/" << picture.toStdString()
