@@ -115,33 +115,30 @@ Routine ReadRoutine(const QString& name, const QString& source) {
 Schema ReadSchema(DbConnection& c) {
     Schema schema;
     DbStatement& st = c.statement(QStringLiteral("quRightsSchema"));
+    const QString own = QStringLiteral(" WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    auto names = [&](const QString& sql) {
+        QStringList out;
+        for (const QStringList& row : Rows(st, sql, 1))
+            out << row[0];
+        return out;
+    };
+    auto routines = [&](const QString& sql) {
+        QList<Routine> out;
+        for (const QStringList& row : Rows(st, sql, 2))
+            out << ReadRoutine(row[0], row[1]);
+        return out;
+    };
     RunInTransaction(c, [&] {
-        for (const QStringList& row :
-             Rows(st,
-                  QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE "
-                                 "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"),
-                  1))
-            schema.tables << row[0];
-        for (const QStringList& row :
-             Rows(st,
-                  QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS WHERE "
-                                 "COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"),
-                  1))
-            schema.generators << row[0];
-        for (const QStringList& row :
-             Rows(st,
-                  QStringLiteral("SELECT RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE FROM "
-                                 "RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
-                                 "RDB$PACKAGE_NAME IS NULL ORDER BY 1"),
-                  2))
-            schema.procedures << ReadRoutine(row[0], row[1]);
-        for (const QStringList& row :
-             Rows(st,
-                  QStringLiteral("SELECT RDB$RELATION_NAME, RDB$TRIGGER_SOURCE FROM "
-                                 "RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
-                                 "RDB$RELATION_NAME IS NOT NULL ORDER BY 1"),
-                  2))
-            schema.triggers << ReadRoutine(row[0], row[1]);
+        schema.tables = names(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS") + own +
+                              QStringLiteral(" ORDER BY 1"));
+        schema.generators = names(QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS") +
+                                  own + QStringLiteral(" ORDER BY 1"));
+        schema.procedures = routines(
+            QStringLiteral("SELECT RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES") +
+            own + QStringLiteral(" AND RDB$PACKAGE_NAME IS NULL ORDER BY 1"));
+        schema.triggers = routines(
+            QStringLiteral("SELECT RDB$RELATION_NAME, RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS") + own +
+            QStringLiteral(" AND RDB$RELATION_NAME IS NOT NULL ORDER BY 1"));
     });
     return schema;
 }
