@@ -321,7 +321,10 @@ void DbfTable::post() {
         ++m_h.recordCount;
         ++m_live;
         m_appending = false;
+        m_reshaped = true;
     } else {
+        if (!m_readRecords.contains(m_pos))
+            m_readRecords.insert(m_pos, m_data.mid(m_pos * m_h.recordLength, m_h.recordLength));
         memcpy(m_data.data() + m_pos * m_h.recordLength, m_edit.constData(),
                size_t(m_h.recordLength));
     }
@@ -343,6 +346,7 @@ void DbfTable::deleteCurrent() {
     m_data[m_pos * m_h.recordLength] = '*';
     --m_live;
     m_dirty = true;
+    m_reshaped = true;
     m_pos = nextLive(m_pos + 1);
 }
 
@@ -353,11 +357,13 @@ void DbfTable::deleteAll() {
     m_live = 0;
     m_pos = m_h.recordCount;
     m_dirty = true;
+    m_reshaped = true;
 }
 
 void DbfTable::setTableFlags(unsigned char flags) {
     m_h.tableFlags = flags;
     m_dirty = true;
+    m_reshaped = true;
 }
 
 void DbfTable::save() {
@@ -384,6 +390,55 @@ void DbfTable::save() {
         throw DbfError(QStringLiteral("Не удалось записать файл \"%1\": %2")
                            .arg(native(m_path), file.errorString()));
     m_h.updated = today;
+    m_dirty = false;
+    m_reshaped = false;
+    m_readRecords.clear();
+}
+
+void DbfTable::saveChangedRecords() {
+    post();
+    if (m_reshaped)
+        throw DbfError(QStringLiteral("В файле \"%1\" добавлены или удалены записи: он "
+                                      "записывается только целиком")
+                           .arg(native(m_path)));
+    if (m_readRecords.isEmpty()) {
+        m_dirty = false;
+        return;
+    }
+    const auto failed = [&](const QFile& file) {
+        return DbfError(QStringLiteral("Не удалось записать файл \"%1\": %2")
+                            .arg(native(m_path), file.errorString()));
+    };
+    const QString changedMeanwhile =
+        QStringLiteral("Файл \"%1\" изменен другой программой после того, как был открыт: "
+                       "исправления не записаны");
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadWrite))
+        throw failed(file);
+    const auto u16 = [](const QByteArray& b, int at) {
+        return int(uchar(b[at])) | int(uchar(b[at + 1])) << 8;
+    };
+    const QByteArray head = file.read(32);
+    if (head.size() < 32 || u16(head, 8) != m_h.headerLength || u16(head, 10) != m_h.recordLength)
+        throw DbfError(changedMeanwhile.arg(native(m_path)));
+    const qint64 length = m_h.recordLength;
+    for (auto it = m_readRecords.cbegin(); it != m_readRecords.cend(); ++it) {
+        if (!file.seek(m_h.headerLength + it.key() * length))
+            throw failed(file);
+        if (file.read(length) != it.value())
+            throw DbfError(changedMeanwhile.arg(native(m_path)));
+    }
+    for (auto it = m_readRecords.cbegin(); it != m_readRecords.cend(); ++it) {
+        if (!file.seek(m_h.headerLength + it.key() * length) ||
+            file.write(m_data.constData() + it.key() * length, length) != length)
+            throw failed(file);
+    }
+    if (!file.flush())
+        throw failed(file);
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw failed(file);
+    m_readRecords.clear();
     m_dirty = false;
 }
 

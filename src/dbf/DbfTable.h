@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QMap>
 #include <QVariant>
 
 #include <array>
@@ -76,6 +77,11 @@ public:
     bool dirty() const { return m_dirty; }
     // Posts and writes the table; throws DbfError (the file then is as it was).
     void save();
+    // Posts and writes only the records changed since the file was read, each in its
+    // place, so records others appended meanwhile stay. Throws DbfError and writes
+    // nothing when the file's layout or one of those records changed on disk since
+    // it was read, or when records were appended or deleted here.
+    void saveChangedRecords();
 
 private:
     DbfTable() = default;
@@ -100,6 +106,8 @@ private:
     bool m_appending = false;
     QByteArray m_edit;
     bool m_dirty = false;
+    QMap<qint64, QByteArray> m_readRecords; // changed records as they were read
+    bool m_reshaped = false;                // records appended, deleted or flags set
 };
 
 // The connection string of the ODBC dBase driver for a folder, as it was written.

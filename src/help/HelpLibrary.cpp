@@ -1,9 +1,13 @@
 #include "HelpLibrary.h"
 
+#include "RussianStem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextDocumentFragment>
+
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +44,31 @@ QList<std::pair<int, QString>> listLines(const QString& text) {
             lines.append({i + 1, line});
     }
     return lines;
+}
+
+QStringList stems(const QString& text) {
+    QStringList out;
+    for (const QString& word : RussianStem::words(text))
+        out << RussianStem::stem(word);
+    return out;
+}
+
+int countForms(const QStringList& stems, const QString& wanted) {
+    return int(std::count_if(stems.begin(), stems.end(),
+                             [&](const QString& s) { return RussianStem::sameWord(s, wanted); }));
+}
+
+// Where the first form of the word stands in the text; 0 when nowhere.
+qsizetype firstForm(const QString& text, const QString& wanted) {
+    static const QRegularExpression word(QStringLiteral("\\w+"),
+                                         QRegularExpression::UseUnicodePropertiesOption);
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const QStringList forms = RussianStem::words(m.captured());
+        if (!forms.isEmpty() && RussianStem::sameWord(RussianStem::stem(forms.first()), wanted))
+            return m.capturedStart();
+    }
+    return 0;
 }
 
 QString snippetAround(const QString& text, qsizetype at) {
@@ -87,16 +116,20 @@ void HelpLibrary::readPage(const QString& file) {
                                               QRegularExpression::CaseInsensitiveOption);
     qsizetype pos = p.html.indexOf(bodyStart);
     pos = pos < 0 ? 0 : pos + 5;
-    HelpSection current{QString(), p.title, QString()};
+    HelpSection current{QString(), p.title, QString(), {}, {}};
     auto it = h2Pattern().globalMatch(p.html, pos);
     while (it.hasNext()) {
         const auto m = it.next();
         current.text = plain(p.html.mid(pos, m.capturedStart() - pos));
+        current.titleStems = stems(current.title);
+        current.textStems = stems(current.text);
         p.sections.append(current);
-        current = HelpSection{idOf(m.captured(1)), plain(m.captured(2)), QString()};
+        current = HelpSection{idOf(m.captured(1)), plain(m.captured(2)), QString(), {}, {}};
         pos = m.capturedEnd();
     }
     current.text = plain(p.html.mid(pos));
+    current.titleStems = stems(current.title);
+    current.textStems = stems(current.text);
     p.sections.append(current);
     m_pages.insert(file, p);
 }
@@ -130,34 +163,47 @@ bool HelpLibrary::resolves(const QString& target) const {
 }
 
 QList<HelpHit> HelpLibrary::search(const QString& words) const {
-    const QStringList wanted = words.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QList<HelpHit> inTitles, inText;
+    const QStringList wanted = stems(words);
     if (wanted.isEmpty())
         return {};
     QStringList order = m_contents;
     for (const QString& file : m_pages.keys())
         if (!order.contains(file))
             order.append(file);
+    struct Ranked {
+        HelpHit hit;
+        bool titled;
+        int score;
+    };
+    QList<Ranked> found;
     for (const QString& file : order) {
         const HelpPage& p = m_pages[file];
         for (const HelpSection& s : p.sections) {
-            const QString all = s.title + QLatin1Char(' ') + s.text;
             bool every = true, titled = true;
+            int score = 0;
             for (const QString& w : wanted) {
-                every = every && all.contains(w, Qt::CaseInsensitive);
-                titled = titled && s.title.contains(w, Qt::CaseInsensitive);
+                const int inTitle = countForms(s.titleStems, w);
+                const int inText = countForms(s.textStems, w);
+                every = every && inTitle + inText > 0;
+                titled = titled && inTitle > 0;
+                score += 5 * inTitle + inText;
             }
             if (!every)
                 continue;
             HelpHit hit;
             hit.target = s.anchor.isEmpty() ? file : file + QLatin1Char('#') + s.anchor;
             hit.title = s.anchor.isEmpty() ? p.title : p.title + QStringLiteral(": ") + s.title;
-            const qsizetype at = s.text.indexOf(wanted.first(), 0, Qt::CaseInsensitive);
-            hit.snippet = snippetAround(s.text, std::max<qsizetype>(at, 0));
-            (titled ? inTitles : inText).append(hit);
+            hit.snippet = snippetAround(s.text, firstForm(s.text, wanted.first()));
+            found.append({hit, titled, score});
         }
     }
-    return inTitles + inText;
+    std::stable_sort(found.begin(), found.end(), [](const Ranked& a, const Ranked& b) {
+        return a.titled != b.titled ? a.titled : a.score > b.score;
+    });
+    QList<HelpHit> hits;
+    for (const Ranked& r : found)
+        hits.append(r.hit);
+    return hits;
 }
 
 QUrl HelpLibrary::url(const QString& target) const {

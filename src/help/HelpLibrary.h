@@ -11,7 +11,8 @@
 struct HelpSection {
     QString anchor;
     QString title;
-    QString text; // plain text, for search
+    QString text;                      // plain text, for search
+    QStringList titleStems, textStems; // the words' stems, for search
 };
 
 struct HelpPage {
@@ -47,7 +48,8 @@ public:
     bool resolves(const QString& target) const;
     // Lines of the two lists that could not be read, with their numbers.
     const QStringList& problems() const { return m_problems; }
-    // Sections holding every word (case ignored); title hits first.
+    // Sections holding a form of every word (case ignored); those with every word in
+    // the title first, then by how often the words occur, titles counting more.
     QList<HelpHit> search(const QString& words) const;
     QUrl url(const QString& target) const;
 

@@ -2,6 +2,7 @@
 
 #include "ReportTree.h"
 #include "format/BookLocale.h"
+#include "formula/NumberCompare.h"
 
 #include <cmath>
 
@@ -157,7 +158,7 @@ QString ConditionEvaluator::failures(const Condition& condition) const {
             for (size_t i = 0; i < l.size(); ++i) {
                 const double a = l[i];
                 if (check.op == CompareOp::Interval) {
-                    if (a < check.lo || a > check.hi)
+                    if (compareNumbers(a, check.lo) < 0 || compareNumbers(a, check.hi) > 0)
                         lines += check.written + head() + ControlNumber(check.lo) +
                                  QStringLiteral(" <= ") + ControlNumber(a) +
                                  QStringLiteral(" <= ") + ControlNumber(check.hi) +
@@ -166,27 +167,29 @@ QString ConditionEvaluator::failures(const Condition& condition) const {
                 }
                 const std::vector<double>& rc = right[k % right.size()].values;
                 const double b = rc[i % rc.size()];
+                // As the table's own conditions: 0,1+0,2 equals 0,3.
+                const int order = compareNumbers(a, b);
                 bool holds = true;
                 const char* op = " = ";
                 switch (check.op) {
                 case CompareOp::Less:
-                    holds = a < b;
+                    holds = order < 0;
                     op = " < ";
                     break;
                 case CompareOp::Greater:
-                    holds = a > b;
+                    holds = order > 0;
                     op = " > ";
                     break;
                 case CompareOp::LessEqual:
-                    holds = a <= b;
+                    holds = order <= 0;
                     op = " <= ";
                     break;
                 case CompareOp::GreaterEqual:
-                    holds = a >= b;
+                    holds = order >= 0;
                     op = " >= ";
                     break;
                 default:
-                    holds = a == b;
+                    holds = order == 0;
                     break;
                 }
                 if (holds)

@@ -5,6 +5,7 @@
 #include "ConditionEvaluator.h"
 #include "DbfError.h"
 #include "DbfTable.h"
+#include "MedstatFiles.h"
 #include "Prompter.h"
 
 #include <QDir>
@@ -21,22 +22,21 @@ QString MedstatControl::file(const QString& name) const {
 }
 
 QString MedstatControl::errFile() const {
-    return file(QStringLiteral("err.txt"));
+    const QString found = FindMedstatFile(m_folder, QStringLiteral("err.txt"));
+    return found.isEmpty() ? file(QStringLiteral("err.txt")) : found;
 }
 
 bool MedstatControl::open() {
+    QStringList paths;
     for (const char* name : {"USLOV.DBF", "POKAZ.DBF", "MEDCTAT.DBF"}) {
-        const QString n = QString::fromLatin1(name);
-        if (!QFile::exists(file(n)) && !QFile::exists(file(n.toLower()))) {
-            m_prompter.error(QStringLiteral("Файл %1 не найден.").arg(n));
+        paths << FindMedstatFile(m_folder, QString::fromLatin1(name));
+        if (paths.last().isEmpty()) {
+            m_prompter.error(QStringLiteral("Файл %1 не найден.").arg(QLatin1String(name)));
             return false;
         }
     }
-    auto existing = [&](const QString& n) {
-        return QFile::exists(file(n)) ? file(n) : file(n.toLower());
-    };
     try {
-        DbfTable uslov = DbfTable::open(existing(QStringLiteral("USLOV.DBF")), DbfText::Raw);
+        DbfTable uslov = DbfTable::open(paths[0], DbfText::Raw);
         const int nf = uslov.fieldByName(QStringLiteral("NF"));
         const int vr = uslov.fieldByName(QStringLiteral("VR"));
         const int us1 = uslov.fieldByName(QStringLiteral("US1"));
@@ -50,7 +50,7 @@ bool MedstatControl::open() {
                                     EncodeText(CodePage::Win1251, b.form);
                          });
 
-        DbfTable pokaz = DbfTable::open(existing(QStringLiteral("POKAZ.DBF")));
+        DbfTable pokaz = DbfTable::open(paths[1]);
         const int a1 = pokaz.fieldByName(QStringLiteral("A1"));
         const int a2 = pokaz.fieldByName(QStringLiteral("A2"));
         for (bool more = pokaz.first(); more; more = pokaz.next()) {
@@ -71,7 +71,7 @@ bool MedstatControl::open() {
             m_conditions.push_back(std::move(c));
         }
 
-        DbfTable report = DbfTable::open(existing(QStringLiteral("MEDCTAT.DBF")));
+        DbfTable report = DbfTable::open(paths[2]);
         m_report.load(report);
     } catch (const DbfError& e) {
         m_prompter.error(e.message());

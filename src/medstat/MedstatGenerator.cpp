@@ -12,15 +12,6 @@
 #include <QDir>
 #include <QFile>
 
-QString FindMedstatFile(const QString& folder, const QString& name) {
-    const QStringList found =
-        QDir(folder).entryList(QStringList{name}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString& f : found)
-        if (f.compare(name, Qt::CaseInsensitive) == 0)
-            return QDir(folder).filePath(f);
-    return {};
-}
-
 QString CollectionIdentifier(TdmMSSQL& dm, int collection) {
     DbStatement& q = dm.dbTab.statement(QStringLiteral("quMedstatSbr"));
     try {
@@ -33,6 +24,21 @@ QString CollectionIdentifier(TdmMSSQL& dm, int collection) {
     } catch (const DbError&) {
         q.close();
         return {};
+    }
+}
+
+bool MedstatGenerator::collectionExists(int collection) {
+    DbStatement& q = m_dm.dbTab.statement(QStringLiteral("quMedstatSbr"));
+    try {
+        q.setSql(QStringLiteral("SELECT COUNT(*) FROM SBR WHERE KODFOLDER = :KODFOLDER"));
+        q.setParam(QStringLiteral("KODFOLDER"), collection);
+        q.open();
+        const bool found = q.value(0).toInt() > 0;
+        q.close();
+        return found;
+    } catch (const DbError&) {
+        q.close();
+        return true; // the message then speaks of the tables only
     }
 }
 
@@ -102,6 +108,13 @@ bool MedstatGenerator::run(int collection, const QString& collectionId, MedstatP
         m_prompter.error(QStringLiteral("Ошибка при чтении списка таблиц\r\n") + e.message());
         return false;
     }
+    if (tables.isEmpty()) {
+        // Clearing the file for no table would leave the report empty and call it done.
+        m_prompter.error(collectionExists(collection)
+                             ? QStringLiteral("В сборнике нет таблиц, файл MEDCTAT.DBF не изменен")
+                             : QStringLiteral("Сборник с кодом %1 не найден").arg(collection));
+        return false;
+    }
     const QString path = FindMedstatFile(m_folder, QStringLiteral("MEDCTAT.DBF"));
     if (path.isEmpty()) {
         m_prompter.plain(QStringLiteral("Файл \"MEDCTAT.DBF\" не найден!"));
@@ -112,8 +125,15 @@ bool MedstatGenerator::run(int collection, const QString& collectionId, MedstatP
     params.form = collectionId;
     if (!dialog(params))
         return false;
-    if (m_prompter.ask(QStringLiteral("Очистить MEDCTAT.DBF?"), QuestionButtons::YesNo, Answer::Yes,
-                       Prompter::confirmationCaption()) == Answer::Yes) {
+    const bool clear =
+        m_prompter.ask(QStringLiteral("Очистить MEDCTAT.DBF?"), QuestionButtons::YesNo, Answer::Yes,
+                       Prompter::confirmationCaption()) == Answer::Yes;
+    MedstatFileLock lock(m_folder);
+    if (!lock.lock()) {
+        m_prompter.error(lock.failure());
+        return false;
+    }
+    if (clear) {
         try {
             DbfFolder::DeleteAll(path);
         } catch (const DbfError&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MedstatFiles.h"
 #include "MedstatParams.h"
 #include "MedstatWriter.h"
 
@@ -9,9 +10,6 @@
 
 class Prompter;
 class TdmMSSQL;
-
-// A file of the folder by its name, letters of any case; empty when absent.
-QString FindMedstatFile(const QString& folder, const QString& name);
 
 // The identifier (SBR.NAMEID) of a collection, blanks removed; empty when it has none.
 QString CollectionIdentifier(TdmMSSQL& dm, int collection);
@@ -33,6 +31,7 @@ public:
 
 private:
     QList<MedstatTable> readTables(int collection);
+    bool collectionExists(int collection);
     bool prepareHeader(const QString& path);
     // The table's workbook; false (after a message) when it is empty or unreadable.
     bool loadWorkbook(const MedstatTable& table, class Workbook& book);

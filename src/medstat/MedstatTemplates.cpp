@@ -4,6 +4,7 @@
 #include "DbfError.h"
 #include "DbfField.h"
 #include "DbfTable.h"
+#include "MedstatFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,9 +24,7 @@ QStringList reportFields() {
 namespace {
 
 bool missing(const QString& folder, const QString& name) {
-    return QDir(folder)
-        .entryList(QStringList{name}, QDir::Files, QDir::Name | QDir::IgnoreCase)
-        .isEmpty();
+    return FindMedstatFile(folder, name).isEmpty();
 }
 
 void fill(const QString& path, const QStringList& fields, const QStringList& records,

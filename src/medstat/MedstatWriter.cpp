@@ -6,6 +6,9 @@
 #include "TableLayout.h"
 #include "model/Workbook.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -21,6 +24,15 @@ int objectSheet(const Workbook& book, const MedstatParams& p) {
             return s;
     }
     return 0;
+}
+
+// "3 графы", "50 граф": the value fields the file has.
+QString columnsOfFile(int n) {
+    const int last = n % 10, lastTwo = n % 100;
+    const char* word = last == 1 && lastTwo != 11                                 ? "графу"
+                       : last >= 2 && last <= 4 && (lastTwo < 12 || lastTwo > 14) ? "графы"
+                                                                                  : "граф";
+    return QString::number(n) + u' ' + QString::fromUtf8(word);
 }
 
 } // namespace
@@ -121,9 +133,11 @@ bool MedstatWriter::write(Workbook& book, const MedstatTable& table) {
             code = sheet.text(i, p).trimmed();
             if (code.isEmpty() || code == QLatin1String("0"))
                 continue;
-            const int comma = int(code.indexOf(u','));
-            if (comma >= 0)
-                code.remove(comma, 1);
+            // "1,2" is row 12; typed in a sheet it may be the number 1.2, shown with
+            // either separator.
+            const int separator = int(code.indexOf(QRegularExpression(QStringLiteral("[,.]"))));
+            if (separator >= 0)
+                code.remove(separator, 1);
             bool ok = false;
             code.toInt(&ok);
             if (!ok) {
@@ -150,10 +164,12 @@ bool MedstatWriter::write(Workbook& book, const MedstatTable& table) {
         }
         const int position = (i - h) + kFirstValuePosition - 1;
         if (i - h > 50 || position > lastField) {
-            m_protocol.append(QStringLiteral("Таблица \"%1\": строка %2 не помещается в 50 граф "
-                                             "файла, значение не записано")
-                                  .arg(table.name)
-                                  .arg(i - h));
+            m_protocol.append(
+                QStringLiteral("Таблица \"%1\": строка %2 не помещается в %3 "
+                               "файла, значение не записано")
+                    .arg(table.name)
+                    .arg(i - h)
+                    .arg(columnsOfFile(std::min(50, lastField - kFirstValuePosition + 1))));
             continue;
         }
         setValue(table, i, TableLayout::kFirstDataCol, position, sheet.number(i, 3));

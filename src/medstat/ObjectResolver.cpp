@@ -5,16 +5,12 @@
 #include "Prompter.h"
 #include "TdmMSSQL.h"
 
+#include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
-
-namespace {
-// A choice the user keeps escaping is shown again; a prompter that can never choose
-// (no screen) must not keep the run forever.
-constexpr int kMaxChoiceRounds = 100;
-} // namespace
 
 bool ObjectResolver::resolve(const QString& text, MedstatParams& params) {
     const QString t = text.trimmed();
@@ -34,6 +30,7 @@ bool ObjectResolver::resolve(const QString& text, MedstatParams& params) {
     };
     QList<Found> agr;
     std::optional<QString> elm;
+    QHash<int, QString> directories; // NUMAGR -> directory name, 99 -> objects
     DbStatement& qa = m_dm.dbMain.statement(QStringLiteral("quFindAgr"));
     DbStatement& qe = m_dm.dbMain.statement(QStringLiteral("quFindElm"));
     try {
@@ -52,6 +49,18 @@ bool ObjectResolver::resolve(const QString& text, MedstatParams& params) {
         if (!qe.isEmpty())
             elm = qe.value(QStringLiteral("NAMEFOLDER")).toString();
         qe.close();
+        if (agr.size() + (elm ? 1 : 0) > 1) {
+            // Entries of several directories may share a name: the choice names them.
+            qe.setSql(QStringLiteral("SELECT NUMAGR, NAMEAGR FROM SPISAGR"));
+            qe.open();
+            for (qe.first(); !qe.eof(); qe.next())
+                directories.insert(qe.value(0).toInt(), qe.value(1).toString().trimmed());
+            qe.close();
+            qe.setSql(QStringLiteral("SELECT NAMEELM FROM NAST"));
+            qe.open();
+            directories.insert(99, qe.isEmpty() ? QString() : qe.value(0).toString().trimmed());
+            qe.close();
+        }
     } catch (const DbError& e) {
         qa.close();
         qe.close();
@@ -74,24 +83,31 @@ bool ObjectResolver::resolve(const QString& text, MedstatParams& params) {
         return true;
     }
     QStringList items;
+    auto item = [&](const QString& name, int type) {
+        const QString directory = directories.value(type);
+        return directory.isEmpty() ? name : name + QStringLiteral(" (") + directory + u')';
+    };
     for (const Found& f : agr)
-        items.append(f.name);
+        items.append(item(f.name, f.type));
     if (elm)
-        items.append(*elm);
-    for (int round = 0; round < kMaxChoiceRounds; ++round) {
-        const int i = m_prompter.choose(QString(), items, 0);
+        items.append(item(*elm, 99));
+    int i = m_chosenFor == t ? int(items.indexOf(m_chosen)) : -1;
+    if (i < 0) {
+        i = m_prompter.choose(QStringLiteral("Код есть в нескольких справочниках"), items,
+                              std::max(0, int(items.indexOf(m_chosen))));
         if (i < 0 || i >= items.size())
-            continue;
-        if (elm && i == items.size() - 1) {
-            params.objectType = 99;
-            params.objectName = *elm;
-        } else {
-            params.objectType = agr[i].type;
-            params.objectName = agr[i].name;
-        }
-        return true;
+            return false;
+        m_chosenFor = t;
+        m_chosen = items[i];
     }
-    return false;
+    if (elm && i == items.size() - 1) {
+        params.objectType = 99;
+        params.objectName = *elm;
+    } else {
+        params.objectType = agr[i].type;
+        params.objectName = agr[i].name;
+    }
+    return true;
 }
 
 MedstatFocus AcceptMedstatDialog(const MedstatDialogFields& f, MedstatParams& params,

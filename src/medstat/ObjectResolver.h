@@ -12,11 +12,17 @@ class TdmMSSQL;
 class ObjectResolver {
 public:
     ObjectResolver(TdmMSSQL& dm, Prompter& prompter) : m_dm(dm), m_prompter(prompter) {}
+    // A choice made for a text is kept for it: leaving the box and then "OK" ask once.
+    // "Отмена" in the choice fails the resolution.
     bool resolve(const QString& text, MedstatParams& params);
+    // The typed code changed: the next resolution asks again.
+    void forgetChoice() { m_chosenFor.clear(); }
 
 private:
     TdmMSSQL& m_dm;
     Prompter& m_prompter;
+    QString m_chosenFor; // the text the choice was made for
+    QString m_chosen;    // the entry chosen
 };
 
 // The fields of the dialog as typed.

@@ -6,6 +6,7 @@
 #include "ElementOperations.h"
 #include "ElementRowSet.h"
 #include "IBRightsController.h"
+#include "MainWindowConnections.h"
 #include "UserRights.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,10 @@ const QString kNoAdd = QStringLiteral("Пользователь не имеет 
 void CheckLevel(const TestDatabases& dbs, const QString& user, const QString& password,
                 Level level) {
     Session s(dbs, user, password);
+    // Start-up: the instance registered, the fact database answering, the tree read.
+    MainWindowConnections startup(s.dm);
+    ASSERT_TRUE(startup.connectAtCreation({}, [&] { s.tree.BuildOutline(); }))
+        << s.prompter.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(s.tree.AddOutlineNode()) << s.prompter.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(s.tree.RenameNode(s.collections.current(), QStringLiteral("new")));
     ASSERT_TRUE(s.tree.BeginCommand());
@@ -124,11 +129,72 @@ TEST(UserNames, OnlyPlainIdentifiersAreQuotedIntoStatements) {
          {"X; DROP TABLE SBR", "2nd", "_a", "a b", "a\"b", "", "Иванов", "public"})
         EXPECT_FALSE(UserRights::IsValidUserName(QString::fromUtf8(bad))) << bad;
     EXPECT_FALSE(UserRights::IsValidUserName(QString(32, QLatin1Char('A'))));
-    for (const UserRights::Stage& stage : UserRights::Stages(QStringLiteral("analyst"), Level::All))
+    UserRights::Schema fact;
+    fact.tables << QStringLiteral("POK");
+    for (const UserRights::Stage& stage :
+         UserRights::Stages(fact, {}, QStringLiteral("analyst"), Level::All))
         for (const QString& sql : stage.statements)
             EXPECT_TRUE(sql.endsWith(QStringLiteral(" TO \"ANALYST\"")) ||
                         sql.endsWith(QStringLiteral(" FROM \"ANALYST\"")))
                 << sql.toStdString();
+}
+
+// A procedure is executable when all it changes may be changed; a generator is
+// usable when a granted procedure or a trigger of a changeable table draws from it.
+TEST(UserGrants, FollowFromWhatTheDatabaseRoutinesChange) {
+    using UserRights::ReadRoutine;
+    UserRights::Schema fact;
+    fact.tables << QStringLiteral("POK") << QStringLiteral("USERS") << QStringLiteral("SBR");
+    fact.generators << QStringLiteral("GET_KOD_POK") << QStringLiteral("GET_KOD_USERS")
+                    << QStringLiteral("GET_KOD_SPIS");
+    fact.procedures
+        << ReadRoutine(QStringLiteral("INSERT_POK"),
+                       QStringLiteral("AS BEGIN\n  insert into POK (NPP) values (1); END"))
+        << ReadRoutine(QStringLiteral("INSERT_USERS"),
+                       QStringLiteral("AS BEGIN K = GEN_ID(GET_KOD_USERS, 1);\n"
+                                      "  INSERT INTO USERS (KODUSER) VALUES (:K);\n"
+                                      "  -- UPDATE POK here once\n"
+                                      "  /* DELETE FROM POK */ END"))
+        << ReadRoutine(QStringLiteral("COUNT_POK"),
+                       QStringLiteral("AS BEGIN FOR SELECT NPP FROM POK FOR UPDATE DO "
+                                      "SUSPEND; END"))
+        << ReadRoutine(QStringLiteral("RENAME_ANY"),
+                       QStringLiteral("AS BEGIN EXECUTE STATEMENT 'UPDATE ' || T; END"));
+    fact.triggers << ReadRoutine(
+        QStringLiteral("POK"),
+        QStringLiteral("AS BEGIN NEW.KODELMT = GEN_ID(GET_KOD_POK, 1); END"));
+    UserRights::Schema tab;
+    tab.tables << QStringLiteral("CAT");
+
+    const QList<UserRights::Stage> readOnly =
+        UserRights::Stages(fact, tab, QStringLiteral("ivanov"), Level::ReadOnlyDirectories);
+    ASSERT_EQ(readOnly.size(), 3);
+    const QString to = QStringLiteral(" TO \"IVANOV\""), from = QStringLiteral(" FROM \"IVANOV\"");
+    EXPECT_EQ(readOnly[0].statements,
+              QStringList({"REVOKE ALL ON POK" + from, "REVOKE ALL ON SBR" + from}));
+    EXPECT_EQ(readOnly[1].statements, QStringList({"GRANT ALL ON CAT" + to}));
+    EXPECT_EQ(
+        readOnly[2].statements,
+        QStringList({"GRANT SELECT ON POK" + to, "GRANT ALL ON USERS" + to,
+                     "GRANT SELECT ON SBR" + to, "REVOKE EXECUTE ON PROCEDURE INSERT_POK" + from,
+                     "GRANT EXECUTE ON PROCEDURE INSERT_USERS" + to,
+                     "GRANT EXECUTE ON PROCEDURE COUNT_POK" + to,
+                     "REVOKE EXECUTE ON PROCEDURE RENAME_ANY" + from,
+                     "REVOKE USAGE ON GENERATOR GET_KOD_POK" + from,
+                     "GRANT USAGE ON GENERATOR GET_KOD_USERS" + to,
+                     "REVOKE USAGE ON GENERATOR GET_KOD_SPIS" + from}));
+    const QList<UserRights::Stage> all =
+        UserRights::Stages(fact, tab, QStringLiteral("ivanov"), Level::All);
+    EXPECT_EQ(all[0].statements, readOnly[0].statements);
+    EXPECT_EQ(all[2].statements,
+              QStringList({"GRANT ALL ON POK" + to, "GRANT ALL ON USERS" + to,
+                           "GRANT ALL ON SBR" + to, "GRANT EXECUTE ON PROCEDURE INSERT_POK" + to,
+                           "GRANT EXECUTE ON PROCEDURE INSERT_USERS" + to,
+                           "GRANT EXECUTE ON PROCEDURE COUNT_POK" + to,
+                           "GRANT EXECUTE ON PROCEDURE RENAME_ANY" + to,
+                           "GRANT USAGE ON GENERATOR GET_KOD_POK" + to,
+                           "GRANT USAGE ON GENERATOR GET_KOD_USERS" + to,
+                           "REVOKE USAGE ON GENERATOR GET_KOD_SPIS" + from}));
 }
 
 TEST(UserNames, TheDialogOffersLevelsToOthersThanSysdba) {
@@ -145,7 +211,9 @@ TEST_F(Rights, EachLevelGivesItsPrivilegesAndTheSameAgain) {
     EXPECT_TRUE(readFact.contains(QStringLiteral("S POK")));
     EXPECT_FALSE(readFact.contains(QStringLiteral("I POK")));
     EXPECT_FALSE(readFact.contains(QStringLiteral("X INSERT_POK")));
-    EXPECT_TRUE(readFact.contains(QStringLiteral("X RENUM_POK")));
+    EXPECT_FALSE(readFact.contains(QStringLiteral("X RENUM_POK")));
+    EXPECT_TRUE(readFact.contains(QStringLiteral("S SBR"))); // read at start-up
+    EXPECT_TRUE(readFact.contains(QStringLiteral("X INSERT_USERS")));
     EXPECT_TRUE(readTab.contains(QStringLiteral("X INSERT_CAT")));
     CheckLevel(*m_dbs, QStringLiteral("ANALYST"), QStringLiteral("any"),
                Level::ReadOnlyDirectories);
@@ -191,10 +259,10 @@ TEST_F(Rights, AnInvalidNameIsRefusedAndNothingIsRun) {
 }
 
 TEST_F(Rights, AFailureNamesTheDatabaseWhoseStatementFailed) {
-    {
-        std::unique_ptr<DbConnection> tab = m_dbs->connect(1);
-        exec(*tab, QStringLiteral("DROP PROCEDURE RENUM_CAT"));
-    }
+    // Only the owner may grant on the table materials.
+    m_admin->dm.dbTab.close();
+    m_admin->dm.dbTab.setParams(m_dbs->tabPath(), QStringLiteral("NOBODY"), QStringLiteral("x"));
+    m_admin->dm.dbTab.open();
     IBRightsController rights(m_admin->dm, m_admin->prompter);
     EXPECT_TRUE(rights.apply(QStringLiteral("ANALYST"), Level::All));
     ASSERT_EQ(m_admin->prompter.shown().size(), 1);
@@ -202,7 +270,7 @@ TEST_F(Rights, AFailureNamesTheDatabaseWhoseStatementFailed) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("Нарушена структура БД ") + m_dbs->tabPath() +
                                 QStringLiteral("\r\nДальнейшая работа с ней невозможна\r\n\r\n")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("RENUM_CAT"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("CAT"))) << text.toStdString();
     EXPECT_FALSE(m_admin->dm.dbTab.inTransaction());
     // The table-materials stage was rolled back whole; the fact database's first stage
     // stays committed, its last one never ran.

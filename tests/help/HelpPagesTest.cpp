@@ -58,9 +58,14 @@ TEST(HelpPages, EveryLinkAndPictureResolves) {
             }
         }
     }
-    // Every page is reachable from the contents.
-    for (const QString& file : library.files())
+    // Every page is reachable from the contents and from the start page.
+    const QStringList fromStart = HelpLibrary::linksOf(library.page("index.html")->html);
+    for (const QString& file : library.files()) {
         EXPECT_TRUE(library.contents().contains(file)) << file.toStdString();
+        if (file != "index.html") {
+            EXPECT_TRUE(fromStart.contains(file)) << "index.html lists no " << file.toStdString();
+        }
+    }
 }
 
 // The checks above are only as good as the reading of the two lists and the anchors.
@@ -104,6 +109,42 @@ TEST(HelpPages, SearchFindsSectionsHoldingEveryWordTitlesFirst) {
     EXPECT_EQ(hits[1].target, "a.html#x");
     EXPECT_TRUE(library.search("ключ отсутствует").isEmpty());
     EXPECT_TRUE(library.search("   ").isEmpty());
+}
+
+// Words are matched in their forms, not as pieces of other words, and the section
+// naming them most comes first.
+TEST(HelpPages, SearchMatchesWordFormsAndRanksByMatches) {
+    QTemporaryDir dir;
+    write(dir.filePath("a.html"),
+          "<h1>Окно</h1><h2 id=\"left\">Слева и справа</h2><p>Панель справа.</p>"
+          "<h2 id=\"copy\">Копирование сборников и таблиц</h2><p>Скопированная таблица.</p>"
+          "<h2 id=\"rights\">Права</h2><p>Права на таблицы, право на правку прав.</p>"
+          "<h2 id=\"once\">Другое</h2><p>Одно право; таблица.</p>");
+    write(dir.filePath("contents.txt"), "a.html\n");
+    const HelpLibrary library(dir.path());
+    auto targets = [&](const char* words) {
+        QStringList out;
+        for (const HelpHit& hit : library.search(QString::fromUtf8(words)))
+            out << hit.target;
+        return out;
+    };
+    EXPECT_EQ(targets("права"), QStringList({"a.html#rights", "a.html#once"}));
+    EXPECT_EQ(targets("скопировать таблицу"), QStringList{"a.html#copy"});
+    EXPECT_EQ(targets("копирования"), QStringList{"a.html#copy"});
+    EXPECT_EQ(targets("Справа"), QStringList{"a.html#left"});
+    // More matches rank higher among sections without the words in their titles.
+    EXPECT_EQ(targets("таблица право"), QStringList({"a.html#rights", "a.html#once"}));
+    const QList<HelpHit> hits = library.search("таблицу");
+    ASSERT_FALSE(hits.isEmpty());
+    EXPECT_EQ(hits.first().target, "a.html#copy");
+    EXPECT_TRUE(hits.first().snippet.contains("таблиц")) << hits.first().snippet.toStdString();
+
+    // In the guide itself.
+    const HelpLibrary guide;
+    bool copying = false;
+    for (const HelpHit& hit : guide.search("скопировать таблицу"))
+        copying = copying || hit.target.startsWith("collections.html");
+    EXPECT_TRUE(copying);
 }
 
 } // namespace

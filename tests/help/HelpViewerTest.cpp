@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -74,6 +75,19 @@ TEST(HelpViewer, BackAndForwardReturnToPagesRead) {
         viewer.browser()->source().resolved(QUrl(QStringLiteral("periods.html#window"))));
     EXPECT_EQ(viewer.currentTarget(), QStringLiteral("periods.html#window"));
     EXPECT_TRUE(viewer.windowTitle().contains(QStringLiteral("Периоды хранения")));
+}
+
+TEST(HelpViewer, EscapeClosesTheWindowFromTheSearchBox) {
+    QPointer<HelpViewer> viewer = HelpViewer::showContents(nullptr);
+    ASSERT_TRUE(viewer);
+    viewer->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+    auto* edit = viewer->findChild<QLineEdit*>("edSearch");
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull() || !viewer->isVisible());
+    delete viewer.data();
 }
 
 } // namespace

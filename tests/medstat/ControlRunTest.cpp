@@ -137,3 +137,22 @@ TEST_F(ControlRun, ABadConditionStopsLoadingAndMissingFilesAreNamed) {
                   QStringLiteral("Файл %1 не найден.").arg(QString::fromLatin1(name)));
     }
 }
+
+// The files are found whatever the letter case of their names, and decimals compare
+// as in a table's own conditions: 0,1 + 0,2 equals 0,3.
+TEST_F(ControlRun, FilesOfAnyLetterCaseAndDecimalsAsInTables) {
+    make({QStringLiteral("01000001|  '0,1'+'0,2'='0,3'*"),
+          QStringLiteral("01000002|  001,1001,1,1+'0,1'+'0,2'=>'11,3'*")},
+         kKinds);
+    QDir folder(m_folder);
+    ASSERT_TRUE(folder.rename(QStringLiteral("USLOV.DBF"), QStringLiteral("uslov.dbf")));
+    ASSERT_TRUE(folder.rename(QStringLiteral("POKAZ.DBF"), QStringLiteral("Pokaz.Dbf")));
+    ASSERT_TRUE(folder.rename(QStringLiteral("MEDCTAT.DBF"), QStringLiteral("Medctat.dbf")));
+    MedstatControl control(m_folder, m_prompter);
+    ASSERT_TRUE(control.open()) << m_prompter.lastText().toStdString();
+    EXPECT_EQ(control.conditions().size(), 2u);
+    EXPECT_EQ(control.run(QStringLiteral("25"), QStringLiteral("4"), QStringLiteral("ЦРБ"), {0}),
+              MedstatControl::Outcome::NoErrors)
+        << control.protocol().join(u'|').toStdString();
+    EXPECT_EQ(m_prompter.lastText(), QStringLiteral("Ошибок не найдено."));
+}

@@ -111,13 +111,18 @@ TEST_F(Generation, PerRowModeWritesFieldsByPositionAndReadsBackInShapelib) {
         b.book.setNumber(1, 101 + i, 5, 100 + i);
         b.book.setNumber(1, 101 + i, 6, 9);
     }
+    // "1,3" typed into a sheet becomes the number 1.3: still row 13.
+    b.book.setNumber(1, 105, 3, 1.3);
+    b.book.setNumber(1, 105, 4, 5.5);
+    b.book.setNumber(1, 105, 5, 104);
     table(QStringLiteral("1234"), b.bytes());
     table(QStringLiteral("  "), b.bytes()); // no alternative code: skipped
     m_params.fileObject = QStringLiteral(" 77");
     ASSERT_TRUE(run()) << m_prompter.texts().join(u'|').toStdString();
     EXPECT_EQ(records().join(u'\n').toStdString(),
               (QStringList{QStringLiteral("04|77|0120100|001234|012|1.50||100.00"),
-                           QStringLiteral("04|77|0120100|001234|007|2.50||101.00")})
+                           QStringLiteral("04|77|0120100|001234|007|2.50||101.00"),
+                           QStringLiteral("04|77|0120100|001234|013|5.50||104.00")})
                   .join(u'\n')
                   .toStdString());
     EXPECT_EQ(m_prompter.texts(), QStringList{QStringLiteral("Очистить MEDCTAT.DBF?")});
@@ -196,6 +201,7 @@ TEST_F(Generation, BadTablesAreSkippedAndWideValuesRefused) {
 }
 
 TEST_F(Generation, CancelledDialogLeavesTheClearedHeaderAndNoIndex) {
+    table(QStringLiteral("1001"), Book({{QStringLiteral("-25"), 99}}).bytes());
     QFile ntx(QDir(m_folder).filePath(QStringLiteral("MEDCTAT.ntx")));
     ASSERT_TRUE(ntx.open(QIODevice::WriteOnly));
     ntx.close();
@@ -250,8 +256,14 @@ TEST_F(Generation, DialogChecksRunInOrderAndResolveTheObject) {
     EXPECT_EQ(p.objectName, QStringLiteral("Район 26"));
     EXPECT_EQ(p.objectType, 7);
     EXPECT_EQ(accept("12", "", "26", "123"), MedstatFocus::God);
-    // Code 25 is in both directories: the pop-up offers both; Escape shows it again.
-    m_prompter.choice(-1).choice(1);
+    // Code 25 is in both directories: the choice names each entry's directory;
+    // "Отмена" keeps the dialog on the object.
+    m_prompter.choice(-1);
+    EXPECT_EQ(accept("012", "", "-25", "3"), MedstatFocus::Ob);
+    m_prompter.choice(1);
+    EXPECT_EQ(accept("012", "", "-25", "3"), MedstatFocus::None);
+    // Asked once: "OK" after leaving the box keeps what was chosen there.
+    p.objectType = 0;
     EXPECT_EQ(accept("012", "", "-25", "3"), MedstatFocus::None);
     EXPECT_EQ(p.object, QStringLiteral("-25"));
     EXPECT_EQ(p.objectType, 99);
@@ -267,8 +279,15 @@ TEST_F(Generation, DialogChecksRunInOrderAndResolveTheObject) {
                      QStringLiteral("Код объекта должен быть числовым"),
                      QStringLiteral("Код не найден в справочнике"), QStringLiteral("Не задан год!"),
                      QStringLiteral("Год записывается двумя знаками!"),
-                     QStringLiteral("Район 25\nБольница 25"),
-                     QStringLiteral("Район 25\nБольница 25")}));
+                     QStringLiteral("Район 25 (Районы)\nБольница 25 (Объекты)"),
+                     QStringLiteral("Район 25 (Районы)\nБольница 25 (Объекты)")}));
+    EXPECT_EQ(m_prompter.shown().last().caption,
+              QStringLiteral("Код есть в нескольких справочниках"));
+    // Another code typed: asked again.
+    resolver.forgetChoice();
+    m_prompter.choice(0);
+    EXPECT_TRUE(resolver.resolve(QStringLiteral("25"), p));
+    EXPECT_EQ(p.objectType, 7);
     EXPECT_EQ(MedstatCodes::tableCode(QStringLiteral("1234")), QStringLiteral("001234"));
 }
 
@@ -284,5 +303,82 @@ TEST_F(Generation, SingleRecordModeLeavesRowsBeyondFiftyOut) {
     ASSERT_EQ(fields.size(), 55);
     EXPECT_EQ(fields[54], QStringLiteral("50.00"));
     ASSERT_EQ(m_protocol.size(), 2);
-    EXPECT_TRUE(m_protocol[0].contains(QStringLiteral("строка 51 не помещается")));
+    EXPECT_TRUE(m_protocol[0].contains(QStringLiteral("строка 51 не помещается в 50 граф")));
+
+    // A template with three value fields: the fourth row is told against those three.
+    DbfTable::create(m_file,
+                     ParseFieldList({QStringLiteral("A1;C;2;0"), QStringLiteral("A2;C;10;0"),
+                                     QStringLiteral("A4;C;7;0"), QStringLiteral("A5;C;6;0"),
+                                     QStringLiteral("A6;C;6;0"), QStringLiteral("A81;N;12;2"),
+                                     QStringLiteral("A82;N;12;2"), QStringLiteral("A83;N;12;2")}))
+        .save();
+    ASSERT_TRUE(run());
+    ASSERT_EQ(records().size(), 1);
+    EXPECT_TRUE(m_protocol.value(0).contains(QStringLiteral("строка 4 не помещается в 3 графы")))
+        << m_protocol.value(0).toStdString();
+}
+
+// A run for a collection without tables, or one that does not exist, must not empty
+// the report and call it done.
+TEST_F(Generation, ACollectionWithoutTablesLeavesTheFileAsItWas) {
+    Book b({{QStringLiteral("-25"), 99}});
+    b.book.setNumber(1, 101, 3, 5);
+    table(QStringLiteral("1001"), b.bytes());
+    ASSERT_TRUE(run());
+    const QStringList before = records();
+    ASSERT_EQ(before.size(), 1);
+    const int empty = dbtest::call(tab(), "INSERT_SBR",
+                                   {{"NPP", 900},
+                                    {"NAMEFOLDER", QStringLiteral("Пустой")},
+                                    {"NLEVEL", 1},
+                                    {"NAMEID", QString()},
+                                    {"KODSPIS", 0},
+                                    {"NGOD", 0},
+                                    {"NMES", 0}})
+                          .output(QStringLiteral("KOD_FOLDER"))
+                          .toInt();
+    MedstatGenerator gen(dm(), m_prompter, m_folder);
+    auto dialog = [](MedstatParams&) {
+        ADD_FAILURE() << "no dialog for a run that cannot write";
+        return false;
+    };
+    EXPECT_FALSE(gen.run(empty, {}, m_params, dialog));
+    EXPECT_EQ(m_prompter.lastText(),
+              QStringLiteral("В сборнике нет таблиц, файл MEDCTAT.DBF не изменен"));
+    EXPECT_FALSE(gen.run(999999, {}, m_params, dialog));
+    EXPECT_EQ(m_prompter.lastText(), QStringLiteral("Сборник с кодом 999999 не найден"));
+    EXPECT_EQ(m_prompter.shown().last().icon, PromptIcon::Error);
+    EXPECT_EQ(records(), before);
+}
+
+// The report file is read, extended and written back under its lock: another run or
+// the viewer's save waits instead of writing between.
+TEST_F(Generation, TheFileIsLockedWhileARunWritesIt) {
+    table(QStringLiteral("1001"), QByteArray()); // its message comes while the run writes
+    table(QStringLiteral("1002"), Book({{QStringLiteral("-25"), 99}}).bytes());
+    struct Probing : ScriptedPrompter {
+        QString folder;
+        int probes = 0;
+        bool lockedEveryTime = true;
+        void message(const QString& text, const QString& caption, PromptIcon icon) override {
+            if (text.contains(QStringLiteral("не записана в файл"))) {
+                MedstatFileLock other(folder);
+                lockedEveryTime = lockedEveryTime && !other.lock(0);
+                ++probes;
+            }
+            ScriptedPrompter::message(text, caption, icon);
+        }
+    } prompter;
+    prompter.folder = m_folder;
+    prompter.answer(Answer::No);
+    MedstatGenerator gen(dm(), prompter, m_folder);
+    EXPECT_TRUE(gen.run(s_folder, QStringLiteral("ИД"), m_params, [](MedstatParams& p) {
+        p.form = QStringLiteral("012");
+        p.year = QStringLiteral("04");
+        return true;
+    }));
+    EXPECT_EQ(prompter.probes, 1);
+    EXPECT_TRUE(prompter.lockedEveryTime);
+    MedstatFileLock after(m_folder);
+    EXPECT_TRUE(after.lock(0));
 }

@@ -1,10 +1,12 @@
 #include "DbfGridModel.h"
 #include "DbfTable.h"
+#include "MedstatFiles.h"
 #include "MedstatParams.h"
 #include "MedstatTemplates.h"
 #include "ScriptedPrompter.h"
 #include "TfmProtocol.h"
 #include "TfmViewCtrl.h"
+#include "TfmViewMedSt.h"
 #include "format/BookLocale.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -88,25 +91,72 @@ TEST_F(MedstatWindows, ControlWindowRunsTheTickedKindsAndShowsTheProtocol) {
     EXPECT_TRUE(
         m_prompter.lastText().endsWith(QStringLiteral(" с сообщениями об ошибках не найден!")));
 
+    // The list draws grid lines between its cells.
+    EXPECT_TRUE(window.lvwPok->styleSheet().contains(QStringLiteral("border")));
+
     window.EditGod->setText(QStringLiteral("x"));
     window.bnCtrl->click();
     EXPECT_EQ(m_prompter.lastText(), QStringLiteral("Год \"x\" не читается: контроль не выполнен"));
 }
 
-TEST_F(MedstatWindows, ViewerGridRefusesAWideNumberAndWritesAnEdit) {
+// The viewer as a user works it while another run appends to the file: its edits go
+// back into their records, the records written meanwhile stay.
+TEST_F(MedstatWindows, ViewerWritesItsEditsInPlaceAndKeepsRecordsWrittenMeanwhile) {
     DbfTable table = DbfTable::open(file());
-    DbfGridModel model(table, m_prompter);
+    TfmViewMedSt window(table, m_prompter);
+    QAbstractItemModel& model = *window.dgMedSt->model();
     ASSERT_EQ(model.rowCount(), 1);
     EXPECT_EQ(model.headerData(5, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("A81"));
+    EXPECT_EQ(model.data(model.index(0, 5), Qt::DisplayRole).toString(), QStringLiteral("11,00"));
+    // Too wide: refused alike, number or text (A2 holds ten characters).
     EXPECT_FALSE(model.setData(model.index(0, 5), QStringLiteral("1234567890123"), Qt::EditRole));
-    EXPECT_EQ(m_prompter.texts().size(), 1);
-    EXPECT_EQ(model.data(model.index(0, 5), Qt::DisplayRole).toString(), QStringLiteral("11.00"));
-    EXPECT_TRUE(model.setData(model.index(0, 6), QStringLiteral("2,5"), Qt::EditRole));
-    table.save();
+    EXPECT_FALSE(model.setData(model.index(0, 1), QStringLiteral("12345678901"), Qt::EditRole));
+    ASSERT_EQ(m_prompter.texts().size(), 2);
+    EXPECT_EQ(m_prompter.lastText(),
+              QStringLiteral("Текст \"12345678901\" не помещается в поле A2 (ширина 10)"));
+    EXPECT_EQ(model.data(model.index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("25"));
+    EXPECT_TRUE(model.setData(model.index(0, 6), QStringLiteral("102000,5"), Qt::EditRole));
+    window.dgMedSt->resizeColumnsToContents();
+    EXPECT_GE(window.dgMedSt->columnWidth(6),
+              window.dgMedSt->fontMetrics().horizontalAdvance(QStringLiteral("102000,50")));
+
+    // Another run appends two records before the viewer is closed.
+    {
+        DbfTable other = DbfTable::open(file());
+        for (const char* object : {"26", "27"}) {
+            other.append();
+            other.setText(1, QString::fromLatin1(object));
+        }
+        other.save();
+    }
+    ASSERT_TRUE(SaveEditedReport(table, m_dir.path(), m_prompter))
+        << m_prompter.lastText().toStdString();
     DBFHandle h = DBFOpen(file().toLocal8Bit().constData(), "rb");
     ASSERT_NE(h, nullptr);
+    EXPECT_EQ(DBFGetRecordCount(h), 3);
     EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h, 0, 5), 11.0);
-    EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h, 0, 6), 2.5);
+    EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h, 0, 6), 102000.5);
+    EXPECT_EQ(QString::fromLatin1(DBFReadStringAttribute(h, 2, 1)).trimmed(), QStringLiteral("27"));
+    DBFClose(h);
+
+    // The edited record itself changed meanwhile: nothing is written, the user is told.
+    DbfTable again = DbfTable::open(file());
+    DbfGridModel grid(again, m_prompter);
+    EXPECT_TRUE(grid.setData(grid.index(1, 5), QStringLiteral("7"), Qt::EditRole));
+    {
+        DbfTable other = DbfTable::open(file());
+        other.goToPhysical(1);
+        other.setNumber(5, 8);
+        other.save();
+    }
+    EXPECT_FALSE(SaveEditedReport(again, m_dir.path(), m_prompter));
+    EXPECT_TRUE(m_prompter.lastText().endsWith(
+        QStringLiteral("изменен другой программой после того, как был открыт: исправления не "
+                       "записаны")))
+        << m_prompter.lastText().toStdString();
+    h = DBFOpen(file().toLocal8Bit().constData(), "rb");
+    ASSERT_NE(h, nullptr);
+    EXPECT_DOUBLE_EQ(DBFReadDoubleAttribute(h, 1, 5), 8.0);
     DBFClose(h);
 }

@@ -5,6 +5,7 @@
 #include "FirebirdEnvironment.h"
 #include "HelpViewer.h"
 #include "LoginLauncher.h"
+#include "MedstatTemplates.h"
 #include "OutlineTreeWidget.h"
 #include "TBook.h"
 #include "TableRef.h"
@@ -15,10 +16,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -75,6 +78,9 @@ int takeShots(const QString& out, const QString& folder) {
     NoLogin login;
     dm.setLoginLauncher(&login);
     dm.create();
+    // As at a first start (the folder is made above): the report file's templates, so
+    // the collections window shows its panel.
+    MedstatTemplates::createOnFirstStart(AppContext::medstatFolder());
     bool ok = true;
     {
         TfmKisMain0 main(dm, prompter);
@@ -147,5 +153,16 @@ int main(int argc, char* argv[]) {
         !runTool(QStringLiteral("zemrak-batch"),
                  {QStringLiteral("demo-tables"), QStringLiteral("--ini"), ini}))
         return 1;
-    return takeShots(out, folder.path());
+    if (takeShots(out, folder.path()) != 0)
+        return 1;
+    // The run is recorded even where no picture changed, so that the guide's check
+    // knows the pictures were taken after the windows' last change.
+    QSaveFile stamp(QDir(out).filePath(QStringLiteral("taken.txt")));
+    const QByteArray text =
+        "zemrak-shots " + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + "\n";
+    if (!stamp.open(QIODevice::WriteOnly) || stamp.write(text) != text.size() || !stamp.commit()) {
+        std::fprintf(stderr, "cannot write %s\n", stamp.fileName().toLocal8Bit().constData());
+        return 1;
+    }
+    return 0;
 }

@@ -5,62 +5,85 @@
 #include "TdmMSSQL.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace UserRights {
 
 namespace {
 
-const QStringList kDirectoryTables{QStringLiteral("AGR"),        QStringLiteral("ELM"),
-                                   QStringLiteral("RUB"),        QStringLiteral("POK"),
-                                   QStringLiteral("FD_DOLGAGR"), QStringLiteral("FD_DOLGELM"),
-                                   QStringLiteral("FD_OPERAGR"), QStringLiteral("FD_OPERELM"),
-                                   QStringLiteral("SPISAGR"),    QStringLiteral("NAST")};
+// Of the fact database, what a user who may not change the directories and data
+// funds still changes: the running instances and the object lists.
+const QStringList kFactKeptByEveryone{QStringLiteral("USERS"), QStringLiteral("SPIS"),
+                                      QStringLiteral("SPISELMT")};
 
-const QStringList kTabProcedures{QStringLiteral("DELETE_SBR"),     QStringLiteral("INSERT_SBR"),
-                                 QStringLiteral("UPD_NPPLEV_SBR"), QStringLiteral("UPDATE_SBR"),
-                                 QStringLiteral("UPDATE_SBRNAME"), QStringLiteral("UPDATE_LEV_SBR"),
-                                 QStringLiteral("RENUM_SBR"),      QStringLiteral("DELETE_CAT"),
-                                 QStringLiteral("INSERT_CAT"),     QStringLiteral("RENUM_CAT"),
-                                 QStringLiteral("UPDATE_CAT_USE"), QStringLiteral("UPDATE_CAT")};
+QString Sql(const QString& object) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    if (plain.match(object).hasMatch())
+        return object;
+    return QLatin1Char('"') + QString(object).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
+}
 
-const QStringList kFactProcedures{
-    QStringLiteral("DELETE_USERS"),   QStringLiteral("INSERT_USERS"),
-    QStringLiteral("GET_KOL_USERS"),  QStringLiteral("ONE_UAGR"),
-    QStringLiteral("ONE_UCAT"),       QStringLiteral("ONE_UELM"),
-    QStringLiteral("ONE_USBR"),       QStringLiteral("ONE_URUB"),
-    QStringLiteral("ONE_UPOK"),       QStringLiteral("ONE_USPIS"),
-    QStringLiteral("ONE_UNAST"),      QStringLiteral("ONE_USPISELMT"),
-    QStringLiteral("ZERO_UAGR"),      QStringLiteral("ZERO_UCAT"),
-    QStringLiteral("ZERO_UELM"),      QStringLiteral("ZERO_USBR"),
-    QStringLiteral("ZERO_URUB"),      QStringLiteral("ZERO_UPOK"),
-    QStringLiteral("ZERO_USPIS"),     QStringLiteral("ZERO_UNAST"),
-    QStringLiteral("ZERO_USPISELMT"), QStringLiteral("RENUM_AGR"),
-    QStringLiteral("UPDATE_AGR"),     QStringLiteral("UPD_NPPLEV_AGR"),
-    QStringLiteral("RENUM_ELM"),      QStringLiteral("UPDATE_ELM"),
-    QStringLiteral("RENUM_RUB"),      QStringLiteral("UPDATE_RUB"),
-    QStringLiteral("UPD_NPPLEV_RUB"), QStringLiteral("RENUM_POK"),
-    QStringLiteral("UPDATE_POK"),     QStringLiteral("DELETE_SPIS"),
-    QStringLiteral("INSERT_SPIS"),    QStringLiteral("INSERT_SPISELMT")};
+QStringList Matches(const QRegularExpression& re, const QString& text, int group) {
+    QStringList out;
+    for (auto it = re.globalMatch(text); it.hasNext();) {
+        const QString found = it.next().captured(group);
+        if (!out.contains(found))
+            out << found;
+    }
+    return out;
+}
 
-const QStringList kChangingProcedures{
-    QStringLiteral("UPDATE_SPISAGR"),    QStringLiteral("INSERT_SPISAGR"),
-    QStringLiteral("UPDATE_ELMSPISAGR"), QStringLiteral("DELETE_ELM"),
-    QStringLiteral("DELETE_POK"),        QStringLiteral("INSERT_POK"),
-    QStringLiteral("UPDATE_AGRNAME"),    QStringLiteral("UPDATE_KOD_AGR"),
-    QStringLiteral("UPDATE_LEV_AGR"),    QStringLiteral("DELETE_AGR"),
-    QStringLiteral("INSERT_AGR"),        QStringLiteral("DELETE_RUB"),
-    QStringLiteral("INSERT_RUB"),        QStringLiteral("UPDATE_LEV_RUB"),
-    QStringLiteral("UPDATE_RUBNAME")};
+bool MayRun(const Routine& routine, int tag, const QStringList& tables, Level level) {
+    for (const QString& table : routine.dynamic ? tables : routine.changes)
+        if (tables.contains(table) && !MayChange(tag, table, level))
+            return false;
+    return true;
+}
 
-// Firebird 3 asks for USAGE on a generator as on a table: the procedures and
-// triggers that make new keys need it beside their own EXECUTE.
-const QStringList kTabGenerators{QStringLiteral("GET_KOD_SBR"), QStringLiteral("GET_KOD_CAT")};
-const QStringList kFactGenerators{QStringLiteral("GET_KOD_USERS"), QStringLiteral("GET_KOD_SPIS")};
-const QStringList kChangingGenerators{QStringLiteral("GET_KOD_RUB"), QStringLiteral("GET_KOD_POK")};
+QStringList Grants(int tag, const Schema& schema, const QString& user, Level level) {
+    const QString to = QStringLiteral(" TO ") + user;
+    const QString from = QStringLiteral(" FROM ") + user;
+    QStringList out;
+    QSet<QString> usable;
+    for (const QString& table : schema.tables)
+        out << (MayChange(tag, table, level) ? QStringLiteral("GRANT ALL ON ")
+                                             : QStringLiteral("GRANT SELECT ON ")) +
+                   Sql(table) + to;
+    for (const Routine& trigger : schema.triggers)
+        if (MayChange(tag, trigger.name, level))
+            for (const QString& generator : trigger.generators)
+                usable.insert(generator);
+    for (const Routine& procedure : schema.procedures) {
+        if (MayRun(procedure, tag, schema.tables, level)) {
+            out << QStringLiteral("GRANT EXECUTE ON PROCEDURE ") + Sql(procedure.name) + to;
+            for (const QString& generator : procedure.generators)
+                usable.insert(generator);
+        } else {
+            out << QStringLiteral("REVOKE EXECUTE ON PROCEDURE ") + Sql(procedure.name) + from;
+        }
+    }
+    for (const QString& generator : schema.generators)
+        out << (usable.contains(generator)
+                    ? QStringLiteral("GRANT USAGE ON GENERATOR ") + Sql(generator) + to
+                    : QStringLiteral("REVOKE USAGE ON GENERATOR ") + Sql(generator) + from);
+    return out;
+}
 
-void Add(QStringList& out, const QString& head, const QStringList& objects, const QString& tail) {
-    for (const QString& object : objects)
-        out << head + object + tail;
+QList<QStringList> Rows(DbStatement& st, const QString& sql, int columns) {
+    QList<QStringList> rows;
+    st.close();
+    st.clearParams();
+    st.setSql(sql);
+    st.open();
+    for (st.first(); !st.eof(); st.next()) {
+        QStringList row;
+        for (int i = 0; i < columns; ++i)
+            row << st.value(i).toString().trimmed();
+        rows << row;
+    }
+    st.close();
+    return rows;
 }
 
 } // namespace
@@ -75,41 +98,76 @@ QString QuotedUserName(const QString& name) {
     return QLatin1Char('"') + name.toUpper() + QLatin1Char('"');
 }
 
-QList<Stage> Stages(const QString& name, Level level) {
-    const QString to = QStringLiteral(" TO ") + QuotedUserName(name);
-    const QString from = QStringLiteral(" FROM ") + QuotedUserName(name);
+Routine ReadRoutine(const QString& name, const QString& source) {
+    static const QRegularExpression comments(QStringLiteral("--[^\\n]*|/\\*.*?\\*/"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression changes(
+        QStringLiteral("\\b(?:UPDATE\\s+OR\\s+INSERT\\s+INTO|INSERT\\s+INTO|UPDATE|DELETE\\s+"
+                       "FROM|MERGE\\s+INTO)\\s+\"?([A-Z0-9_$]+)"));
+    static const QRegularExpression generators(
+        QStringLiteral("\\b(?:GEN_ID\\s*\\(|NEXT\\s+VALUE\\s+FOR\\s)\\s*\"?([A-Z0-9_$]+)"));
+    static const QRegularExpression dynamic(QStringLiteral("\\bEXECUTE\\s+STATEMENT\\b"));
+    const QString text = QString(source).remove(comments).toUpper();
+    return {name, Matches(changes, text, 1), Matches(generators, text, 1),
+            dynamic.match(text).hasMatch()};
+}
+
+Schema ReadSchema(DbConnection& c) {
+    Schema schema;
+    DbStatement& st = c.statement(QStringLiteral("quRightsSchema"));
+    const QString own = QStringLiteral(" WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    auto names = [&](const QString& sql) {
+        QStringList out;
+        for (const QStringList& row : Rows(st, sql, 1))
+            out << row[0];
+        return out;
+    };
+    auto routines = [&](const QString& sql) {
+        QList<Routine> out;
+        for (const QStringList& row : Rows(st, sql, 2))
+            out << ReadRoutine(row[0], row[1]);
+        return out;
+    };
+    RunInTransaction(c, [&] {
+        schema.tables = names(QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS") + own +
+                              QStringLiteral(" ORDER BY 1"));
+        schema.generators = names(QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS") +
+                                  own + QStringLiteral(" ORDER BY 1"));
+        schema.procedures = routines(
+            QStringLiteral("SELECT RDB$PROCEDURE_NAME, RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES") +
+            own + QStringLiteral(" AND RDB$PACKAGE_NAME IS NULL ORDER BY 1"));
+        schema.triggers = routines(
+            QStringLiteral("SELECT RDB$RELATION_NAME, RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS") + own +
+            QStringLiteral(" AND RDB$RELATION_NAME IS NOT NULL ORDER BY 1"));
+    });
+    return schema;
+}
+
+bool MayChange(int tag, const QString& table, Level level) {
+    return tag == 1 || level == Level::All || kFactKeptByEveryone.contains(table);
+}
+
+QList<Stage> Stages(const Schema& fact, const Schema& tab, const QString& name, Level level) {
+    const QString user = QuotedUserName(name);
+    // What the other level may have left behind goes first.
     Stage revoke{0, {}};
-    Add(revoke.statements, QStringLiteral("REVOKE ALL ON "), kDirectoryTables, from);
-
-    Stage tab{1, {}};
-    tab.statements << QStringLiteral("GRANT ALL ON SBR") + to
-                   << QStringLiteral("GRANT ALL ON CAT") + to;
-    Add(tab.statements, QStringLiteral("GRANT EXECUTE ON PROCEDURE "), kTabProcedures, to);
-    Add(tab.statements, QStringLiteral("GRANT USAGE ON GENERATOR "), kTabGenerators, to);
-
-    Stage fact{0, {}};
-    for (const char* table : {"USERS", "SPIS", "SPISELMT"})
-        fact.statements << QStringLiteral("GRANT ALL ON ") + QLatin1String(table) + to;
-    Add(fact.statements, QStringLiteral("GRANT EXECUTE ON PROCEDURE "), kFactProcedures, to);
-    Add(fact.statements, QStringLiteral("GRANT USAGE ON GENERATOR "), kFactGenerators, to);
-    if (level == Level::All) {
-        Add(fact.statements, QStringLiteral("GRANT ALL ON "), kDirectoryTables, to);
-        Add(fact.statements, QStringLiteral("GRANT EXECUTE ON PROCEDURE "), kChangingProcedures,
-            to);
-        Add(fact.statements, QStringLiteral("GRANT USAGE ON GENERATOR "), kChangingGenerators, to);
-    } else {
-        Add(fact.statements, QStringLiteral("GRANT SELECT ON "), kDirectoryTables, to);
-        Add(fact.statements, QStringLiteral("REVOKE EXECUTE ON PROCEDURE "), kChangingProcedures,
-            from);
-        Add(fact.statements, QStringLiteral("REVOKE USAGE ON GENERATOR "), kChangingGenerators,
-            from);
-    }
-    return {revoke, tab, fact};
+    for (const QString& table : fact.tables)
+        if (!MayChange(0, table, Level::ReadOnlyDirectories))
+            revoke.statements << QStringLiteral("REVOKE ALL ON ") + Sql(table) +
+                                     QStringLiteral(" FROM ") + user;
+    return {revoke, {1, Grants(1, tab, user, level)}, {0, Grants(0, fact, user, level)}};
 }
 
 Result Apply(TdmMSSQL& dm, const QString& name, Level level) {
-    Result result;
-    for (const Stage& stage : Stages(name, level)) {
+    Schema schemas[2];
+    for (int tag : {0, 1}) {
+        try {
+            schemas[tag] = ReadSchema(tag == 1 ? dm.dbTab : dm.dbMain);
+        } catch (const DbError& e) {
+            return {false, tag, QString(), e.message()};
+        }
+    }
+    for (const Stage& stage : Stages(schemas[0], schemas[1], name, level)) {
         DbConnection& c = stage.tag == 1 ? dm.dbTab : dm.dbMain;
         DbStatement& st = dm.query(stage.tag == 1 ? QStringLiteral("quCommonTAB")
                                                   : QStringLiteral("quCommonMAIN"));
@@ -128,7 +186,7 @@ Result Apply(TdmMSSQL& dm, const QString& name, Level level) {
             return {false, stage.tag, current, e.message()};
         }
     }
-    return result;
+    return {};
 }
 
 } // namespace UserRights

@@ -3,6 +3,7 @@
 #include "DbfError.h"
 #include "DbfTable.h"
 #include "Prompter.h"
+#include "format/BookLocale.h"
 
 DbfGridModel::DbfGridModel(DbfTable& table, Prompter& prompter, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_prompter(prompter) {
@@ -23,7 +24,10 @@ QVariant DbfGridModel::data(const QModelIndex& index, int role) const {
         return {};
     auto& t = const_cast<DbfTable&>(m_table);
     t.goToPhysical(m_records[size_t(index.row())]);
-    return t.text(index.column()).trimmed();
+    QString text = t.text(index.column()).trimmed();
+    if (m_table.field(index.column()).isNumeric())
+        text.replace(u'.', BookLocale::decimalSeparator());
+    return text;
 }
 
 QVariant DbfGridModel::headerData(int section, Qt::Orientation o, int role) const {
@@ -44,8 +48,14 @@ bool DbfGridModel::setData(const QModelIndex& index, const QVariant& value, int 
     m_table.goToPhysical(m_records[size_t(index.row())]);
     try {
         QString text = value.toString().trimmed();
-        if (m_table.field(index.column()).isNumeric())
-            text.replace(u',', u'.');
+        const DbfField& field = m_table.field(index.column());
+        if (field.isNumeric())
+            text.replace(BookLocale::decimalSeparator(), u'.').replace(u',', u'.');
+        // A text is refused as a number is: cutting it would lose what was typed.
+        else if (field.type == 'C' && EncodeText(m_table.codePage(), text).size() > field.length)
+            throw DbfError(QStringLiteral("Текст \"%1\" не помещается в поле %2 (ширина %3)")
+                               .arg(text, field.name)
+                               .arg(field.length));
         m_table.setValue(index.column(), text.isEmpty() ? QVariant() : QVariant(text));
         m_table.post();
     } catch (const DbfError& e) {

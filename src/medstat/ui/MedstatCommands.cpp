@@ -49,8 +49,7 @@ void sbViewMZClick(QWidget* parent, Prompter& prompter) {
             TfmViewMedSt window(table, prompter, parent);
             window.exec();
         }
-        if (table.dirty())
-            table.save();
+        SaveEditedReport(table, AppContext::medstatFolder(), prompter);
     } catch (const DbfError& e) {
         prompter.error(e.message());
     }

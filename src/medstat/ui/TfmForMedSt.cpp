@@ -39,6 +39,7 @@ TfmForMedSt::TfmForMedSt(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     connect(bnOK, &QPushButton::clicked, this, &TfmForMedSt::bnOKClick);
     connect(bnNo, &QPushButton::clicked, this, &QDialog::reject);
     EditOb->installEventFilter(this);
+    connect(EditOb, &QLineEdit::textEdited, this, [this] { m_resolver.forgetChoice(); });
     SetHelpContext(this, HelpContexts::MedstatDialog);
 }
 

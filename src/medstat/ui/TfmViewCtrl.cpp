@@ -26,6 +26,9 @@ TfmViewCtrl::TfmViewCtrl(const QString& folder, Prompter& prompter, QWidget* par
     lvwPok->setRootIsDecorated(false);
     lvwPok->setAllColumnsShowFocus(true);
     lvwPok->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A list view draws no grid of its own.
+    lvwPok->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
+                                         "border-bottom: 1px solid palette(mid); }"));
     grid->addWidget(lvwPok, 0, 0, 1, 6);
     grid->addWidget(new QLabel(QStringLiteral("Объект:"), this), 1, 0);
     EditOb = new QLineEdit(this);

@@ -16,7 +16,7 @@ TfmViewMedSt::TfmViewMedSt(DbfTable& table, Prompter& prompter, QWidget* parent)
     dgMedSt->setObjectName(QStringLiteral("dgMedSt"));
     dsMedSt = new DbfGridModel(table, prompter, this);
     dgMedSt->setModel(dsMedSt);
-    dgMedSt->horizontalHeader()->setDefaultSectionSize(70);
+    dgMedSt->resizeColumnsToContents();
     layout->addWidget(dgMedSt);
     resize(900, 500);
     SetHelpContext(this, HelpContexts::MedstatViewer);
