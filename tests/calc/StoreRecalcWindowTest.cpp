@@ -1,5 +1,7 @@
+#include "AppContext.h"
 #include "CalcWindowFixture.h"
 #include "ExchangeQuestions.h"
+#include "format/BookLocale.h"
 
 // Formulas over columns are constants until "Пересчет": storing after an input of one was
 // edited asks whether to recalculate first, so the funds do not get the old result.
@@ -8,13 +10,13 @@ protected:
     static void SetUpTestSuite() {
         CalcWindowFixture::SetUpTestSuite();
         seedSmallDirectory();
-        dbtest::exec(fact(), QStringLiteral("UPDATE NAST SET GODOPER = '2004'"));
+        dbtest::exec(fact(), QStringLiteral("UPDATE NAST SET GODOPER = '2024'"));
     }
-    // January … March 2004 of indicator 25 for object 77, as the funds hold them.
+    // January … March 2024 of indicator 25 for object 77, as the funds hold them.
     QStringList stored() {
         return dbtest::scalar(fact(), QStringLiteral("SELECT D1 || ':' || D2 || ':' || D3 FROM "
                                                      "FD_OPERELM WHERE KODFOLDER = 77 AND "
-                                                     "KODPOK = 25 AND GOD = 2004"))
+                                                     "KODPOK = 25 AND GOD = 2024"))
             .toString()
             .split(QLatin1Char(':'));
     }
@@ -29,6 +31,9 @@ protected:
 };
 
 TEST_F(StoreRecalcWindowTest, AnEditedInputOfAColumnFormulaAsksToRecalculateBeforeStoring) {
+    // Months typed as dates with the desktop's separator.
+    AppContext::setSystemDateSeparator(QLatin1Char('.'));
+    BookLocale::setDateSeparator(QLatin1Char('.'));
     open();
     // Row 101: indicator 25 of object 77; columns C, D, E: January, February, March.
     book().setNumber(rowSheet(), 101, rowSlotColumn(Slot::IndicatorCode), 25);
@@ -36,7 +41,7 @@ TEST_F(StoreRecalcWindowTest, AnEditedInputOfAColumnFormulaAsksToRecalculateBefo
     book().setNumber(1, int(TitleRow::Object), kTitleExtraCol, kObjectsDirectoryType);
     for (int month = 1; month <= 3; ++month)
         book().setEntry(colSheet(), lastHeader() + int(Slot::PeriodStart), 2 + month,
-                        QStringLiteral("1.%1.2004").arg(month));
+                        QStringLiteral("1.%1.2024").arg(month));
     values(101, {5, 7});
     storeFormula("MformCol", 101, 5, QStringLiteral("=C101+D101"));
     trigger("ThisPage");
