@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "DesktopMemory.h"
 #include "FirebirdEnvironment.h"
 #include "HelpKey.h"
 #include "Localization.h"
@@ -67,6 +68,8 @@ int main(int argc, char* argv[]) {
     InstallRussianTranslation(app);
     QtPrompter prompter;
     SetAppPrompter(&prompter);
+    DesktopMemory memory(AppContext::configPath());
+    DesktopMemory::setCurrent(&memory);
     HelpKey::install();
     try {
         return runZemrak(app, prompter);

@@ -336,7 +336,7 @@ void IdentTest::testSheet(int k) {
     const Sheet& s = m_model.book().sheet(k);
     const QString column = columnName(k, kTitleValueCol);
     const bool objectKind =
-        kind == QLatin1String("Объект") || kind.startsWith(QStringLiteral("Разрез"));
+        kind == QStringLiteral("Объект") || kind.startsWith(QStringLiteral("Разрез"));
     if (kind == QStringLiteral("Признак") || kind == QStringLiteral("Показатель")) {
         for (TitleRow r : {TitleRow::Indicator, TitleRow::Attr1, TitleRow::Attr2}) {
             const double x = s.number(int(r), kTitleValueCol);

@@ -40,33 +40,6 @@ bool refInSheet(const Instr& in, int row, int col) {
     return r1 >= 1 && c1 >= 1 && r2 <= kMaxRows && c2 <= kMaxCols;
 }
 
-// Whether the code, run along a line from (row1, col1) to (row2, col2), may read a formula
-// cell of the workbook; a large area counts as one without looking.
-bool mayReadFormulas(const FormulaCode& code, const Workbook& book, const Sheet& host, int row1,
-                     int col1, int row2, int col2) {
-    constexpr long kScanLimit = 4096;
-    for (const Instr& in : code.code) {
-        if (in.op != Op::Ref && in.op != Op::Area)
-            continue;
-        const Sheet* s = (in.flags & OtherSheet) ? book.sheetById(in.sheet) : &host;
-        if (!s)
-            continue;
-        const bool area = in.op == Op::Area;
-        const int r1 = std::max(1, std::min(refRow(in, row1, false), refRow(in, row2, false)));
-        const int c1 = std::max(1, std::min(refCol(in, col1, false), refCol(in, col2, false)));
-        const int r2 = std::max(refRow(in, row1, area), refRow(in, row2, area));
-        const int c2 = std::max(refCol(in, col1, area), refCol(in, col2, area));
-        if (long(r2 - r1 + 1) * long(c2 - c1 + 1) > kScanLimit)
-            return true;
-        for (int r = r1; r <= r2; ++r)
-            for (int c = c1; c <= c2; ++c) {
-                const Cell* cell = s->cell(r, c);
-                if (cell && cell->kind == CellKind::Formula)
-                    return true;
-            }
-    }
-    return false;
-}
 
 QString shownText(const CellValue& v) {
     switch (v.type) {
@@ -82,6 +55,36 @@ QString shownText(const CellValue& v) {
 }
 
 } // namespace
+
+CellRange LineFormulas::readAlong(const Instr& in, int row1, int col1, int row2, int col2) {
+    const bool area = in.op == Op::Area;
+    return {std::max(1, std::min(refRow(in, row1, false), refRow(in, row2, false))),
+            std::max(1, std::min(refCol(in, col1, false), refCol(in, col2, false))),
+            std::max(refRow(in, row1, area), refRow(in, row2, area)),
+            std::max(refCol(in, col1, area), refCol(in, col2, area))};
+}
+
+bool LineFormulas::mayReadFormulas(const FormulaCode& code, const Workbook& book,
+                                   const Sheet& host, int row1, int col1, int row2, int col2) {
+    constexpr long kScanLimit = 4096;
+    for (const Instr& in : code.code) {
+        if (in.op != Op::Ref && in.op != Op::Area)
+            continue;
+        const Sheet* s = (in.flags & OtherSheet) ? book.sheetById(in.sheet) : &host;
+        if (!s)
+            continue;
+        const CellRange read = readAlong(in, row1, col1, row2, col2);
+        if (long(read.rowCount()) * long(read.colCount()) > kScanLimit)
+            return true;
+        for (int r = read.row1; r <= read.row2; ++r)
+            for (int c = read.col1; c <= read.col2; ++c) {
+                const Cell* cell = s->cell(r, c);
+                if (cell && cell->kind == CellKind::Formula)
+                    return true;
+            }
+    }
+    return false;
+}
 
 LineFormulas::LineFormulas(IdentModel& model, Prompter& prompter)
     : m_model(model), m_prompter(prompter) {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/CellAddress.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,9 @@
 class IdentModel;
 class Prompter;
 class Sheet;
+class Workbook;
 struct FormulaCode;
+struct Instr;
 
 // Formulas over rows and columns. A row's formula lives in its slot on the row
 // identification sheet (column 23), a column's in its slot on the column identification
@@ -34,6 +38,14 @@ public:
 
     // What could not be computed while applying, one sentence each, in the order found.
     const QStringList& problems() const { return m_problems; }
+
+    // The cells a reference reads while its formula runs along a line from (row1, col1)
+    // to (row2, col2).
+    static CellRange readAlong(const Instr& in, int row1, int col1, int row2, int col2);
+    // Whether the code, run along a line from (row1, col1) to (row2, col2), may read a
+    // formula cell of the workbook; a large area counts as one without looking.
+    static bool mayReadFormulas(const FormulaCode& code, const Workbook& book, const Sheet& host,
+                                int row1, int col1, int row2, int col2);
 
     // Why a formula cannot serve as a formula over a line; empty when it can.
     static QString unsupported(const Sheet& sheet, int row, int col);

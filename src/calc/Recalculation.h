@@ -29,9 +29,10 @@ public:
 
     void ThisPage(int sheet);
     void AllPages();
+    // The instance sheets given, each step over all of them before the next.
+    void run(const QList<int>& sheets);
 
 private:
-    void run(const QList<int>& sheets);
     void report();
     // Brings the workbook's own formulas up to date after a step.
     void settle();

@@ -93,6 +93,7 @@ std::vector<CopyPasteController::SourceRow> CopyPasteController::readSubtree(int
             row.kodSpis = sbr.value(QStringLiteral("KODSPIS"));
             row.nGod = sbr.value(QStringLiteral("NGOD"));
             row.nMonth = sbr.value(QStringLiteral("NMONTH"));
+            row.password = sbr.value(QStringLiteral("PAROL")).toString();
         }
         rows.push_back(row);
     }
@@ -134,24 +135,49 @@ int CopyPasteController::insertTable(int folder, int npp, const QVariant& name,
     return key;
 }
 
+void CopyPasteController::keepPassword(const QString& table, const QString& keyColumn, int key,
+                                       const QString& password, const QVariant& scope) {
+    if (password.trimmed().isEmpty())
+        return;
+    const bool withScope = table == QLatin1String("CAT");
+    DbStatement& st = m_dm.dbTab.statement(QStringLiteral("quCopyPAROL") + table);
+    st.setSql(QStringList{QStringLiteral("UPDATE ") + table + QStringLiteral(" SET PAROL = :PAROL") +
+                              (withScope ? QStringLiteral(", TYPEUSE = :TYPEUSE") : QString()),
+                          QStringLiteral("WHERE ") + keyColumn + QStringLiteral(" = :KEY")});
+    st.clearParams();
+    st.setParam(QStringLiteral("PAROL"), password);
+    if (withScope)
+        st.setParam(QStringLiteral("TYPEUSE"), scope);
+    st.setParam(QStringLiteral("KEY"), key);
+    st.execute();
+}
+
 void CopyPasteController::copyTables(int sourceFolder, int newFolder) {
     DbStatement& cat = m_dm.dbTab.statement(QStringLiteral("quCopyCAT"));
-    cat.setSql(QStringList{QStringLiteral("SELECT KODELMT, NPP, NAMEFOLDER, KODALT, KODSPIS"),
-                           QStringLiteral("FROM CAT WHERE KODFOLDER = :KODFOLDER ORDER BY NPP")});
+    cat.setSql(
+        QStringList{QStringLiteral("SELECT KODELMT, NPP, NAMEFOLDER, KODALT, KODSPIS, PAROL, TYPEUSE"),
+                    QStringLiteral("FROM CAT WHERE KODFOLDER = :KODFOLDER ORDER BY NPP")});
     cat.setParam(QStringLiteral("KODFOLDER"), sourceFolder);
     cat.open();
     struct Table {
         int key;
         int npp;
         QVariant name, kodAlt, kodSpis;
+        QString password;
+        QVariant scope;
     };
     std::vector<Table> tables;
     for (cat.first(); !cat.eof(); cat.next())
         tables.push_back(
-            {cat.value(0).toInt(), cat.value(1).toInt(), cat.value(2), cat.value(3), cat.value(4)});
+            {cat.value(0).toInt(), cat.value(1).toInt(), cat.value(2), cat.value(3), cat.value(4),
+             cat.value(5).toString(), cat.value(6)});
     cat.close();
-    for (const Table& t : tables)
-        insertTable(newFolder, t.npp, t.name, t.kodAlt, t.kodSpis, t.key);
+    // Copied along with its collection, a protected table stays protected: the copy is
+    // no way around a password its copier was never asked for.
+    for (const Table& t : tables) {
+        const int key = insertTable(newFolder, t.npp, t.name, t.kodAlt, t.kodSpis, t.key);
+        keepPassword(QStringLiteral("CAT"), kKodElmt, key, t.password, t.scope);
+    }
 }
 
 void CopyPasteController::insertNodes(OutlineNode* target, const std::vector<SourceRow>& rows) {
@@ -203,6 +229,7 @@ bool CopyPasteController::pasteCollection() {
             insert.execute();
             const int key = insert.output(QStringLiteral("KOD_FOLDER")).toInt();
             m_engine.arrays().insert(j, key, npp, row.identifier);
+            keepPassword(QStringLiteral("SBR"), QStringLiteral("KODFOLDER"), key, row.password, {});
             copyTables(row.key, key);
             ++j;
         }

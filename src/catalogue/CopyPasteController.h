@@ -11,7 +11,9 @@ class TdmMSSQL;
 
 // "Копировать" and "Вставить" of the collections window: a whole collection with
 // its sub-collections and their tables, or one table, duplicated inside the
-// table-materials database with new keys and byte-equal workbooks. "Копировать"
+// table-materials database with new keys and byte-equal workbooks. A collection's
+// copies keep the passwords of its collections and tables (nobody is asked for those of
+// the tables); a single table's copy, whose password was asked, has none. "Копировать"
 // only remembers what to copy; every paste runs in one transaction.
 class CopyPasteController {
 public:
@@ -39,6 +41,7 @@ private:
         QString identifier;
         int level = 0; // tree level, 0 at the top
         QVariant kodSpis, nGod, nMonth;
+        QString password;
     };
 
     bool copyCollection();
@@ -51,6 +54,9 @@ private:
     int insertTable(int folder, int npp, const QVariant& name, const QVariant& kodAlt,
                     const QVariant& kodSpis, int source);
     void copyTables(int sourceFolder, int newFolder);
+    // A copied collection or table is guarded by its source's password and scope.
+    void keepPassword(const QString& table, const QString& keyColumn, int key,
+                      const QString& password, const QVariant& scope);
     void copyWorkbook(int source, int target);
     void lockFolder(int folder);
     void reportFailure(const std::exception& error);

@@ -7,10 +7,12 @@
 #include "DemoTables.h"
 #include "ExchangeView.h"
 #include "FillController.h"
+#include "FormulaInputEdits.h"
 #include "FirebirdEnvironment.h"
 #include "MedstatBatch.h"
 #include "OpenWithConfig.h"
 #include "OutsideFileSaver.h"
+#include "Recalculation.h"
 #include "StoreController.h"
 #include "TableDocument.h"
 #include "TableRef.h"
@@ -21,7 +23,6 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -88,6 +89,14 @@ int main(int argc, char** argv) {
     const int kod = parser.value(QStringLiteral("table")).toInt(&okCode);
     if (!okCode)
         return fail(QStringLiteral("--table KODELMT is required"));
+    // The file's name says its format, as in "Сохранить как"; refused before any work.
+    const QString out = parser.value(QStringLiteral("out"));
+    const auto outFormat = OutsideFileSaver::formatOfFile(out);
+    if (parser.isSet(QStringLiteral("out")) && !outFormat)
+        return fail(QStringLiteral("Файл %1 не записать: расширение файла должно быть %2")
+                        .arg(out, OutsideFileSaver::excelAvailable()
+                                      ? QStringLiteral(".vts, .xlsx или .txt")
+                                      : QStringLiteral(".vts или .txt")));
     const bool oneSheet = parser.isSet(QStringLiteral("sheet"));
     const int sheet = parser.value(QStringLiteral("sheet")).toInt();
     BatchPrompter prompter(!oneSheet, parser.isSet(QStringLiteral("empty-cells")));
@@ -118,15 +127,17 @@ int main(int argc, char** argv) {
                          : FillController(ctx).SBunloadClick();
             if (ok && parser.isSet(QStringLiteral("save")))
                 ok = doc.save() == TableDocument::SaveResult::Saved;
-            if (ok && parser.isSet(QStringLiteral("out"))) {
-                const QString out = parser.value(QStringLiteral("out"));
-                const QString ext = QFileInfo(out).suffix().toLower();
-                const auto format = ext == QLatin1String("txt") ? OutsideFileSaver::Format::Text
-                                                                : OutsideFileSaver::Format::Native;
-                ok = OutsideFileSaver(book, prompter).write(format, out);
-            }
+            if (ok && outFormat)
+                ok = OutsideFileSaver(book, prompter).write(*outFormat, out);
         } else {
-            ok = StoreController(ctx).SBloadClick();
+            // Nothing tells which cells were edited since the last recalculation: every
+            // chosen sheet with formulas over rows or columns is recalculated first.
+            StoreController store(ctx);
+            FormulaInputEdits formulas(doc.model());
+            store.setRecalculation(
+                {[&](const QList<int>& s) { return formulas.sheetsWithFormulas(s); },
+                 [&](const QList<int>& s) { Recalculation(doc.model(), prompter, false).run(s); }});
+            ok = store.SBloadClick();
         }
         return ok && !prompter.errorShown() ? 0 : 1;
     } catch (const std::exception& e) {

@@ -16,6 +16,8 @@ Answer BatchPrompter::ask(const QString& text, QuestionButtons, Answer, const QS
     Answer a = Answer::No;
     if (text == ExchangeQuestions::fillAllSheets() || text == ExchangeQuestions::storeAllSheets())
         a = m_allSheets ? Answer::Yes : Answer::No;
+    else if (text == ExchangeQuestions::recalculateBeforeStoring())
+        a = Answer::Yes;
     else if (text == ExchangeQuestions::storeEmptyCells())
         a = m_emptyCells ? Answer::Yes : Answer::No;
     std::fprintf(stderr, "%s %s\n", text.toLocal8Bit().constData(),

@@ -13,6 +13,10 @@ inline QString fillAllSheets() {
 inline QString storeAllSheets() {
     return QStringLiteral("Загрузить все листы ?");
 }
+inline QString recalculateBeforeStoring() {
+    return QStringLiteral("Данные, по которым вычисляются формулы над строками или колонками, "
+                          "изменены после пересчета.\r\nПересчитать перед загрузкой ?");
+}
 inline QString storeEmptyCells() {
     return QStringLiteral("Загружать пустые ячейкм ?");
 }

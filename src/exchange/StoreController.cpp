@@ -30,7 +30,7 @@ bool StoreController::SBloadClick() {
 
     const auto sheets =
         BeginExchange(m_ctx, ExchangeQuestions::storeAllSheets(), false, PromptIcon::Information);
-    if (!sheets) {
+    if (!sheets || !recalculateIfStale(*sheets)) {
         restore();
         return false;
     }
@@ -67,6 +67,21 @@ bool StoreController::SBloadClick() {
     restore();
     m_ctx.view.setStatusText(savedStatus);
     return ok;
+}
+
+bool StoreController::recalculateIfStale(const QList<int>& sheets) {
+    if (!m_recalculation.stale)
+        return true;
+    const QList<int> stale = m_recalculation.stale(sheets);
+    if (stale.isEmpty())
+        return true;
+    const Answer answer = m_ctx.prompter.confirmOrCancel(
+        ExchangeQuestions::recalculateBeforeStoring(), Answer::Yes);
+    if (answer == Answer::Cancel)
+        return false;
+    if (answer == Answer::Yes)
+        m_recalculation.recalculate(stale);
+    return true;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "ExchangeContext.h"
 
 #include <array>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -19,10 +20,21 @@ class StoreController {
 public:
     explicit StoreController(ExchangeContext& ctx) : m_ctx(ctx) {}
 
+    // Formulas over rows and columns are constants until recalculated: before the cells
+    // are stored, the user is asked whether to recalculate the chosen sheets that `stale`
+    // names, and `recalculate` brings them up to date. Unset, nothing is asked.
+    struct Recalculation {
+        std::function<QList<int>(const QList<int>& sheets)> stale;
+        std::function<void(const QList<int>& sheets)> recalculate;
+    };
+    void setRecalculation(Recalculation r) { m_recalculation = std::move(r); }
+
     // False when the command was cancelled or ended with an error.
     bool SBloadClick();
 
 private:
+    // False when the user cancelled.
+    bool recalculateIfStale(const QList<int>& sheets);
     void storeSheet(int sheet, const TableIdentification& ident, bool storeEmpty);
     // Stores the requests [from, to) of the sheet: the keys they name are looked up
     // together, then each key gets one INSERT or UPDATE of all its value columns.
@@ -36,6 +48,7 @@ private:
     QString columnName(int col) const;
 
     ExchangeContext& m_ctx;
+    Recalculation m_recalculation;
     FundRows* m_funds = nullptr; // while the command runs
     struct Writer {
         DbStatement* statement = nullptr;

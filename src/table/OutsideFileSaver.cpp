@@ -7,6 +7,8 @@
 #include "io/NativeFormat.h"
 #include "model/Workbook.h"
 
+#include <QFileInfo>
+
 #ifdef ZEMRAK_HAS_XLSX
 #include "io/XlsxWriter.h"
 #endif
@@ -34,6 +36,17 @@ bool OutsideFileSaver::excelAvailable() {
 #else
     return false;
 #endif
+}
+
+std::optional<OutsideFileSaver::Format> OutsideFileSaver::formatOfFile(const QString& path) {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("vts"))
+        return Format::Native;
+    if (ext == QLatin1String("xlsx") && excelAvailable())
+        return Format::Excel;
+    if (ext == QLatin1String("txt"))
+        return Format::Text;
+    return std::nullopt;
 }
 
 QList<OutsideFileSaver::Format> OutsideFileSaver::offered() {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Prompter;
 class Workbook;
@@ -31,6 +32,9 @@ public:
     static QString caption(Format format);
     static QString filter(Format format);
     static bool excelAvailable();
+    // The whole-workbook format a file name's extension names (.vts, .xlsx, .txt), as
+    // "Сохранить как" writes it; nullopt for an extension none of them writes.
+    static std::optional<Format> formatOfFile(const QString& path);
 
     // The used range of the active sheet as a workbook of its own; the layout cell comes
     // from sheet 1.

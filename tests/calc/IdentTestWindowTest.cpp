@@ -78,18 +78,32 @@ TEST_F(IdentTestWindowTest, ListsMissingCodesAndUndescribedPeriodsWithoutChangin
                      .contains(QStringLiteral("NUMAGR = :NUMAGR")));
 }
 
+// Sheets identified by their titles: a cut, an object (its code looked up among the
+// objects), and an object title without a code.
 TEST_F(IdentTestWindowTest, SheetsWithoutObjectsOrPeriodsAreNamed) {
-    open(2);
+    open(4);
     kind(1, QStringLiteral("Показатель"));
     kind(2, QStringLiteral("Разрез 1"));
     book().setNumber(2, int(TitleRow::Cut1), kTitleValueCol, 41);
     book().setNumber(2, int(TitleRow::Cut1), kTitleExtraCol, 1);
+    kind(3, QStringLiteral("Объект"));
+    book().setNumber(3, int(TitleRow::Object), kTitleValueCol, 55);
+    book().setNumber(3, int(TitleRow::Object), kTitleExtraCol, 99);
+    kind(4, QStringLiteral("Объект"));
     const Shown seen = runShowingProtocol("imTestIdent");
     ASSERT_TRUE(seen.shown);
-    EXPECT_EQ(seen.text, QStringLiteral("Таблица: ") + w->windowTitle() +
-                             QStringLiteral("\r\n1-й лист не идентифицирован объектами"
-                                            "\r\n1-й лист не идентифицирован периодами"
-                                            "\r\n2-й лист не идентифицирован периодами"));
+    EXPECT_EQ(seen.text,
+              QStringLiteral("Таблица: ") + w->windowTitle() +
+                  QStringLiteral("\r\n1-й лист не идентифицирован объектами"
+                                 "\r\n1-й лист не идентифицирован периодами"
+                                 "\r\n2-й лист не идентифицирован периодами"
+                                 "\r\n3-й лист не идентифицирован периодами"
+                                 "\r\nЗАГОЛОВОК  3-го  листа:  строка  9,  столбец  ") +
+                  Q + QStringLiteral("C") + Q +
+                  QStringLiteral("  -  КОД ОБЪЕКТА  55  НЕ  НАЙДЕН  В  СПРАВОЧНИКЕ  ") + Q +
+                  QStringLiteral("Объекты") + Q +
+                  QStringLiteral("\r\n4-й лист не идентифицирован периодами"
+                                 "\r\n4-й лист не идентифицирован объектами"));
 }
 
 TEST_F(IdentTestWindowTest, ACleanTableShowsTheSuccessBoxOnly) {

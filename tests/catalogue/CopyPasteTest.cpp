@@ -153,7 +153,7 @@ TEST_F(CopyPaste, ACollectionIsCopiedWithItsSubtreeInFrontOfTheTarget) {
               QString());
     EXPECT_EQ(one.program.tree.current()->text(), QStringLiteral("B"));
 
-    // New keys, the same names, identifiers and settings, no password.
+    // New keys, the same names, identifiers and settings; the passwords go along.
     const int copyA1 = folder(QStringLiteral("A1"), 1);
     EXPECT_NE(copyA1, folder(QStringLiteral("A1")));
     EXPECT_EQ(scalar(*m_tab,
@@ -166,20 +166,35 @@ TEST_F(CopyPaste, ACollectionIsCopiedWithItsSubtreeInFrontOfTheTarget) {
     EXPECT_EQ(scalar(*m_tab, QStringLiteral("SELECT PAROL FROM SBR WHERE KODFOLDER = :K"),
                      {{"K", folder(QStringLiteral("A"), 1)}})
                   .toString(),
-              QString());
+              QStringLiteral("Pa"));
 
-    // Tables keep their positions and workbooks byte for byte; a copy has no password
-    // and is not in use.
+    // Tables keep their positions, workbooks byte for byte and passwords with their scope;
+    // a copy is not in use.
     std::vector<CatRow> source = tables(folder(QStringLiteral("A1")));
     std::vector<CatRow> copied = tables(copyA1);
     ASSERT_EQ(copied.size(), 2u);
     for (CatRow& row : source) {
         row.folder = copyA1;
-        row.parol.clear();
         row.inUse = 0;
     }
     EXPECT_TRUE(copied == source);
     EXPECT_EQ(copied[0].workbook, book);
+    EXPECT_EQ(copied[0].parol, QStringLiteral("tp"));
+    EXPECT_EQ(scalar(*m_tab, QStringLiteral("SELECT TYPEUSE FROM CAT WHERE KODFOLDER = :F AND "
+                                            "PAROL = 'tp'"),
+                     {{"F", copyA1}})
+                  .toInt(),
+              0);
+    // The copy asks the source's password before it opens.
+    one.openTables(QStringLiteral("A1"));
+    one.elements.openFolder(copyA1);
+    one.selectTable(ints(column(*m_tab, QStringLiteral("SELECT KODELMT FROM CAT WHERE "
+                                                      "KODFOLDER = :F ORDER BY NPP"),
+                                {{"F", copyA1}}))
+                        .value(0));
+    one.prompter().input(QStringLiteral("wrong")).input(std::nullopt);
+    EXPECT_FALSE(one.controller.askTablePassword());
+    EXPECT_TRUE(one.prompter().texts().contains(QStringLiteral("Неверный пароль")));
     const std::vector<CatRow> empty = tables(folder(QStringLiteral("A2"), 1));
     ASSERT_EQ(empty.size(), 1u);
     EXPECT_TRUE(empty[0].workbook.isNull());

@@ -499,3 +499,37 @@ TEST_F(CollectionsWindowCommands, TheHtmlIndexOfACollectionLinksItsTablePages) {
     EXPECT_TRUE(
         text.contains(QStringLiteral("<h2><a href=\"T%1.HTM\">Коечный фонд</a></h2>").arg(kod)));
 }
+
+// A new table's name is typed into the cell that looks current: the rest of the row is
+// not highlighted meanwhile, and Tab takes the typing on to the identifier.
+TEST_F(CollectionsWindowCommands, ANewTablesNameGoesWhereTheGridShowsIt) {
+    open({"A:1"});
+    openTableOf(QStringLiteral("A"));
+    ASSERT_TRUE(m_grid->isEnabled());
+    QApplication::processEvents();
+    m_grid->setFocus();
+    QTest::keyClick(m_grid, Qt::Key_Down); // past the last table: a new one
+    ASSERT_EQ(m_grid->model()->rowCount(), 2);
+    const int row = m_grid->currentIndex().row();
+    ASSERT_EQ(m_grid->currentIndex().column(), 0);
+    QTest::keyClicks(m_grid, QStringLiteral("M"));
+    QLineEdit* editor = CellEditor(m_grid);
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral("y beds"));
+    const QImage shot = m_grid->viewport()->grab().toImage();
+    const QRect identifier = m_grid->visualRect(m_grid->model()->index(row, 1));
+    EXPECT_EQ(shot.pixelColor(identifier.center()), m_grid->palette().color(QPalette::Base));
+
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QApplication::processEvents();
+    editor = CellEditor(m_grid);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(m_grid->currentIndex(), m_grid->model()->index(row, 1));
+    QTest::keyClicks(editor, QStringLiteral("AUD-1"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(scalar(*m_tab, QStringLiteral("SELECT NAMEFOLDER || '|' || KODALT FROM CAT "
+                                            "WHERE NAMEFOLDER <> 't'"))
+                  .toString(),
+              QStringLiteral("My beds|AUD-1"));
+}

@@ -1,9 +1,17 @@
 #include "QtPrompter.h"
+#include "AppContext.h"
+#include "DesktopMemory.h"
 #include "Localization.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -23,4 +31,59 @@ TEST(QtPrompter, StandardButtonsSpeakRussian) {
     EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Да"));
     EXPECT_EQ(box.button(QMessageBox::No)->text().remove(u'&'), QStringLiteral("Нет"));
     EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove(u'&'), QStringLiteral("Отмена"));
+}
+
+// Dialogs start in the folder where the same kind of file was last taken or put, also in
+// the next run; a caller's own folder is kept.
+TEST(QtPrompter, FileDialogsStartWhereTheirKindOfFileWasLast) {
+    QTemporaryDir dir;
+    const QString program = dir.filePath(QStringLiteral("program"));
+    const QString reports = dir.filePath(QStringLiteral("отчеты"));
+    ASSERT_TRUE(QDir().mkpath(program) && QDir().mkpath(reports));
+    const QString programBefore = AppContext::programFolder();
+    AppContext::setProgramFolder(program);
+    const QString ini = QDir(program).filePath(QStringLiteral("Zemrak.INI"));
+    auto memory = std::make_unique<DesktopMemory>(ini);
+    DesktopMemory::setCurrent(memory.get());
+    QtPrompter prompter;
+    const QString text = QStringLiteral("Только текст (*.TXT)|*.TXT|Все форматы (*.*)|*.*");
+    const QString dbase = QStringLiteral("Файлы dBase (*.DBF)|*.DBF");
+
+    // The user answers the dialog the prompter is about to open.
+    QString started;
+    auto answer = [&](const QString& file) {
+        QTimer::singleShot(0, [&started, file] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(dialog);
+            started = QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
+            dialog->selectFile(file);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+    const QString protocol = QDir(reports).filePath(QStringLiteral("протокол.txt"));
+    answer(protocol);
+    EXPECT_EQ(prompter.saveFileName(QStringLiteral("Сохранить как"), program, text), protocol);
+    EXPECT_EQ(started, QFileInfo(program).canonicalFilePath());
+    QFile file(protocol);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    DesktopMemory::setCurrent(nullptr);
+    memory = std::make_unique<DesktopMemory>(ini); // the next run
+    DesktopMemory::setCurrent(memory.get());
+    answer(protocol);
+    EXPECT_EQ(prompter.openFileName(QStringLiteral("Открыть"), program, text), protocol);
+    EXPECT_EQ(started, QFileInfo(reports).canonicalFilePath());
+    // Another kind of file has a folder of its own; a caller's own folder is kept.
+    EXPECT_TRUE(memory->folder(DesktopMemory::kindOf(dbase)).isEmpty());
+    answer(QDir(program).filePath(QStringLiteral("A.DBF")));
+    prompter.saveFileName(QStringLiteral("dBase"), {}, dbase);
+    EXPECT_EQ(memory->folder(DesktopMemory::kindOf(dbase)), program);
+    EXPECT_EQ(memory->folder(DesktopMemory::kindOf(text)), reports);
+    answer(QDir(dir.path()).filePath(QStringLiteral("B.txt")));
+    prompter.saveFileName(QStringLiteral("Сохранить как"), dir.path(), text);
+    EXPECT_EQ(started, QFileInfo(dir.path()).canonicalFilePath());
+    EXPECT_EQ(memory->folder(DesktopMemory::kindOf(text)), dir.path());
+    DesktopMemory::setCurrent(nullptr);
+    AppContext::setProgramFolder(programBefore);
 }

@@ -1,4 +1,5 @@
 #include "DbfTable.h"
+#include "ExchangeQuestions.h"
 #include "FactFunds.h"
 #include "FirebirdEnvironment.h"
 #include "InitialWorkbook.h"
@@ -6,10 +7,12 @@
 #include "TableDocument.h"
 #include "TableLayout.h"
 #include "TestDatabases.h"
+#include "io/ExternalFile.h"
 #include "io/NativeFormat.h"
 #include "model/Workbook.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -137,6 +140,52 @@ TEST_F(BatchTest, StoreThenFillAndSave) {
     dbtest::exec(*m_fact, QStringLiteral("UPDATE FD_DOLGELM SET D1 = '43,5'"));
     ASSERT_EQ(run({QStringLiteral("fill"), QStringLiteral("--save")}), 0) << m_stderr.toStdString();
     EXPECT_DOUBLE_EQ(storedCell(), 43.5);
+}
+
+// A formula over a row left behind its input: the batch recalculates before storing and
+// says so. A filled table is written in the format its file's name names; a name it
+// cannot write is refused before any work.
+TEST_F(BatchTest, StoreRecalculatesFirstAndFillWritesTheFormatTheNameSays) {
+    Workbook book;
+    InitialWorkbook::build(book);
+    book.setNumber(2, 101, rowSlotColumn(Slot::IndicatorCode), 7);
+    book.setNumber(2, 102, rowSlotColumn(Slot::IndicatorCode), 8);
+    // Row 102 is twice row 101, written for the slot's own cell (column W).
+    book.setEntry(2, 102, rowSlotColumn(Slot::Formula), QStringLiteral("=W101*2"));
+    book.setNumber(3, 100 + int(Slot::PeriodStart), 3, 2003);
+    book.setNumber(1, int(TitleRow::Object), kTitleValueCol, 501);
+    book.setNumber(1, int(TitleRow::Object), kTitleExtraCol, kObjectsDirectoryType);
+    book.setNumber(1, 101, 3, 10);
+    book.setNumber(1, 102, 3, 1); // the result before row 101 was edited
+    storeBook(book);
+    ASSERT_EQ(run({QStringLiteral("store")}), 0) << m_stderr.toStdString();
+    EXPECT_TRUE(m_stderr.contains(ExchangeQuestions::recalculateBeforeStoring() +
+                                  QStringLiteral(" Yes")))
+        << m_stderr.toStdString();
+    const auto storedValue = [&](int indicator) {
+        return dbtest::scalar(*m_fact,
+                              QStringLiteral("SELECT D1 FROM FD_DOLGELM WHERE KODFOLDER = 501 "
+                                             "AND KODPOK = :P"),
+                              {{"P", indicator}})
+            .toString();
+    };
+    EXPECT_EQ(storedValue(7), QStringLiteral("10"));
+    EXPECT_EQ(storedValue(8), QStringLiteral("20"));
+
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("Таблица.xlsx"));
+    ASSERT_EQ(run({QStringLiteral("fill"), QStringLiteral("--out"), xlsx}), 0)
+        << m_stderr.toStdString();
+    Workbook written;
+    QString error;
+    ASSERT_TRUE(ExternalFile::read(written, xlsx, &error)) << error.toStdString();
+    EXPECT_EQ(written.sheet(1).number(102, 3), 20);
+
+    const QString pdf = dir.filePath(QStringLiteral("Таблица.pdf"));
+    EXPECT_EQ(run({QStringLiteral("fill"), QStringLiteral("--out"), pdf}), 1);
+    EXPECT_TRUE(m_stderr.contains(QStringLiteral("расширение файла должно быть .vts, .xlsx или .txt")))
+        << m_stderr.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
 TEST_F(BatchTest, FailedStoreExitsNonZeroAndSaysWhy) {

@@ -202,6 +202,39 @@ void PageLayout::drawPage(QPainter& p, int index, const QRectF& target,
         const Cell* cell = m_sheet.cell(r, c);
         return cell && cell->hasContent();
     };
+    // The paper's edges in the page's own units: a text is never cut before them.
+    const int paperLeft = int(-x0 / scale) + 2;
+    const int paperRight = int((m_paper.width() * kDpi - x0) / scale) - 2;
+    // A long text runs over the empty cells beside it, as on screen; past the page's first
+    // or last column it goes on over the free paper, so the print area's edge cuts no
+    // title or side text.
+    auto overflow = [&](int row, int ci, const QRect& inner, uint32_t fi, const QString& text,
+                        CellValue::Type type) {
+        QRect clip = inner;
+        const CellFormat& f = cp.format(fi);
+        const int need = cp.textWidth(fi, text);
+        if (f.wordWrap || type == CellValue::Number || need <= inner.width())
+            return clip;
+        auto empty = [&](int k) {
+            return !hasContent(row, cols[k].index) && !inMerged(row, cols[k].index);
+        };
+        const HAlign align = CellPainter::effectiveAlign(f, type);
+        if (align != HAlign::Right) {
+            int k = ci + 1;
+            for (; k < cols.size() && clip.width() < need && empty(k); ++k)
+                clip.setRight(cols[k].end() - 2);
+            if (k == cols.size() && clip.width() < need)
+                clip.setRight(std::max(clip.right(), std::min(clip.left() + need, paperRight)));
+        }
+        if (align == HAlign::Right || align == HAlign::Center) {
+            int k = ci - 1;
+            for (; k >= 0 && clip.width() < need && empty(k); --k)
+                clip.setLeft(cols[k].pos);
+            if (k < 0 && clip.width() < need)
+                clip.setLeft(std::min(clip.left(), std::max(clip.right() - need, paperLeft)));
+        }
+        return clip;
+    };
     for (const auto& r : rows)
         for (int ci = 0; ci < cols.size(); ++ci) {
             const auto& c = cols[ci];
@@ -223,16 +256,7 @@ void PageLayout::drawPage(QPainter& p, int index, const QRectF& target,
             const uint32_t fi = m_sheet.formatIndex(r.index, c.index);
             const CellValue::Type type = m_sheet.value(r.index, c.index).type;
             const QRect inner = QRect(c.pos, r.pos, c.size, r.size).adjusted(0, 0, -1, -1);
-            QRect clip = inner;
-            // A long text runs over the empty cells to its right, as on screen.
-            if (!cp.format(fi).wordWrap && type == CellValue::Text &&
-                CellPainter::effectiveAlign(cp.format(fi), type) == HAlign::Left)
-                for (int k = ci + 1;
-                     k < cols.size() && clip.width() < cp.textWidth(fi, text) &&
-                     !hasContent(r.index, cols[k].index) && !inMerged(r.index, cols[k].index);
-                     ++k)
-                    clip.setRight(cols[k].end() - 2);
-            cp.paintText(p, inner, clip, fi, text, type);
+            cp.paintText(p, inner, overflow(r.index, ci, inner, fi, text, type), fi, text, type);
         }
     for (const auto& r : rows)
         for (const auto& c : cols) {

@@ -1,5 +1,7 @@
 #include "QtPrompter.h"
 
+#include "DesktopMemory.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -94,24 +96,32 @@ Answer QtPrompter::ask(const QString& text, QuestionButtons buttons, Answer defa
     }
 }
 
+// File dialogs start where the user last took or put a file of the same kind.
 QString QtPrompter::openFileName(const QString& caption, const QString& folder,
                                  const QString& filter) {
-    return QFileDialog::getOpenFileName(m_parent, caption, folder, QtFileFilter(filter));
+    const QString path = QFileDialog::getOpenFileName(
+        m_parent, caption, DesktopMemory::startFolder(folder, filter), QtFileFilter(filter));
+    DesktopMemory::chosen(filter, path);
+    return path;
 }
 
 QString QtPrompter::openTypedFileName(const QString& caption, const QString& folder,
                                       const QString& filter, int* chosenType) {
     const QString qtFilter = QtFileFilter(filter);
     QString selected;
-    const QString path =
-        QFileDialog::getOpenFileName(m_parent, caption, folder, qtFilter, &selected);
+    const QString path = QFileDialog::getOpenFileName(
+        m_parent, caption, DesktopMemory::startFolder(folder, filter), qtFilter, &selected);
     *chosenType = int(qtFilter.split(QStringLiteral(";;")).indexOf(selected));
+    DesktopMemory::chosen(filter, path);
     return path;
 }
 
 QString QtPrompter::saveFileName(const QString& caption, const QString& folder,
                                  const QString& filter) {
-    return QFileDialog::getSaveFileName(m_parent, caption, folder, QtFileFilter(filter));
+    const QString path = QFileDialog::getSaveFileName(
+        m_parent, caption, DesktopMemory::startFolder(folder, filter), QtFileFilter(filter));
+    DesktopMemory::chosen(filter, path);
+    return path;
 }
 
 int QtPrompter::choose(const QString& caption, const QStringList& items, int current) {

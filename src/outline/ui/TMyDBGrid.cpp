@@ -155,6 +155,22 @@ void TMyDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     m_armed = false;
 }
 
+// While a cell is typed into, only that cell stays selected: the rest of a highlighted
+// row looks like the cell that takes the keys.
+bool TMyDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool opened = QTableView::edit(index, trigger, event);
+    if (opened && selectionModel())
+        selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    return opened;
+}
+
+void TMyDBGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    if (state() != EditingState && selectionModel() && currentIndex().isValid())
+        selectionModel()->select(currentIndex(),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 void TMyDBGrid::beginDrag() {
     auto* drag = new QDrag(this);
     auto* mime = new QMimeData;

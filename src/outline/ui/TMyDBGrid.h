@@ -11,6 +11,7 @@ class TMyDBGrid : public QTableView {
     Q_OBJECT
 public:
     explicit TMyDBGrid(QWidget* parent = nullptr);
+    using QTableView::edit;
 
     // Shows the rows and keeps the grid's current row and the set's in step.
     void setRowSet(ElementRowSet* rows);
@@ -47,6 +48,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A cell being edited is the only one selected; its row is selected again after.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     // Runs the drag itself; tests stand in for it.
     virtual void beginDrag();
 

@@ -4,7 +4,9 @@
 
 #include "CollectController.h"
 #include "DbConnection.h"
+#include "DesktopMemory.h"
 #include "FillController.h"
+#include "FormulaInputEdits.h"
 #include "IdentOptionsController.h"
 #include "MaskedTablePassword.h"
 #include "OutsideFileSaver.h"
@@ -77,6 +79,7 @@ TfmKisTabl::TfmKisTabl(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
         m_doc.model(), m_dm, m_prompter, *m_identView, m_identState, CurrentIdentOptions()});
     m_slotEntry = std::make_unique<SlotEntryController>(*m_ident);
     m_editing = std::make_unique<EditingCommands>(m_doc.model(), m_prompter);
+    m_formulaEdits = std::make_unique<FormulaInputEdits>(m_doc.model());
     wireIdentCommands();
     wirePickers();
 
@@ -367,7 +370,14 @@ void TfmKisTabl::openTable(const TableRef& table) {
 int TfmKisTabl::editTable(const TableRef& table) {
     openTable(table);
     m_closing = false;
-    return exec();
+    // The editor opens at the size and place it was closed with.
+    const QString place = QStringLiteral("TfmKisTabl");
+    if (DesktopMemory* memory = DesktopMemory::current())
+        restoreGeometry(memory->place(place));
+    const int result = exec();
+    if (DesktopMemory* memory = DesktopMemory::current())
+        memory->rememberPlace(place, saveGeometry());
+    return result;
 }
 
 void TfmKisTabl::applyDocumentState() {
@@ -636,7 +646,11 @@ void TfmKisTabl::SBloadClick() {
         return;
     {
         UndoSuspend suspend(m_book.undoStack());
-        StoreController(*ctx).SBloadClick();
+        StoreController store(*ctx);
+        store.setRecalculation(
+            {[this](const QList<int>& sheets) { return m_formulaEdits->staleSheets(sheets); },
+             [this](const QList<int>& sheets) { recalcSheets(sheets); }});
+        store.SBloadClick();
     }
     forgetUndo(QStringLiteral("Загрузка в БД"));
     Book->viewport()->update();

@@ -33,6 +33,7 @@ class QStatusBar;
 class QToolBar;
 class SlotEntryController;
 class EditingCommands;
+class FormulaInputEdits;
 class TBook;
 class TBookIdentView;
 class TdmMSSQL;
@@ -157,6 +158,7 @@ private:
     // "Вычисления": recalculation, its order, formulas over rows and columns, totals.
     void buildCalcMenu(QMenu* calc);
     void cmRecalc(bool allPages);
+    void recalcSheets(const QList<int>& sheets);
     void cmPrior();
     void cmSetFormula(bool rows);
     void cmTotalsPlacement(int setting, int value);
@@ -245,6 +247,7 @@ private:
     std::unique_ptr<IdentCommands> m_commands;
     std::unique_ptr<SlotEntryController> m_slotEntry;
     std::unique_ptr<EditingCommands> m_editing;
+    std::unique_ptr<FormulaInputEdits> m_formulaEdits;
     QList<std::function<void()>> m_afterEntry; // work of finished entries not yet done
     bool m_closing = false;
     int m_commandHelp = 0; // the page of a command that is asking its questions, 0 for none

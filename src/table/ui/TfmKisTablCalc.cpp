@@ -2,6 +2,7 @@
 
 #include "LineFormulas.h"
 #include "Prompter.h"
+#include "FormulaInputEdits.h"
 #include "Recalculation.h"
 #include "TBook.h"
 #include "TFmPrior.h"
@@ -69,16 +70,24 @@ void TfmKisTabl::buildCalcMenu(QMenu* calc) {
 }
 
 void TfmKisTabl::cmRecalc(bool allPages) {
+    QList<int> sheets;
+    if (allPages) {
+        for (int s = 1; s <= m_doc.model().instanceCount(); ++s)
+            sheets << s;
+    } else if (m_doc.model().isInstanceSheet(m_book.activeSheetIndex())) {
+        sheets << m_book.activeSheetIndex();
+    }
+    recalcSheets(sheets);
+}
+
+void TfmKisTabl::recalcSheets(const QList<int>& sheets) {
     // A long command: the control neither repaints nor reports selections meanwhile.
     const bool repaint = Book->repaint();
     const bool selChange = Book->doSelChange();
     Book->setRepaint(false);
     Book->setDoSelChange(false);
     Recalculation recalc(m_doc.model(), m_prompter, TFmPrior::FmPrior().collectLevels());
-    if (allPages)
-        recalc.AllPages();
-    else
-        recalc.ThisPage(m_book.activeSheetIndex());
+    m_formulaEdits->recalculate(sheets, [&] { recalc.run(sheets); });
     Book->setDoSelChange(selChange);
     Book->setRepaint(repaint);
     Book->viewport()->update();

@@ -1,5 +1,6 @@
 #include "BookViewTestUtil.h"
 #include "PageLayout.h"
+#include "SheetLayout.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -178,4 +179,44 @@ TEST(TBookObjects, WithPaintingOffTabsAndBoxesCatchUpWhenItIsOn) {
     QComboBox* box = f.book.viewport()->findChild<QComboBox*>(QStringLiteral("kind"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->geometry().topLeft(), f.book.cellRect(2, 2).topLeft());
+}
+
+// A narrow print area: a long title runs on past its last column over the free paper,
+// a long right-aligned text back past its first column, as both run on screen.
+TEST(TBookPrint, LongTextsAreNotCutAtThePrintAreasEdge) {
+    Workbook wb;
+    Sheet& s = wb.sheet(1);
+    s.setColWidth(2, 10 * 256);
+    s.setColWidth(3, 6 * 256);
+    wb.setEntry(1, 2, QStringLiteral("Южная центральная районная больница: годовой отчет"));
+    wb.setNumber(2, 3, 5);
+    wb.setEntry(3, 3, QStringLiteral("Северная центральная районная больница"));
+    wb.setFormat(1, CellRange::cell(3, 3), [](CellFormat& c) { c.hAlign = HAlign::Right; });
+    PrintSettings ps = s.printSettings();
+    ps.printArea = CellRange(1, 2, 3, 3);
+    ps.leftMargin = 1.5;
+    s.setPrintSettings(ps);
+
+    PageLayout layout(s);
+    QImage page(827, 1169, QImage::Format_RGB32); // 100 dpi A4
+    QPainter p(&page);
+    layout.drawPage(p, 0, QRectF(page.rect()));
+    p.end();
+    const double unit = 100 / PageLayout::kGridDpi;
+    const int left = int(ps.leftMargin * 100);
+    const int right =
+        left + int((SheetLayout::colPixels(s.colWidth(2), 100) +
+                    SheetLayout::colPixels(s.colWidth(3), 100)) * unit);
+    const int rowHeight = int(SheetLayout::rowPixels(s.rowHeight(1), 100) * unit);
+    const int top = int(ps.topMargin * 100);
+    auto ink = [&](int x1, int x2, int row) {
+        for (int x = std::max(0, x1); x < std::min(page.width(), x2); ++x)
+            for (int y = top + (row - 1) * rowHeight; y < top + row * rowHeight; ++y)
+                if (qGray(page.pixel(x, y)) < 128)
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(ink(right + 5, right + 200, 1));
+    EXPECT_TRUE(ink(0, left - 5, 3));
+    EXPECT_FALSE(ink(right + 5, page.width(), 2)); // a number stays in its cell
 }
