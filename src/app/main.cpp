@@ -1,6 +1,7 @@
 #include "AppContext.h"
 #include "DesktopMemory.h"
 #include "FirebirdEnvironment.h"
+#include "FirstStart.h"
 #include "HelpKey.h"
 #include "Localization.h"
 #include "MedstatTemplates.h"
@@ -20,6 +21,7 @@ namespace {
 // Start-up: splash, data module, main window, the long-lived windows, message loop.
 int runZemrak(QApplication& app, QtPrompter& prompter) {
     AppContext::setContinueStartup(true);
+    OfferDemoOnFirstStart(prompter, AppContext::configPath(), AppContext::dataFolder());
     auto splash = std::make_unique<TfZastav>();
     splash->show();
     splash->repaint();

@@ -91,7 +91,9 @@ QToolButton* TfmKisMain0::toolButton(const QString& hint, QStyle::StandardPixmap
 }
 
 void TfmKisMain0::buildWidgets() {
-    m_toolBar = addToolBar(QStringLiteral("tbMain"));
+    // The title is what the bar's context menu shows; the name is how code finds it.
+    m_toolBar = addToolBar(QStringLiteral("Панель инструментов"));
+    m_toolBar->setObjectName(QStringLiteral("tbMain"));
     m_toolBar->setMovable(false);
     // One panel in the bar, so that its buttons can be hidden one by one.
     m_toolPanel = new QWidget(m_toolBar);

@@ -2,14 +2,28 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
+#include <QStandardPaths>
 
 namespace {
 QString folderOverride;
 ConnectionSettings currentSettings;
 bool continueFlag = true;
 QChar systemSeparator = u'.';
+
+QString userFolder(QStandardPaths::StandardLocation kind) {
+    return QDir(QStandardPaths::writableLocation(kind)).filePath(QStringLiteral("zemrak"));
+}
 } // namespace
+
+SettingsPlaces SettingsPlacesFor(const QString& programFolder) {
+    const QString beside = ZemrakConfig::pathIn(programFolder);
+    if (QFileInfo::exists(beside))
+        return {beside, programFolder, true};
+    return {ZemrakConfig::pathIn(userFolder(QStandardPaths::GenericConfigLocation)),
+            userFolder(QStandardPaths::GenericDataLocation), false};
+}
 
 namespace AppContext {
 
@@ -24,8 +38,18 @@ void setProgramFolder(const QString& folder) {
     folderOverride = folder;
 }
 
+static SettingsPlaces places() {
+    if (!folderOverride.isEmpty())
+        return {ZemrakConfig::pathIn(folderOverride), folderOverride, true};
+    return SettingsPlacesFor(programFolder());
+}
+
 QString configPath() {
-    return ZemrakConfig::pathIn(programFolder());
+    return places().configPath;
+}
+
+QString dataFolder() {
+    return places().dataFolder;
 }
 
 QString helpFilePath() {
@@ -33,7 +57,7 @@ QString helpFilePath() {
 }
 
 QString medstatFolder() {
-    return QDir(programFolder()).filePath(QStringLiteral("MEDCTAT"));
+    return QDir(dataFolder()).filePath(QStringLiteral("MEDCTAT"));
 }
 
 ConnectionSettings& settings() {

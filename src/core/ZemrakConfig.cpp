@@ -5,11 +5,18 @@
 #include "Scramble.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <algorithm>
 
 namespace {
+
+// The per-user settings folder does not exist before the first save.
+bool saveMakingFolder(const IniFile& ini, const QString& path) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return ini.save(path);
+}
 
 const QString kSectionDb = QStringLiteral("DB");
 const QString kSectionUser = QStringLiteral("User");
@@ -110,7 +117,7 @@ bool ZemrakConfig::save(DatabaseTag tag, const QString& path, const QString& use
     ini.setValue(kSectionUser, QStringLiteral("User") + sfx, EncodeIniText(user, utf8));
     ini.setValue(kSectionPassword, QStringLiteral("Password") + sfx,
                  EscapeIniBytes(ScramblePassword(password)));
-    return ini.save(m_path);
+    return saveMakingFolder(ini, m_path);
 }
 
 bool ZemrakConfig::rewritePasswords(const std::optional<QString>& mainPassword,
@@ -122,7 +129,7 @@ bool ZemrakConfig::rewritePasswords(const std::optional<QString>& mainPassword,
     };
     ini.setValue(kSectionPassword, QStringLiteral("PasswordMAIN"), stored(mainPassword));
     ini.setValue(kSectionPassword, QStringLiteral("PasswordTAB"), stored(tabPassword));
-    return ini.save(m_path);
+    return saveMakingFolder(ini, m_path);
 }
 
 QByteArray EscapeIniBytes(const QByteArray& raw) {

@@ -1,4 +1,5 @@
 // zemrak-batch: filling and storing tables without a window.
+#include "AppContext.h"
 #include "BatchOutput.h"
 #include "BatchPrompter.h"
 #include "CollectController.h"
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
     const QString ini =
         parser.isSet(QStringLiteral("ini"))
             ? parser.value(QStringLiteral("ini"))
-            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Zemrak.INI"));
+            : AppContext::configPath();
     if (command == QLatin1String("demo-tables"))
         return writeDemoTables(ini);
     const bool collect = command == QLatin1String("collect");

@@ -144,8 +144,10 @@ int RunMedstatBatch(int argc, char** argv) {
     const QString ini =
         p.isSet(QStringLiteral("ini"))
             ? opt(p, "ini")
-            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Zemrak.INI"));
-    AppContext::setProgramFolder(QFileInfo(ini).absolutePath());
+            : AppContext::configPath();
+    // A named INI brings its MEDCTAT folder along; otherwise the program's own is used.
+    if (p.isSet(QStringLiteral("ini")))
+        AppContext::setProgramFolder(QFileInfo(ini).absolutePath());
     const QString folder =
         p.isSet(QStringLiteral("folder")) ? opt(p, "folder") : AppContext::medstatFolder();
     if (command == QLatin1String("medstat"))

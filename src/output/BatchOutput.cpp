@@ -1,3 +1,4 @@
+#include "AppContext.h"
 #include "BatchOutput.h"
 
 #include "BatchPrompter.h"
@@ -115,7 +116,7 @@ int RunOutputBatch(int argc, char** argv) {
     const QString ini =
         parser.isSet(QStringLiteral("ini"))
             ? parser.value(QStringLiteral("ini"))
-            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Zemrak.INI"));
+            : AppContext::configPath();
     const QString out = parser.value(QStringLiteral("out"));
     if (out.isEmpty())
         return fail(QStringLiteral("--out is required"));

@@ -1,5 +1,6 @@
 // zemrak-dbf: a dBase file shown as text, and the indicators directory's export and
 // import of a rubric against the databases of Zemrak.INI.
+#include "AppContext.h"
 #include "DbError.h"
 #include "DbTransaction.h"
 #include "DbfError.h"
@@ -160,7 +161,7 @@ int main(int argc, char* argv[]) {
     const QString ini =
         parser.isSet(QStringLiteral("ini"))
             ? parser.value(QStringLiteral("ini"))
-            : QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Zemrak.INI"));
+            : AppContext::configPath();
     if (command == QLatin1String("import-rubric"))
         return exchange(command, ini, args[1], 0, false);
     if (command == QLatin1String("export-rubric")) {
