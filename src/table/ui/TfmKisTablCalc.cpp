@@ -74,7 +74,8 @@ void TfmKisTabl::cmRecalc(bool allPages) {
     const bool selChange = Book->doSelChange();
     Book->setRepaint(false);
     Book->setDoSelChange(false);
-    Recalculation recalc(m_doc.model(), m_prompter, TFmPrior::FmPrior().collectLevels());
+    Recalculation recalc(m_doc.model(), m_prompter, TFmPrior::FmPrior().collectLevels(),
+                         &m_totalsMemory);
     if (allPages)
         recalc.AllPages();
     else
