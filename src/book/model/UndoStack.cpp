@@ -149,17 +149,25 @@ void UndoStack::noteSheet(const Sheet& sheet) {
     cmd.m_changes.push_back(std::make_unique<SheetChange>(sheet));
 }
 
+UndoCommand* UndoStack::structuralStep() {
+    if (!recording())
+        return nullptr;
+    UndoCommand& cmd = current();
+    // A snapshot taken earlier in the step already covers what follows.
+    if (cmd.m_snapshotOpen)
+        return nullptr;
+    closeCells();
+    return &cmd;
+}
+
 void UndoStack::beginDeleteLines(const Sheet& sheet, bool rows, int at, int count) {
     m_deleting = nullptr;
-    if (!recording())
+    UndoCommand* cmd = structuralStep();
+    if (!cmd)
         return;
-    UndoCommand& cmd = current();
-    if (cmd.m_snapshotOpen)
-        return;
-    closeCells();
     auto change = std::make_unique<DeleteLinesChange>(m_book, sheet, rows, at, count);
     m_deleting = change.get();
-    cmd.m_changes.push_back(std::move(change));
+    cmd->m_changes.push_back(std::move(change));
 }
 
 void UndoStack::noteRewritten(const Sheet& sheet, int row, int col) {
@@ -174,23 +182,19 @@ void UndoStack::noteLines(const Sheet& sheet, bool rows, int at, int count, bool
         noteSnapshot();
         return;
     }
-    UndoCommand& cmd = current();
-    if (cmd.m_snapshotOpen)
+    UndoCommand* cmd = structuralStep();
+    if (!cmd)
         return;
-    closeCells();
     const CellRange band = rows ? CellRange(at, 1, at + count - 1, kMaxCols)
                                 : CellRange(1, at, kMaxRows, at + count - 1);
-    cmd.m_changes.push_back(std::make_unique<InsertChange>(sheet.id(), rows, band, true));
+    cmd->m_changes.push_back(std::make_unique<InsertChange>(sheet.id(), rows, band, true));
 }
 
 void UndoStack::noteBand(const Sheet& sheet, const CellRange& range, bool shiftDown) {
-    if (!recording())
-        return;
-    UndoCommand& cmd = current();
-    if (cmd.m_snapshotOpen)
-        return;
-    closeCells();
-    cmd.m_changes.push_back(std::make_unique<InsertChange>(sheet.id(), shiftDown, range, false));
+    UndoCommand* cmd = structuralStep();
+    if (cmd)
+        cmd->m_changes.push_back(
+            std::make_unique<InsertChange>(sheet.id(), shiftDown, range, false));
 }
 
 void UndoStack::noteSnapshot() {

@@ -85,6 +85,8 @@ private:
     void seal();
     void closeCells();
     void dropOldest();
+    // The open step, ready for a structural change; null when nothing is recorded.
+    UndoCommand* structuralStep();
 
     Workbook& m_book;
     std::vector<std::unique_ptr<UndoCommand>> m_done;
