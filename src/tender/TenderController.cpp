@@ -92,11 +92,12 @@ void TenderController::insertResultSheet(int before, const QString& mark, const 
                          ClearWhat::All);
         return;
     }
-    if (lastRow < firstRow)
-        return;
-    b.clearRange(before, CellRange(firstRow, 1, lastRow, 1), ClearWhat::Values);
-    if (lastCol >= kRequested)
-        b.clearRange(before, CellRange(firstRow, kRequested, lastRow, lastCol), ClearWhat::Values);
+    // The captions from column 5 on are the result's own, written after this.
+    if (lastCol >= kRequested && lastRow >= kFirstHeaderRow)
+        b.clearRange(before, CellRange(kFirstHeaderRow, kRequested, lastRow, lastCol),
+                     ClearWhat::Values);
+    if (lastRow >= firstRow)
+        b.clearRange(before, CellRange(firstRow, 1, lastRow, 1), ClearWhat::Values);
 }
 
 void TenderController::caption(int sheet, int col, const QString& first, const QString& second) {

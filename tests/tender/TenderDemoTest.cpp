@@ -74,6 +74,7 @@ TEST(TenderDemo, FromOffersToAllocation) {
     ASSERT_TRUE(t.mPredlClick());
     for (int col = 5; col <= 8; ++col)
         EXPECT_EQ(svod.type(104, col), 0) << col;
+    EXPECT_EQ(svod.type(100, 9), 0) << "no caption of the sorted offers";
     EXPECT_EQ(svod.text(107, 2), QStringLiteral("Стоимость заказа"));
     EXPECT_DOUBLE_EQ(svod.number(107, 7), 85788);
     const Sheet& sorted = offers.book.sheet(2);

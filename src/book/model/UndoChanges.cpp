@@ -215,21 +215,13 @@ void InsertChange::redo(Workbook& book) {
 DeleteLinesChange::DeleteLinesChange(Workbook& book, const Sheet& sheet, bool rows, int at,
                                      int count)
     : m_sheet(sheet.id()), m_rows(rows), m_at(at), m_count(count), m_props(SheetProps::of(sheet)) {
+    // Every slot of the deleted lines, those that carry a format alone included.
     const int last = at + count - 1;
-    auto keep = [&](int r, int c) {
-        const Cell* cell = sheet.cell(r, c);
-        if (cell && (cell->hasContent() || cell->format != 0))
+    sheet.cells().forEach([&](int r, int c, const Cell& cell) {
+        const int line = rows ? r : c;
+        if (line >= at && line <= last && (cell.hasContent() || cell.format != 0))
             m_cells.add(sheet, r, c);
-    };
-    if (rows) {
-        for (int r = at; r <= std::min(sheet.lastRow(), last); ++r)
-            for (int c = 1; c <= sheet.lastCol(); ++c)
-                keep(r, c);
-    } else {
-        for (int r = 1; r <= sheet.lastRow(); ++r)
-            for (int c = at; c <= std::min(sheet.lastCol(), last); ++c)
-                keep(r, c);
-    }
+    });
     // Rules anywhere may name the deleted lines.
     for (int i = 1; i <= book.sheetCount(); ++i) {
         const Sheet& other = book.sheet(i);
