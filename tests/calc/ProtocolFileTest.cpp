@@ -110,9 +110,11 @@ TEST(ProtocolWindowTest, SavesOpensAndRefusesWhatItCannotRead) {
     prompter.clear();
     prompter.file(rtf).answer(Answer::No);
     EXPECT_FALSE(window.fileSaveAs());
-    // Asked once, by the window, after the dialog.
-    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Файл ") + rtf +
-                                            QStringLiteral(" уже существует.\r\nЗаменить его ?")});
+    // The dialog, then one question, the window's own.
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{QStringLiteral("Сохранить как"),
+                           QStringLiteral("Файл ") + rtf +
+                               QStringLiteral(" уже существует.\r\nЗаменить его ?")}));
 
     const QString txt = dir.filePath(QStringLiteral("p.txt"));
     ASSERT_TRUE(window.saveFile(txt));

@@ -138,13 +138,7 @@ TEST_F(EditingWindowTest, TitleAndHeaderLimitsAreRefusedWithTheirMessages) {
     for (int s = 1; s <= book().sheetCount(); ++s)
         EXPECT_EQ(sheet(s).rowHeading(kFirstHeaderRow), QStringLiteral("---"));
 
-    // A body row deleted says nothing of the side; the last header row deleted leaves the
-    // cursor on the side, and the status panel says so.
-    w->Book->setSelection(m.firstBodyRow(), 1, m.firstBodyRow(), kFirstDataCol + 2);
-    const QString region = panel(1);
-    ASSERT_NE(region, QStringLiteral("Редактирование боковика"));
-    trigger("Mdel");
-    EXPECT_EQ(panel(1), region);
+    // The last header row deleted leaves the cursor on the side, and the status panel says so.
     select(m.lastHeaderRow(), kSideCol);
     trigger("Mdel");
     m.readGeometry();

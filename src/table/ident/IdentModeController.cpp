@@ -300,6 +300,8 @@ void IdentModeController::followActiveSheet(uint32_t preparedSheetId) {
         return;
     const Sheet* prepared = book.sheetById(preparedSheetId);
     if (!prepared || prepared->index() != active) {
+        // Showing the title block is the mode's, not an edit the user takes back.
+        UndoSuspend suspend(book.undoStack());
         m_ctx.view.setSelectionEvents(false);
         if (prepared)
             m_title.unprepareSheet(prepared->index());
