@@ -26,9 +26,10 @@ QString itemName(Recalculation::Step step) {
 
 } // namespace
 
-Recalculation::Recalculation(IdentModel& model, Prompter& prompter, bool collectLevels)
+Recalculation::Recalculation(IdentModel& model, Prompter& prompter, bool collectLevels,
+                             TotalsMemory* totalsMemory)
     : m_model(model), m_prompter(prompter), m_formulas(model, prompter),
-      m_totals(model, prompter, collectLevels) {}
+      m_totals(model, prompter, collectLevels, totalsMemory) {}
 
 QList<Recalculation::Step> Recalculation::stepsOf(int order) {
     using S = Step;

@@ -16,7 +16,8 @@ class Recalculation {
 public:
     enum class Step { Rows, Cols, Totals };
 
-    Recalculation(IdentModel& model, Prompter& prompter, bool collectLevels);
+    Recalculation(IdentModel& model, Prompter& prompter, bool collectLevels,
+                  TotalsMemory* totalsMemory = nullptr);
 
     // The six orders: 1 rows, columns, totals … 6 totals, columns, rows.
     static QList<Step> stepsOf(int order);

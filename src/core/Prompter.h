@@ -37,6 +37,12 @@ public:
     virtual int choose(const QString& caption, const QStringList& items, int current) = 0;
     // A one-line text input; false when cancelled.
     virtual bool inputText(const QString& caption, const QString& label, QString& text) = 0;
+    // A save dialog that does not ask about a file that exists: the caller asks once, in
+    // its own words, about the name it finally writes.
+    virtual QString saveFileNameNoOverwriteQuestion(const QString& caption, const QString& folder,
+                                                    const QString& filter) {
+        return saveFileName(caption, folder, filter);
+    }
 
     void info(const QString& text, const QString& caption = {}) {
         message(text, caption, PromptIcon::Information);

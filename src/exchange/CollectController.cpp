@@ -32,6 +32,7 @@ bool CollectController::sbCalcAgrClick() {
         return false;
     }
 
+    m_collected = *sheets;
     const QString savedStatus = m_ctx.view.statusText();
     bool ok = true;
     book.beginUpdate();
@@ -83,6 +84,14 @@ void CollectController::reportError(const QString& text) {
     m_ctx.prompter.error(QStringLiteral("Ошибка при сборе с подчиненных\r\n\r\n") + text);
 }
 
+bool CollectController::namesPeriodEnd(const PeriodBounds& p) const {
+    // A cell over a range of months or years keeps its content: sums of subordinate objects
+    // are collected for one month or one long-term year.
+    if (p.beginMonth != 0)
+        return p.endMonth != 0;
+    return YearPosition(p.endYear, m_ctx.lists.dolg) != 0;
+}
+
 std::vector<CollectRequest>
 CollectController::requestsOf(int sheet, const TableIdentification& ident,
                               const std::vector<IdentVector>& cols) const {
@@ -97,8 +106,10 @@ CollectController::requestsOf(int sheet, const TableIdentification& ident,
                 continue;
             const IdentVector& colVector = cols[size_t(c - kFirstDataCol)];
             auto cell = CellIdentification(ident.row(r), colVector);
-            if (!cell ||
-                !ResolvePeriodForRead(CellPeriod(ident.row(r), colVector), m_ctx.lists, *cell))
+            if (!cell)
+                continue;
+            const PeriodBounds period = CellPeriod(ident.row(r), colVector);
+            if (namesPeriodEnd(period) || !ResolvePeriodForRead(period, m_ctx.lists, *cell))
                 continue;
             CollectRequest q;
             q.nodes = CollectRequest::NodesOf(*cell, m_ctx.aggrCount);

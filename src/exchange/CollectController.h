@@ -13,14 +13,18 @@ public:
 
     // False when the command was cancelled or a sheet ended with an error.
     bool sbCalcAgrClick();
+    // The instance sheets the last command went over (empty when it did not run).
+    const QList<int>& collectedSheets() const { return m_collected; }
 
     // The cells of a sheet that are collected, in the order they are written.
     std::vector<CollectRequest> requestsOf(int sheet, const TableIdentification& ident,
                                            const std::vector<IdentVector>& cols) const;
 
 private:
+    bool namesPeriodEnd(const PeriodBounds& period) const;
     void collectSheet(int sheet, const TableIdentification& ident);
     void reportError(const QString& text);
 
     ExchangeContext& m_ctx;
+    QList<int> m_collected;
 };

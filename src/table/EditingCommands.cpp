@@ -210,15 +210,18 @@ void EditingCommands::sortBody(int col, bool descending) {
         keys.push_back(src.value(r, col));
     if (keys.empty())
         return;
+    // One block for every sheet, ended by the first blank row of the active sheet: a row
+    // blank on another sheet must move with its figures, or the sheets fall out of step.
+    const int blockSheet = active == m_model.colIdentSheet() ? 1 : active;
+    int last = first - 1;
+    while (last + 1 <= b.sheet(blockSheet).lastRow() && !rowIsEmpty(blockSheet, last + 1))
+        ++last;
+    if (last < first)
+        return;
     UndoStep step(b, descending ? QStringLiteral("Сортировка по убыванию")
                                 : QStringLiteral("Сортировка по возрастанию"));
     for (int s = 1; s <= b.sheetCount(); ++s) {
         if (s == m_model.colIdentSheet())
-            continue;
-        int last = first - 1;
-        while (last + 1 <= b.sheet(s).lastRow() && !rowIsEmpty(s, last + 1))
-            ++last;
-        if (last < first)
             continue;
         const int scratch = b.sheet(s).lastCol() + 2;
         if (scratch > kMaxCols)

@@ -9,7 +9,8 @@
 namespace {
 
 const QString kCurrency = QStringLiteral("$#,##0.00_);($#,##0.00)");
-const QString kFraction = QStringLiteral("# ??" "/??");
+const QString kFraction = QStringLiteral("# ??"
+                                         "/??");
 
 QString withRed(const QString& s, bool red) {
     return red ? s + QStringLiteral(";[Red]-") + s : s;
@@ -180,7 +181,7 @@ QString FormatKinds::fewerDigits(const QString& shown, const QString& current) {
 bool FormatKinds::fontSizeValid(const QString& text, int* size) {
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
-    if (!ok || n < 8 || n > 40)
+    if (!ok || n < 5 || n > 40)
         return false;
     if (size)
         *size = n;

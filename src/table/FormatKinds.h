@@ -39,7 +39,7 @@ public:
 
     // One font-size rule for the box and its message.
     static bool fontSizeValid(const QString& text, int* size);
-    static QString fontSizeMessage() { return QStringLiteral("Размер шрифта - число от 8 до 40"); }
+    static QString fontSizeMessage() { return QStringLiteral("Размер шрифта - число от 5 до 40"); }
 
     // The size window: a row height in millimetres or a column width in characters, read
     // into twips or 1/256 character. Refused (with the message) when not a number or

@@ -3,6 +3,7 @@
 #include "IdentModel.h"
 #include "TableLayout.h"
 #include "TenderController.h"
+#include "format/BookLocale.h"
 #include "model/UndoStack.h"
 #include "model/Workbook.h"
 
@@ -13,7 +14,8 @@ using namespace TableLayout;
 namespace {
 
 QString twoDecimals(double v) {
-    return QString::number(std::round(v * 100) / 100, 'f', 2);
+    return QString::number(std::round(v * 100) / 100, 'f', 2)
+        .replace(QLatin1Char('.'), BookLocale::decimalSeparator());
 }
 
 } // namespace

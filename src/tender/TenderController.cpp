@@ -71,13 +71,33 @@ std::vector<TenderOffer> TenderController::offersOf(int row, int from, int to) c
     return offers;
 }
 
-void TenderController::insertResultSheet(int before, const QString& mark, const QString& title) {
+void TenderController::insertResultSheet(int before, const QString& mark, const QString& title,
+                                         const QString& name, ResultRows rows) {
     Workbook& b = book();
     b.setActiveSheet(before);
     m_sheets.insertSheet();
     m_model.readGeometry();
     b.setText(before, 2, 1, mark);
     b.setText(before, kLastTitleRow, kFirstDataCol, title);
+    b.renameSheet(before, name);
+    // A new sheet brings the bodies of the special columns of the sheet behind it: figures of
+    // a supplier or of another result. A result sheet holds only what it computes: the item
+    // names stay, an excluded item keeps empty cells.
+    const int lastRow = b.sheet(before).lastRow();
+    const int lastCol = b.sheet(before).lastCol();
+    const int firstRow = m_model.firstBodyRow();
+    if (rows == ResultRows::Own) {
+        if (lastRow >= kFirstHeaderRow)
+            b.clearRange(before, CellRange(kFirstHeaderRow, 1, lastRow, std::max(lastCol, 1)),
+                         ClearWhat::All);
+        return;
+    }
+    // The captions from column 5 on are the result's own, written after this.
+    if (lastCol >= kRequested && lastRow >= kFirstHeaderRow)
+        b.clearRange(before, CellRange(kFirstHeaderRow, kRequested, lastRow, lastCol),
+                     ClearWhat::Values);
+    if (lastRow >= firstRow)
+        b.clearRange(before, CellRange(firstRow, 1, lastRow, 1), ClearWhat::Values);
 }
 
 void TenderController::caption(int sheet, int col, const QString& first, const QString& second) {
@@ -86,8 +106,11 @@ void TenderController::caption(int sheet, int col, const QString& first, const Q
     // A single header row takes both words.
     if (last > kFirstHeaderRow || second.isEmpty()) {
         b.setText(sheet, kFirstHeaderRow, col, first);
+        // The second row's words copied from the sheet behind belong to another caption.
         if (!second.isEmpty())
             b.setText(sheet, kFirstHeaderRow + 1, col, second);
+        else if (last > kFirstHeaderRow)
+            b.clearCell(sheet, kFirstHeaderRow + 1, col);
     } else {
         b.setText(sheet, kFirstHeaderRow, col, first + QLatin1Char(' ') + second);
     }
@@ -118,8 +141,10 @@ bool TenderController::mPredlClick() {
         m_model.readGeometry();
     }
     const int n = m_model.instanceCount();
-    insertResultSheet(1, QStringLiteral("Sort"), QStringLiteral("Сортировка поставщиков по ценам"));
-    insertResultSheet(1, QStringLiteral("Svod"), QStringLiteral("Сводный заказ поставщикам"));
+    insertResultSheet(1, QStringLiteral("Sort"), QStringLiteral("Сортировка поставщиков по ценам"),
+                      QStringLiteral("Сортировка"));
+    insertResultSheet(1, QStringLiteral("Svod"), QStringLiteral("Сводный заказ поставщикам"),
+                      QStringLiteral("Сводный заказ"));
     const int first = 3;
     const int last = n + 2;
     const int firstRow = m_model.firstBodyRow();
@@ -209,7 +234,8 @@ bool TenderController::mAnalClick() {
     b.beginUpdate();
     const int n = m_model.instanceCount() - sort;
     const int anal = sort - 1;
-    insertResultSheet(anal, QStringLiteral("Anal"), QStringLiteral("Сравнительный анализ цен"));
+    insertResultSheet(anal, QStringLiteral("Anal"), QStringLiteral("Сравнительный анализ цен"),
+                      QStringLiteral("Анализ цен"));
     const int sortNow = sort + 1;
     const Sheet& so = b.sheet(sortNow);
     const int firstRow = m_model.firstBodyRow();
@@ -262,8 +288,8 @@ bool TenderController::mAnalClick() {
 
     // Each supplier's place among the offers.
     const int power = anal + 1;
-    insertResultSheet(power, QStringLiteral("Power"),
-                      QStringLiteral("Оценка мощности поставщиков"));
+    insertResultSheet(power, QStringLiteral("Power"), QStringLiteral("Оценка мощности поставщиков"),
+                      QStringLiteral("Мощность поставщиков"), ResultRows::Own);
     const int sortAfter = sortNow + 1;
     const int firstSupplier = sortAfter + 1;
     const int lastSupplier = sortAfter + n;
@@ -397,15 +423,18 @@ bool TenderController::mRaznClick() {
         Sheet& sh = b.sheet(at);
         for (int r = header + 1; r <= w; ++r) {
             const double volume = numberOr0(sh, r, kSvodVolume);
+            // The new sheet took the hidden rows of the sheet behind: each shows its own items.
+            sh.setRowHidden(r, volume == 0);
             if (volume != 0)
                 b.setNumber(at, r, kSvodCost, volume * numberOr0(sh, r, kSvodPrice));
-            else
-                sh.setRowHidden(r, true);
         }
     }
+    // The header and the body wrap; a title line wrapped in its narrow cell would show its
+    // first word only.
     const int active = b.activeSheetIndex();
     b.setFormat(active,
-                CellRange(1, 1, std::max(1, b.sheet(active).lastRow()), std::max(1, lastCol)),
+                CellRange(kFirstHeaderRow, 1, std::max(kFirstHeaderRow, b.sheet(active).lastRow()),
+                          std::max(1, lastCol)),
                 [](CellFormat& f) { f.wordWrap = true; });
     SheetOptions o = b.sheet(active).options();
     o.activeRow = header + 1;

@@ -51,7 +51,10 @@ private:
     Workbook& book() const;
     int lastBodyRow(int sheet) const;
     bool excluded(int row) const;
-    void insertResultSheet(int before, const QString& mark, const QString& title);
+    // Common: the item rows keep their names. Own: the sheet lists rows of its own.
+    enum class ResultRows { Common, Own };
+    void insertResultSheet(int before, const QString& mark, const QString& title,
+                           const QString& name, ResultRows rows = ResultRows::Common);
     void caption(int sheet, int col, const QString& first, const QString& second = {});
     void boldTotal(int sheet, int row, int lastCol);
     int supplierSheet(const QString& supplier, int svod) const;

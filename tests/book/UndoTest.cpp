@@ -236,3 +236,51 @@ TEST(UndoTest, LargeStepWritingCellsAgainRestoresFirstAndLastStates) {
     b.undoStack().redo();
     EXPECT_EQ(dump(b), after);
 }
+
+// Deleting rows keeps what the deletion changed, not the workbook: a large sheet with a
+// column of formulas over it gives small steps that undo and redo exactly.
+TEST(UndoTest, DeletedRowsAreKeptAsWhatTheyChanged) {
+    Workbook b;
+    for (int r = 1; r <= 5000; ++r)
+        for (int c = 1; c <= 9; ++c)
+            b.setNumber(1, r, c, r * 10 + c);
+    b.setEntry(1, 1, 10, QStringLiteral("=SUM(A1:A5000)"));
+    b.setEntry(1, 2, 10, QStringLiteral("=A30+B31"));
+    b.sheet(1).setRowHeight(40, 600);
+    b.renameSheet(1, QStringLiteral("Data"));
+    b.insertSheet(2);
+    b.setEntry(2, 1, 1, QStringLiteral("=Data!A25"));
+    const QString before = dump(b);
+    b.undoStack().setEnabled(true);
+    for (int i = 0; i < 70; ++i)
+        b.deleteRows(1, 20, 1);
+    EXPECT_EQ(b.undoStack().count(), 70);
+    EXPECT_LT(b.undoStack().bytes() / 70, size_t(64) << 10);
+    EXPECT_TRUE(b.sheet(2).entry(1, 1).contains(QStringLiteral("#REF!")))
+        << b.sheet(2).entry(1, 1).toStdString();
+    const QString after = dump(b);
+    while (b.undoStack().canUndo())
+        b.undoStack().undo();
+    EXPECT_EQ(dump(b), before);
+    while (b.undoStack().canRedo())
+        b.undoStack().redo();
+    EXPECT_EQ(dump(b), after);
+}
+
+// The history keeps within its memory: the oldest steps go, the last one stays.
+TEST(UndoTest, HistoryDropsItsOldestStepsBeyondItsMemory) {
+    Workbook b;
+    b.undoStack().setEnabled(true);
+    b.undoStack().setByteLimit(1 << 20);
+    for (int i = 0; i < 40; ++i)
+        b.setText(1, 1, 1, QString(100000, QLatin1Char('a' + i % 26)));
+    EXPECT_LE(b.undoStack().bytes(), size_t(1) << 20);
+    EXPECT_LT(b.undoStack().count(), 40);
+    EXPECT_GT(b.undoStack().count(), 1);
+    b.undoStack().undo();
+    EXPECT_EQ(b.sheet(1).text(1, 1), QString(100000, QLatin1Char('a' + 38 % 26)));
+    // One step larger than the whole memory is still kept.
+    b.setText(1, 1, 1, QString(2000000, QLatin1Char('z')));
+    EXPECT_EQ(b.undoStack().count(), 1);
+    EXPECT_TRUE(b.undoStack().undo());
+}

@@ -107,9 +107,14 @@ TEST(ProtocolWindowTest, SavesOpensAndRefusesWhatItCannotRead) {
     prompter.file(rtf);
     ASSERT_TRUE(window.fileSave());
     EXPECT_EQ(window.documentName(), rtf);
+    prompter.clear();
     prompter.file(rtf).answer(Answer::No);
     EXPECT_FALSE(window.fileSaveAs());
-    EXPECT_EQ(prompter.lastText(), QStringLiteral("OK to overwrite %1").arg(rtf));
+    // The dialog, then one question, the window's own.
+    EXPECT_EQ(prompter.texts(),
+              (QStringList{QStringLiteral("Сохранить как"),
+                           QStringLiteral("Файл ") + rtf +
+                               QStringLiteral(" уже существует.\r\nЗаменить его ?")}));
 
     const QString txt = dir.filePath(QStringLiteral("p.txt"));
     ASSERT_TRUE(window.saveFile(txt));
@@ -130,6 +135,20 @@ TEST(ProtocolWindowTest, SavesOpensAndRefusesWhatItCannotRead) {
                           QStringLiteral("\r\nФайл поврежден или не является файлом RTF")});
     EXPECT_EQ(window.plainText(), QStringLiteral("Таблица \"Т\"\r\nЯчейка C101 со значением 0"));
     EXPECT_EQ(window.documentName(), rtf);
+
+    // A bold file opened, then the next protocol: it starts in the window's own format.
+    const QString bold = dir.filePath(QStringLiteral("bold.rtf"));
+    writeFile(bold, "{\\rtf1 {\\fonttbl{\\f0 Arial;}}{\\f0\\b \\u1046?\\u1080?}\\par}");
+    window.openFile(bold);
+    ASSERT_TRUE(window.Editor->document()->begin().begin().fragment().charFormat().font().bold());
+    window.setProtocol({QStringLiteral("Протокол ошибок"), QStringLiteral("новый протокол\r\n")});
+    const QFont shown = window.Editor->document()->begin().begin().fragment().charFormat().font();
+    EXPECT_FALSE(shown.bold());
+    const QString next = dir.filePath(QStringLiteral("next.rtf"));
+    ASSERT_TRUE(window.saveFile(next));
+    QFile saved(next);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(saved.readAll().contains("\\b "));
 }
 
 TEST(ProtocolWindowTest, ClosingAModifiedTextAsksUnderTheDocumentName) {

@@ -139,16 +139,19 @@ TEST_F(CollectTest, NodesGetTheSumsOfTheirObjects) {
     m_book.setEntry(1, 103, 4, QStringLiteral("=2+2"));
     m_book.setText(1, 103, 5, QStringLiteral("X"));
     m_book.sheet(1).setRowHidden(101, true);
+    for (int col : {4, 6, 8})
+        m_book.setNumber(1, 101, col, 9);
     ASSERT_TRUE(collect());
     EXPECT_TRUE(m_prompter.shown().isEmpty()) << m_prompter.texts().join(u'|').toStdString();
     const Sheet& sh = m_book.sheet(1);
     // Blank values and an object without fund rows add nothing; a hidden row is summed.
     EXPECT_DOUBLE_EQ(sh.number(101, 3), 3);
-    EXPECT_DOUBLE_EQ(sh.number(101, 4), 63) << "March and April";
     EXPECT_DOUBLE_EQ(sh.number(101, 5), 555);
-    EXPECT_DOUBLE_EQ(sh.number(101, 6), 1398) << "2001 to 2003";
     EXPECT_DOUBLE_EQ(sh.number(101, 7), 555) << "an end year that is not stored: 2003 alone";
-    EXPECT_DOUBLE_EQ(sh.number(101, 8), 3) << "March to March is March";
+    // A cell naming the end of its period is no collected cell, even March to March.
+    EXPECT_DOUBLE_EQ(sh.number(101, 4), 9) << "March to April";
+    EXPECT_DOUBLE_EQ(sh.number(101, 6), 9) << "2001 to 2003";
+    EXPECT_DOUBLE_EQ(sh.number(101, 8), 9) << "March to March";
     // Only objects in both nodes; an object in both counts once.
     EXPECT_DOUBLE_EQ(sh.number(102, 3), 3);
     EXPECT_DOUBLE_EQ(sh.number(102, 5), 55);
@@ -173,19 +176,17 @@ TEST_F(CollectTest, ValuesTheServerCannotSumAreConvertedHere) {
     ASSERT_TRUE(collect());
     const Sheet& sh = m_book.sheet(1);
     EXPECT_DOUBLE_EQ(sh.number(101, 3), 2.5);
-    EXPECT_DOUBLE_EQ(sh.number(101, 4), 62.5);
     EXPECT_DOUBLE_EQ(sh.number(101, 5), 555) << "the long-term cells are not disturbed";
 
     dbtest::exec(fact(),
                  QStringLiteral("UPDATE FD_OPERELM SET D3 = 'много' WHERE KODFOLDER = 503"));
     dbtest::exec(fact(),
-                 QStringLiteral("UPDATE FD_DOLGELM SET D2 = '1e400' WHERE KODFOLDER = 503"));
+                 QStringLiteral("UPDATE FD_DOLGELM SET D1 = '1e400' WHERE KODFOLDER = 503"));
     ASSERT_TRUE(collect());
     EXPECT_TRUE(m_prompter.shown().isEmpty()) << m_prompter.texts().join(u'|').toStdString();
     EXPECT_EQ(sh.text(101, 3), QStringLiteral("#Не число!"));
-    EXPECT_EQ(sh.text(101, 4), QStringLiteral("#Не число!"));
-    EXPECT_EQ(sh.text(101, 6), QStringLiteral("#Не число!")) << "a number too large for a cell";
-    EXPECT_DOUBLE_EQ(sh.number(101, 5), 555);
+    EXPECT_EQ(sh.text(101, 5), QStringLiteral("#Не число!")) << "a number too large for a cell";
+    EXPECT_EQ(sh.type(101, 4), 0) << "a range of months is not collected";
     EXPECT_DOUBLE_EQ(sh.number(102, 3), 2.5) << "503 is not in node 1 of directory 1";
 }
 

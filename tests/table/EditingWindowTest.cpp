@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStringList>
 #include <QTimer>
@@ -136,6 +137,13 @@ TEST_F(EditingWindowTest, TitleAndHeaderLimitsAreRefusedWithTheirMessages) {
     EXPECT_EQ(m.headerRows(), 2);
     for (int s = 1; s <= book().sheetCount(); ++s)
         EXPECT_EQ(sheet(s).rowHeading(kFirstHeaderRow), QStringLiteral("---"));
+
+    // The last header row deleted leaves the cursor on the side, and the status panel says so.
+    select(m.lastHeaderRow(), kSideCol);
+    trigger("Mdel");
+    m.readGeometry();
+    EXPECT_EQ(m.headerRows(), 1);
+    EXPECT_EQ(panel(1), QStringLiteral("Редактирование боковика"));
 }
 
 TEST_F(EditingWindowTest, SortingOrdersNumbersTextsAndBlanksOnEverySheetAlike) {
@@ -238,12 +246,18 @@ TEST_F(EditingWindowTest, FormatWindowCancelChangesNothingAndKeepsFormatsAsTheyW
     EXPECT_EQ(sheet(1).format(first, kFirstDataCol).numberFormat, "0.00");
     EXPECT_EQ(sheet(1).format(first, kFirstDataCol + 1).numberFormat, "#,##0");
     QString kind;
-    onModal([&kind](QWidget* d) {
-        kind = d->findChild<QListWidget*>("ListBF")->currentItem()->text();
+    bool listWhole = false;
+    onModal([&kind, &listWhole](QWidget* d) {
+        auto* list = d->findChild<QListWidget*>("ListBF");
+        kind = list->currentItem()->text();
+        // Every kind readable without scrolling.
+        listWhole = list->viewport()->width() >= list->sizeHintForColumn(0) &&
+                    !list->verticalScrollBar()->isVisible();
         click(d, "bOk");
     });
     trigger("MfCell");
     EXPECT_EQ(kind, QStringLiteral("Числовой"));
+    EXPECT_TRUE(listWhole);
     EXPECT_EQ(sheet(1).format(first, kFirstDataCol).numberFormat, "0.00");
     EXPECT_EQ(sheet(1).format(first, kFirstDataCol + 1).numberFormat, "0.00");
     trigger("Mundo");

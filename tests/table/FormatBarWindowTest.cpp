@@ -35,9 +35,11 @@ protected:
     void select(int r1, int c1, int r2, int c2) { w->Book->setSelection(r1, c1, r2, c2); }
     const CellFormat& format(int row, int col) { return sheet(1).format(row, col); }
     FontSizeBox* sizeBox() { return w->findChild<FontSizeBox*>("BoxSize"); }
+    // As the user types: into the box itself, which hands the keys to its line edit.
     void typeIntoSizeBox(const QString& text, int key) {
-        sizeBox()->setEditText(text);
-        QTest::keyClick(sizeBox()->lineEdit(), Qt::Key(key));
+        QTest::keyClick(sizeBox(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(sizeBox(), text);
+        QTest::keyClick(sizeBox(), Qt::Key(key));
     }
 };
 
@@ -112,12 +114,12 @@ TEST_F(FormatBarWindowTest, FontDialogAppliesOnOkOnlyAndKeepsTheOneSizeRule) {
     onDialog([](QWidget* d) {
         auto* f = qobject_cast<FontDialog*>(d);
         QFont font = f->currentFont();
-        font.setPointSize(6);
+        font.setPointSize(4);
         f->setCurrentFont(font);
         f->accept();
     });
     trigger("MFont");
-    EXPECT_EQ(m_prompter.lastText(), QStringLiteral("Размер шрифта - число от 8 до 40"));
+    EXPECT_EQ(m_prompter.lastText(), QStringLiteral("Размер шрифта - число от 5 до 40"));
     EXPECT_EQ(format(r, kFirstDataCol).font.size, 14);
     trigger("Mundo");
     EXPECT_FALSE(format(r, kFirstDataCol).font.italic);
@@ -190,9 +192,11 @@ TEST_F(FormatBarWindowTest, SizeBoxRefusesWithOneMessageAndEscapeChangesNothing)
     const int r = body();
     select(r, kFirstDataCol);
     const int listed = sizeBox()->count();
-    for (const char* typed : {"50", "7", "шесть"}) {
+    for (const char* typed : {"50", "4", "abc"}) {
+        m_prompter.clear();
         typeIntoSizeBox(QString::fromUtf8(typed), Qt::Key_Return);
-        EXPECT_EQ(m_prompter.lastText(), QStringLiteral("Размер шрифта - число от 8 до 40"));
+        EXPECT_EQ(m_prompter.lastText(), QStringLiteral("Размер шрифта - число от 5 до 40"))
+            << typed;
         EXPECT_EQ(sizeBox()->currentText(), QStringLiteral("10")) << typed;
     }
     EXPECT_EQ(sizeBox()->count(), listed); // a refused size never joins the list
@@ -201,6 +205,11 @@ TEST_F(FormatBarWindowTest, SizeBoxRefusesWithOneMessageAndEscapeChangesNothing)
     EXPECT_FALSE(book().undoStack().canUndo());
     EXPECT_EQ(format(r, kFirstDataCol).font.size, 0);
 
+    // A size the list lacks, and one below the list's smallest.
+    typeIntoSizeBox(QStringLiteral("13"), Qt::Key_Return);
+    EXPECT_EQ(format(r, kFirstDataCol).font.size, 13);
+    typeIntoSizeBox(QStringLiteral("5"), Qt::Key_Enter);
+    EXPECT_EQ(format(r, kFirstDataCol).font.size, 5);
     typeIntoSizeBox(QStringLiteral(" 16 "), Qt::Key_Return);
     EXPECT_EQ(format(r, kFirstDataCol).font.size, 16);
     EXPECT_EQ(sizeBox()->count(), listed);
@@ -238,6 +247,14 @@ TEST_F(FormatBarWindowTest, BarsAndTicksFollowTheActiveCell) {
     // The button pressed after the refresh takes the cell's state as its start.
     trigger("Bbld");
     EXPECT_TRUE(format(r, kFirstDataCol + 1).font.bold);
+    // A ticked "Вниз" chosen again gives way to "По центру", which stays when chosen again.
+    trigger("imDown");
+    EXPECT_EQ(format(r, kFirstDataCol + 1).vAlign, VAlign::Center);
+    EXPECT_TRUE(act("imCenter")->isChecked());
+    trigger("imCenter");
+    EXPECT_EQ(format(r, kFirstDataCol + 1).vAlign, VAlign::Center);
+    trigger("imUp");
+    EXPECT_EQ(format(r, kFirstDataCol + 1).vAlign, VAlign::Top);
 }
 
 TEST_F(FormatBarWindowTest, MergeButtonAndMenuTickFollowTheSelectionAndUndo) {

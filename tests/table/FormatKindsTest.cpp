@@ -58,14 +58,14 @@ TEST(FormatKindsTest, DigitButtonsFollowTheDisplayedText) {
 
 TEST(FormatKindsTest, OneFontSizeRule) {
     int size = 0;
-    EXPECT_TRUE(FormatKinds::fontSizeValid(" 8 ", &size));
-    EXPECT_EQ(size, 8);
+    EXPECT_TRUE(FormatKinds::fontSizeValid(" 5 ", &size));
+    EXPECT_EQ(size, 5);
     EXPECT_TRUE(FormatKinds::fontSizeValid("40", &size));
-    EXPECT_FALSE(FormatKinds::fontSizeValid("7", &size));
+    EXPECT_FALSE(FormatKinds::fontSizeValid("4", &size));
     EXPECT_FALSE(FormatKinds::fontSizeValid("41", &size));
     EXPECT_FALSE(FormatKinds::fontSizeValid("десять", &size));
     // The message names the same bounds as the check.
-    EXPECT_TRUE(FormatKinds::fontSizeMessage().contains("от 8 до 40"));
+    EXPECT_TRUE(FormatKinds::fontSizeMessage().contains("от 5 до 40"));
 }
 
 TEST(FormatKindsTest, SizesBeyondSixteenBitsAreRefused) {

@@ -6,8 +6,14 @@
 #include "ObjectExpansion.h"
 #include "ObjectPicking.h"
 #include "Placement.h"
+#include "TfmOptions.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace TableLayout;
 
@@ -149,11 +155,20 @@ TEST_F(ObjectExpansionTest, SideRowsGetTheirObjectsBelowThemAndTheTableFillsFrom
     setRow(r + 2, Slot::Object, 7);
     setRow(r + 2, Slot::ObjectType, 99);
     w->Book->setSelection(r, rowSlotColumn(Slot::Object), r + 2, rowSlotColumn(Slot::Object));
-    expandAt(r, rowSlotColumn(Slot::Object));
+    // The mode is "Поставить": the user says no and chooses "Развернуть" in the options.
+    CurrentIdentOptions().identMode = 0;
+    m_prompter.answer(Answer::No);
+    QTimer::singleShot(0, [] {
+        auto* d = qobject_cast<TfmOptions*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->rgOption->button(2)->click();
+        d->bOK->click();
+    });
+    popItem(r, rowSlotColumn(Slot::Object), 3);
 
     // Three objects below r, one below the old r + 1; the old r + 2 is now r + 6.
     EXPECT_EQ(m_prompter.texts(),
-              (QStringList{ObjectPicking::modeQuestion(2), ObjectExpansion::noKey(r + 6)}));
+              (QStringList{ObjectPicking::modeQuestion(0), ObjectExpansion::noKey(r + 6)}));
     const QList<std::pair<int, int>> added = {{r + 1, 2}, {r + 2, 7}, {r + 3, 9}, {r + 5, 8}};
     for (const auto& [row, object] : added) {
         SCOPED_TRACE(row);
@@ -240,6 +255,10 @@ TEST_F(ObjectExpansionTest, TitleExpansionAndAListLaidIntoTheTitle) {
     }
     EXPECT_EQ(sheet(1).entry(kLastTitleRow, kTitleValueCol), objectName(8));
     EXPECT_EQ(book().activeSheetIndex(), 3);
+    // Leaving the title mode stays on the expanded sheet, not on a new one.
+    trigger("mIdZag");
+    EXPECT_EQ(w->Book->sheet(), 3);
+    trigger("mIdZag");
 
     const int list = newList(QStringLiteral("Три района"), {{2, 1, 0, 0, 1, "Северный район"},
                                                             {5, 2, 3, 1, 1, "ФАП Южного района"},
@@ -254,9 +273,18 @@ TEST_F(ObjectExpansionTest, TitleExpansionAndAListLaidIntoTheTitle) {
     EXPECT_EQ(title(1, TitleRow::Object), 8);
     EXPECT_EQ(tableList(), 0);
 
+    // The side is named on the sheet alone: the identification sheet has no names to lay.
+    book().setText(3, lastHeader() + 1, kSideCol, QStringLiteral("Число коек"));
     m_prompter.answer(Answer::Yes);
     popItem(int(TitleRow::Object), kTitleValueCol, listItem(list));
     ASSERT_EQ(w->document().model().instanceCount(), 3);
+    for (int s = 1; s <= 3; ++s)
+        EXPECT_EQ(sheet(s).text(lastHeader() + 1, kSideCol), QStringLiteral("Число коек")) << s;
+    // The title block's rows go with the active sheet; the kept one hides them again.
+    EXPECT_EQ(w->Book->sheet(), 1);
+    EXPECT_FALSE(sheet(1).rowHidden(2));
+    EXPECT_TRUE(sheet(3).rowHidden(2));
+    EXPECT_EQ(sheet(3).findObject(QStringLiteral("tip")), 0);
     const QList<int> laid = {7, 5, 2};
     for (int s = 1; s <= 3; ++s) {
         SCOPED_TRACE(s);
@@ -268,6 +296,15 @@ TEST_F(ObjectExpansionTest, TitleExpansionAndAListLaidIntoTheTitle) {
     EXPECT_EQ(sheet(1).entry(kLastTitleRow, kTitleValueCol), QStringLiteral("ФАП с. Берёзовка"));
     EXPECT_EQ(tableList(), list);
     EXPECT_EQ(w->document().table().kodSpis, list);
+
+    // Taking the laying back takes the table's link back too; making it again relinks.
+    trigger("Mundo");
+    EXPECT_EQ(title(1, TitleRow::Object), 8);
+    EXPECT_EQ(tableList(), 0);
+    EXPECT_EQ(w->document().table().kodSpis, 0);
+    trigger("Mredo");
+    EXPECT_EQ(title(1, TitleRow::Object), 7);
+    EXPECT_EQ(tableList(), list);
 }
 
 // Laid into the side a member writes every slot of its row: a 0 clears what was there.

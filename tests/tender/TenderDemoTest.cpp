@@ -67,6 +67,34 @@ TEST(TenderDemo, FromOffersToAllocation) {
                                  "NAMEFOLDER = 'Спецификация - ООО \"Здоровье\"'"));
     ASSERT_EQ(made.size(), 1);
 
+    // The user excludes М03 on the row identification sheet and orders again: the item's
+    // row stays empty, the order's cost leaves it out; the analysis follows.
+    const int rowSheet = offers.doc->model().rowIdentSheet();
+    offers.book.setText(rowSheet, 104, rowSlotColumn(Slot::IndicatorShown), QStringLiteral("0"));
+    ASSERT_TRUE(t.mPredlClick());
+    for (int col = 5; col <= 8; ++col)
+        EXPECT_EQ(svod.type(104, col), 0) << col;
+    EXPECT_EQ(svod.type(100, 9), 0) << "no caption of the sorted offers";
+    EXPECT_EQ(svod.text(107, 2), QStringLiteral("Стоимость заказа"));
+    EXPECT_DOUBLE_EQ(svod.number(107, 7), 85788);
+    const Sheet& sorted = offers.book.sheet(2);
+    EXPECT_EQ(sorted.text(100, 6), QStringLiteral("Цена"));
+    EXPECT_EQ(sorted.type(101, 6), 0) << "no second caption row copied from an offer sheet";
+    ASSERT_TRUE(t.mAnalClick());
+    EXPECT_EQ(offers.book.sheet(1).name(), QStringLiteral("Анализ цен"));
+    EXPECT_EQ(offers.book.sheet(3).name(), QStringLiteral("Сводный заказ"));
+    EXPECT_EQ(offers.book.sheet(4).name(), QStringLiteral("Сортировка"));
+    EXPECT_EQ(offers.book.sheet(1).type(101, 6), 0);
+    const Sheet& power = offers.book.sheet(2);
+    EXPECT_EQ(power.name(), QStringLiteral("Мощность поставщиков"));
+    EXPECT_EQ(power.text(102, 2), QStringLiteral("ООО \"Здоровье\""));
+    EXPECT_EQ(power.text(104, 2), QStringLiteral("ООО \"Фармация\""));
+    for (int row = 105; row <= 107; ++row)
+        for (int col = 1; col <= 8; ++col)
+            EXPECT_EQ(power.type(row, col), 0) << "only a row per supplier: " << row << ":" << col;
+    for (int col = 4; col <= 8; ++col)
+        EXPECT_EQ(power.type(100, col), 0) << "no captions of the consolidated order: " << col;
+
     Open supplierOrder;
     TenderController s = open(supplierOrder, made[0].toInt());
     prompter.choice(1); // "ЛПУ тендера"
@@ -77,6 +105,11 @@ TEST(TenderDemo, FromOffersToAllocation) {
     EXPECT_TRUE(south.text(99, 3).endsWith(QStringLiteral("Южная центральная районная больница")));
     EXPECT_DOUBLE_EQ(south.number(102, 5), 100);
     EXPECT_DOUBLE_EQ(south.number(102, 7), 100 * 115.75);
+    // The sheet behind hides the items its institution did not order; this one shows its own.
+    for (int row = 102; row <= 104; ++row)
+        EXPECT_FALSE(south.rowHidden(row)) << row;
+    EXPECT_TRUE(south.format(102, 2).wordWrap);
+    EXPECT_FALSE(south.format(99, 3).wordWrap) << "the title line is read whole";
     const Sheet& north = supplierOrder.book.sheet(2);
     EXPECT_TRUE(north.rowHidden(102)) << "the northern hospital ordered no ceftriaxone";
     EXPECT_DOUBLE_EQ(north.number(103, 7), 90 * 19.8);

@@ -3,6 +3,7 @@
 #include "TableWindowFixture.h"
 #include "TenderController.h"
 #include "TfmZamena.h"
+#include "format/BookLocale.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -115,6 +116,9 @@ TEST_F(TenderWindowTest, RightClickInTheOrderReplacesTheSupplier) {
         emit w->Book->OnRClick(row, 5);
         return seen != nullptr;
     };
+    // The user's decimal comma, as in the sheet.
+    const QChar separator = BookLocale::decimalSeparator();
+    BookLocale::setDecimalSeparator(QLatin1Char(','));
     ASSERT_TRUE(rightClick(101, [](TfmZamena* z) {
         EXPECT_EQ(z->windowTitle(), QStringLiteral("Замена поставщика"));
         EXPECT_EQ(z->pnPost->text(), QStringLiteral("Поставщик 1"));
@@ -123,14 +127,15 @@ TEST_F(TenderWindowTest, RightClickInTheOrderReplacesTheSupplier) {
         EXPECT_EQ(z->CBZam->currentText(), QStringLiteral("Поставщик 2"));
         EXPECT_EQ(z->Lcena2->text(), QStringLiteral("2"));
         EXPECT_EQ(z->Ldef2->text(), QStringLiteral("3"));
-        EXPECT_EQ(z->Lproc->text(), QStringLiteral("100.00%"));
-        EXPECT_EQ(z->Lotkl->text(), QStringLiteral("+4.00"));
+        EXPECT_EQ(z->Lproc->text(), QStringLiteral("100,00%"));
+        EXPECT_EQ(z->Lotkl->text(), QStringLiteral("+4,00"));
         z->CBZam->setCurrentIndex(2);
-        EXPECT_EQ(z->Lotkl->text(), QStringLiteral("+20.00")) << "follows the choice";
+        EXPECT_EQ(z->Lotkl->text(), QStringLiteral("+20,00")) << "follows the choice";
         z->CBZam->setCurrentIndex(1);
         EXPECT_EQ(HelpContextOf(z), HelpContexts::TenderReplace);
         z->bApply->click();
     }));
+    BookLocale::setDecimalSeparator(separator);
     const Sheet& sv = sheet(1);
     EXPECT_DOUBLE_EQ(sv.number(101, 5), 7);
     EXPECT_DOUBLE_EQ(sv.number(101, 6), 2);

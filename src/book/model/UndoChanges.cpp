@@ -210,6 +210,60 @@ void InsertChange::redo(Workbook& book) {
         book.insertCols(i, m_band.col1, m_band.colCount());
 }
 
+// ---- DeleteLinesChange
+
+DeleteLinesChange::DeleteLinesChange(Workbook& book, const Sheet& sheet, bool rows, int at,
+                                     int count)
+    : m_sheet(sheet.id()), m_rows(rows), m_at(at), m_count(count), m_props(SheetProps::of(sheet)) {
+    // Every slot of the deleted lines, those that carry a format alone included.
+    const int last = at + count - 1;
+    sheet.cells().forEach([&](int r, int c, const Cell& cell) {
+        const int line = rows ? r : c;
+        if (line >= at && line <= last && (cell.hasContent() || cell.format != 0))
+            m_cells.add(sheet, r, c);
+    });
+    // Rules anywhere may name the deleted lines.
+    for (int i = 1; i <= book.sheetCount(); ++i) {
+        const Sheet& other = book.sheet(i);
+        if (other.id() != m_sheet && !other.validationRules().empty())
+            m_others.emplace_back(other.id(), SheetProps::of(other));
+    }
+}
+
+void DeleteLinesChange::undo(Workbook& book) {
+    Sheet* s = book.sheetById(m_sheet);
+    if (!s)
+        return;
+    book.beginUpdate();
+    if (m_rows)
+        book.insertRows(s->index(), m_at, m_count);
+    else
+        book.insertCols(s->index(), m_at, m_count);
+    m_props.applyTo(*s);
+    for (const auto& [id, props] : m_others)
+        if (Sheet* other = book.sheetById(id))
+            props.applyTo(*other);
+    m_cells.undo(book);
+    book.endUpdate();
+}
+
+void DeleteLinesChange::redo(Workbook& book) {
+    Sheet* s = book.sheetById(m_sheet);
+    if (!s)
+        return;
+    if (m_rows)
+        book.deleteRows(s->index(), m_at, m_count);
+    else
+        book.deleteCols(s->index(), m_at, m_count);
+}
+
+size_t DeleteLinesChange::bytes() const {
+    size_t n = sizeof(*this) + m_props.bytes() + m_cells.bytes();
+    for (const auto& [id, props] : m_others)
+        n += props.bytes();
+    return n;
+}
+
 // ---- SnapshotChange
 
 SnapshotChange::SnapshotChange(Workbook& book) : m_before(take(book)) {}

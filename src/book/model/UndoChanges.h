@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,6 +37,21 @@ protected:
 
 private:
     bool m_finished = false;
+};
+
+// Something outside the workbook that a step changed along with it (a link kept in a
+// database): taken back and made again by the caller's own functions.
+class OutsideChange : public UndoChange {
+public:
+    OutsideChange(std::function<void()> undo, std::function<void()> redo)
+        : m_undo(std::move(undo)), m_redo(std::move(redo)) {}
+    void undo(Workbook&) override { m_undo(); }
+    void redo(Workbook&) override { m_redo(); }
+    size_t bytes() const override { return sizeof(*this); }
+
+private:
+    std::function<void()> m_undo;
+    std::function<void()> m_redo;
 };
 
 // Cells written: what each held before and after (content and format).
@@ -123,8 +139,31 @@ private:
     bool m_whole;
 };
 
-// The whole workbook before and after: for edits that lose data elsewhere (deleting rows
-// turns references into #REF!) or change the list of sheets.
+// Rows or columns deleted, kept as what the deletion changed: the cells of the deleted
+// lines, every formula elsewhere whose references moved (or became #REF!), the sheet's
+// properties and the validation rules of the other sheets. Taken back by inserting the
+// lines again and putting those back; made again by deleting the lines again.
+class DeleteLinesChange : public UndoChange {
+public:
+    DeleteLinesChange(Workbook& book, const Sheet& sheet, bool rows, int at, int count);
+    // A formula cell the deletion is about to rewrite, at its place before the deletion.
+    void noteFormula(const Sheet& sheet, int row, int col) { m_cells.add(sheet, row, col); }
+    void undo(Workbook& book) override;
+    void redo(Workbook& book) override;
+    size_t bytes() const override;
+
+private:
+    uint32_t m_sheet;
+    bool m_rows;
+    int m_at;
+    int m_count;
+    CellsChange m_cells; // only its "before" side is used
+    SheetProps m_props;
+    std::vector<std::pair<uint32_t, SheetProps>> m_others; // sheets with validation rules
+};
+
+// The whole workbook before and after: for edits that lose data elsewhere or change the
+// list of sheets.
 class SnapshotChange : public UndoChange {
 public:
     explicit SnapshotChange(Workbook& book);

@@ -4,7 +4,7 @@
 #include "Workbook.h"
 
 namespace {
-// Steps kept; the oldest are dropped beyond this.
+// Steps kept; the oldest are dropped beyond this or beyond the byte limit.
 constexpr size_t kMaxSteps = 1000;
 
 // Moves the last step of one stack to the other, replaying it on the workbook with
@@ -94,9 +94,27 @@ void UndoStack::seal() {
     if (cmd->isEmpty())
         return;
     m_undone.clear();
+    cmd->m_sealedBytes = cmd->bytes();
     m_done.push_back(std::move(cmd));
-    if (m_done.size() > kMaxSteps)
-        m_done.erase(m_done.begin());
+    dropOldest();
+}
+
+void UndoStack::dropOldest() {
+    size_t total = 0;
+    for (const auto& c : m_done)
+        total += c->m_sealedBytes;
+    size_t drop = 0;
+    while (m_done.size() - drop > 1 && (m_done.size() - drop > kMaxSteps || total > m_byteLimit))
+        total -= m_done[drop++]->m_sealedBytes;
+    m_done.erase(m_done.begin(), m_done.begin() + std::ptrdiff_t(drop));
+}
+
+void UndoStack::noteOutside(std::function<void()> undo, std::function<void()> redo) {
+    if (!recording())
+        return;
+    UndoCommand& cmd = current();
+    closeCells();
+    cmd.m_changes.push_back(std::make_unique<OutsideChange>(std::move(undo), std::move(redo)));
 }
 
 void UndoStack::noteCell(const Sheet& sheet, int row, int col) {
@@ -131,6 +149,32 @@ void UndoStack::noteSheet(const Sheet& sheet) {
     cmd.m_changes.push_back(std::make_unique<SheetChange>(sheet));
 }
 
+UndoCommand* UndoStack::structuralStep() {
+    if (!recording())
+        return nullptr;
+    UndoCommand& cmd = current();
+    // A snapshot taken earlier in the step already covers what follows.
+    if (cmd.m_snapshotOpen)
+        return nullptr;
+    closeCells();
+    return &cmd;
+}
+
+void UndoStack::beginDeleteLines(const Sheet& sheet, bool rows, int at, int count) {
+    m_deleting = nullptr;
+    UndoCommand* cmd = structuralStep();
+    if (!cmd)
+        return;
+    auto change = std::make_unique<DeleteLinesChange>(m_book, sheet, rows, at, count);
+    m_deleting = change.get();
+    cmd->m_changes.push_back(std::move(change));
+}
+
+void UndoStack::noteRewritten(const Sheet& sheet, int row, int col) {
+    if (m_deleting)
+        m_deleting->noteFormula(sheet, row, col);
+}
+
 void UndoStack::noteLines(const Sheet& sheet, bool rows, int at, int count, bool insert) {
     if (!recording())
         return;
@@ -138,23 +182,19 @@ void UndoStack::noteLines(const Sheet& sheet, bool rows, int at, int count, bool
         noteSnapshot();
         return;
     }
-    UndoCommand& cmd = current();
-    if (cmd.m_snapshotOpen)
+    UndoCommand* cmd = structuralStep();
+    if (!cmd)
         return;
-    closeCells();
     const CellRange band = rows ? CellRange(at, 1, at + count - 1, kMaxCols)
                                 : CellRange(1, at, kMaxRows, at + count - 1);
-    cmd.m_changes.push_back(std::make_unique<InsertChange>(sheet.id(), rows, band, true));
+    cmd->m_changes.push_back(std::make_unique<InsertChange>(sheet.id(), rows, band, true));
 }
 
 void UndoStack::noteBand(const Sheet& sheet, const CellRange& range, bool shiftDown) {
-    if (!recording())
-        return;
-    UndoCommand& cmd = current();
-    if (cmd.m_snapshotOpen)
-        return;
-    closeCells();
-    cmd.m_changes.push_back(std::make_unique<InsertChange>(sheet.id(), shiftDown, range, false));
+    UndoCommand* cmd = structuralStep();
+    if (cmd)
+        cmd->m_changes.push_back(
+            std::make_unique<InsertChange>(sheet.id(), shiftDown, range, false));
 }
 
 void UndoStack::noteSnapshot() {

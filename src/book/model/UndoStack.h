@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,7 @@ class Workbook;
 class Sheet;
 struct CellRange;
 class UndoChange;
+class DeleteLinesChange;
 
 // One step the user can take back: the changes of one command, in the order they were made.
 class UndoCommand {
@@ -29,6 +31,7 @@ private:
     QString m_text;
     std::vector<std::unique_ptr<UndoChange>> m_changes;
     bool m_snapshotOpen = false; // a whole-book snapshot covers the rest of the command
+    size_t m_sealedBytes = 0;    // bytes() once the step is closed
 };
 
 // The workbook's undo history. Edits are recorded by the workbook itself as they happen:
@@ -56,6 +59,8 @@ public:
     int count() const;
     // Memory held by the recorded steps (an estimate of the heap they own).
     size_t bytes() const;
+    // Beyond this the oldest steps are dropped (the last one always stays).
+    void setByteLimit(size_t bytes) { m_byteLimit = bytes; }
 
     // Called by the workbook before it changes something.
     bool recording() const { return m_enabled && m_replaying == 0; }
@@ -64,6 +69,13 @@ public:
     void noteLines(const Sheet& sheet, bool rows, int at, int count, bool insert);
     void noteBand(const Sheet& sheet, const CellRange& range, bool shiftDown);
     void noteSnapshot();
+    // Rows or columns being deleted: kept as what the deletion changes. Between begin and
+    // end the workbook reports each formula cell it is about to rewrite.
+    void beginDeleteLines(const Sheet& sheet, bool rows, int at, int count);
+    void noteRewritten(const Sheet& sheet, int row, int col);
+    void endDeleteLines() { m_deleting = nullptr; }
+    // A change outside the workbook made by the open step, with its way back and forth.
+    void noteOutside(std::function<void()> undo, std::function<void()> redo);
     // The workbook reported an edit: an implicit step ends here.
     void editReported();
 
@@ -72,6 +84,9 @@ private:
     UndoCommand& current();
     void seal();
     void closeCells();
+    void dropOldest();
+    // The open step, ready for a structural change; null when nothing is recorded.
+    UndoCommand* structuralStep();
 
     Workbook& m_book;
     std::vector<std::unique_ptr<UndoCommand>> m_done;
@@ -81,6 +96,8 @@ private:
     int m_depth = 0;
     int m_replaying = 0;
     bool m_enabled = false;
+    size_t m_byteLimit = size_t(64) << 20;
+    DeleteLinesChange* m_deleting = nullptr;
 };
 
 // Holds recording off while the workbook is changed by something that is not an edit

@@ -30,8 +30,11 @@ void Workbook::applyTransform(Sheet& s, const RefTransform& t, const std::functi
         int r = p.row, c = p.col;
         if (p.sheet == &s && !t.mapCell(&s, r, c))
             continue; // the host itself goes away
-        p.f->code =
+        auto code =
             m_codes->intern(adjustFormula(p.f->code, *this, p.sheet, p.row, p.col, r, c, t));
+        if (code != p.f->code)
+            m_undo->noteRewritten(*p.sheet, p.row, p.col);
+        p.f->code = std::move(code);
     }
     for (auto& sh : m_sheets) {
         auto& rules = sh->m_rules;
@@ -116,11 +119,12 @@ void Workbook::deleteRows(int sheetIndex, int at, int count) {
         return;
     count = std::min(count, kMaxRows - at + 1);
     Sheet& s = sheet(sheetIndex);
-    m_undo->noteSnapshot();
+    m_undo->beginDeleteLines(s, true, at, count);
     applyTransform(s, ShiftTransform(&s, true, at, -count, 1, kMaxCols), [&] {
         s.m_cells.removeRows(at, count);
         shiftLineProps(s, true, at, -count);
     });
+    m_undo->endDeleteLines();
 }
 
 void Workbook::insertCols(int sheetIndex, int at, int count) {
@@ -140,11 +144,12 @@ void Workbook::deleteCols(int sheetIndex, int at, int count) {
         return;
     count = std::min(count, kMaxCols - at + 1);
     Sheet& s = sheet(sheetIndex);
-    m_undo->noteSnapshot();
+    m_undo->beginDeleteLines(s, false, at, count);
     applyTransform(s, ShiftTransform(&s, false, at, -count, 1, kMaxRows), [&] {
         s.m_cells.removeCols(at, count, 1, kMaxRows);
         shiftLineProps(s, false, at, -count);
     });
+    m_undo->endDeleteLines();
 }
 
 void Workbook::insertCells(int sheetIndex, const CellRange& range, bool shiftDown) {

@@ -58,8 +58,12 @@ void FindReplaceDialog::replaceAll() {
         m_status->setText(QStringLiteral("Лист защищен"));
         return;
     }
+    // One named step, as the user takes it back.
+    UndoStack& undo = m_book->workbook().undoStack();
+    undo.begin(QStringLiteral("Заменить все"));
     const int n = m_book->workbook().replaceAll(m_book->sheet(), m_find->text(), m_replace->text(),
                                                 m_case->isChecked(), m_whole->isChecked());
+    undo.end();
     m_status->setText(QStringLiteral("Заменено: %1").arg(n));
     if (n > 0)
         emit m_book->OnModified();

@@ -36,13 +36,13 @@ void LineFit::rows(Sheet& sheet, int from, int to) {
     }
 }
 
-void LineFit::columns(Sheet& sheet, int from, int to) {
+void LineFit::columns(Sheet& sheet, int from, int to, int firstRow) {
     CellPainter cp(sheet, 100);
     for (int c = std::max(from, 1); c <= to; ++c) {
         if (sheet.colHidden(c))
             continue;
         int widest = 0;
-        for (int r = 1; r <= sheet.lastRow(); ++r) {
+        for (int r = std::max(firstRow, 1); r <= sheet.lastRow(); ++r) {
             const Cell* cell = sheet.cell(r, c);
             if (cell && cell->hasContent() && !sheet.rowHidden(r) && !merged(sheet, r, c))
                 widest =

@@ -8,5 +8,6 @@ class Sheet;
 class LineFit {
 public:
     static void rows(Sheet& sheet, int from, int to);
-    static void columns(Sheet& sheet, int from, int to);
+    // Only the cells from `firstRow` down count (lines of a title above may overhang).
+    static void columns(Sheet& sheet, int from, int to, int firstRow = 1);
 };

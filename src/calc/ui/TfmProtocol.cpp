@@ -44,9 +44,9 @@ TfmProtocol::TfmProtocol(Prompter& prompter, QWidget* parent)
     Editor = new QTextEdit(this);
     Editor->setObjectName(QStringLiteral("Editor"));
     Editor->setAcceptRichText(true);
-    QFont fixed(QStringLiteral("Courier New"), 10);
-    fixed.setStyleHint(QFont::TypeWriter);
-    Editor->document()->setDefaultFont(fixed);
+    m_ownFont = QFont(QStringLiteral("Courier New"), 10);
+    m_ownFont.setStyleHint(QFont::TypeWriter);
+    Editor->document()->setDefaultFont(m_ownFont);
 
     auto* menuBar = new QMenuBar(this);
     QMenu* file = menuBar->addMenu(QStringLiteral("&Файл"));
@@ -228,6 +228,10 @@ void TfmProtocol::updateStatus() {
     m_modified->setText(Editor->document()->isModified() ? QStringLiteral("Коррект") : QString());
 }
 
+QString TfmProtocol::overwriteQuestion(const QString& path) {
+    return QStringLiteral("Файл ") + path + QStringLiteral(" уже существует.\r\nЗаменить его ?");
+}
+
 void TfmProtocol::setFileName(const QString& name) {
     m_fileName = name;
 }
@@ -239,6 +243,7 @@ void TfmProtocol::setProtocol(const ProtocolText& protocol) {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(u'\n'))
         text.chop(1);
+    startOwnFormat();
     Editor->setPlainText(text);
     Editor->document()->setModified(false);
     setFileName(QStringLiteral("Untitled"));
@@ -249,8 +254,15 @@ QString TfmProtocol::plainText() const {
     return Editor->toPlainText().replace(u'\n', QStringLiteral("\r\n"));
 }
 
+void TfmProtocol::startOwnFormat() {
+    // A file opened before brought its fonts; a new text starts with the window's own.
+    Editor->document()->clear();
+    Editor->document()->setDefaultFont(m_ownFont);
+    Editor->setCurrentCharFormat(QTextCharFormat());
+}
+
 void TfmProtocol::fileNew() {
-    Editor->clear();
+    startOwnFormat();
     Editor->document()->setModified(false);
     setFileName(QStringLiteral("Untitled"));
     updateStatus();
@@ -298,15 +310,14 @@ bool TfmProtocol::fileSave() {
 }
 
 bool TfmProtocol::fileSaveAs() {
-    QString path = m_prompter.saveFileName(QStringLiteral("Сохранить как"),
-                                           AppContext::programFolder(), kFilter);
+    // The dialog asks nothing: the name gets its suffix first, then the one question.
+    QString path = m_prompter.saveFileNameNoOverwriteQuestion(QStringLiteral("Сохранить как"),
+                                                              AppContext::programFolder(), kFilter);
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".RTF");
-    if (QFileInfo::exists(path) &&
-        m_prompter.ask(QStringLiteral("OK to overwrite %1").arg(path), QuestionButtons::YesNoCancel,
-                       Answer::Yes, Prompter::confirmationCaption()) != Answer::Yes)
+    if (QFileInfo::exists(path) && !m_prompter.confirm(overwriteQuestion(path), Answer::No))
         return false;
     return saveFile(path);
 }

@@ -3,6 +3,7 @@
 #include "ProtocolText.h"
 
 #include <QDialog>
+#include <QFont>
 
 class Prompter;
 class QAction;
@@ -35,12 +36,14 @@ public:
     void filePrint();
     void openFile(const QString& path);
     bool saveFile(const QString& path);
+    static QString overwriteQuestion(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
+    void startOwnFormat();
     QAction* addAction(QMenu* menu, const QString& name, const QString& caption,
                        const QKeySequence& key = {});
     void buildToolBar(class QVBoxLayout* layout);
@@ -53,6 +56,7 @@ private:
     Prompter& m_prompter;
     QString m_fileName = QStringLiteral("Untitled");
     QString m_title;
+    QFont m_ownFont; // every new text starts with it
     QLabel* m_position = nullptr;
     QLabel* m_modified = nullptr;
     QFontComboBox* m_fontName = nullptr;

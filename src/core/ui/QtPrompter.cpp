@@ -124,6 +124,12 @@ QString QtPrompter::saveFileName(const QString& caption, const QString& folder,
     return path;
 }
 
+QString QtPrompter::saveFileNameNoOverwriteQuestion(const QString& caption, const QString& folder,
+                                                    const QString& filter) {
+    return QFileDialog::getSaveFileName(m_parent, caption, folder, QtFileFilter(filter), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
 int QtPrompter::choose(const QString& caption, const QStringList& items, int current) {
     bool ok = false;
     const QString picked =

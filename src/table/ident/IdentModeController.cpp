@@ -290,3 +290,24 @@ bool IdentModeController::jumpToSheet(bool last) {
     m_ctx.view.setSelectionEvents(true);
     return true;
 }
+
+void IdentModeController::followActiveSheet(uint32_t preparedSheetId) {
+    if (m_ctx.state.mode != IdentMode::Title)
+        return;
+    Workbook& book = m_ctx.model.book();
+    const int active = book.activeSheetIndex();
+    if (!m_ctx.model.isInstanceSheet(active))
+        return;
+    const Sheet* prepared = book.sheetById(preparedSheetId);
+    if (!prepared || prepared->index() != active) {
+        // Showing the title block is the mode's, not an edit the user takes back.
+        UndoSuspend suspend(book.undoStack());
+        m_ctx.view.setSelectionEvents(false);
+        if (prepared)
+            m_title.unprepareSheet(prepared->index());
+        onlyInGroup(active);
+        m_title.prepareSheet(active);
+        m_ctx.view.setSelectionEvents(true);
+    }
+    m_ctx.state.rememberedSheet = active;
+}

@@ -27,6 +27,9 @@ public:
     EscapeResult escape();
     // Ctrl+Home / Ctrl+End: the first or the last instance sheet, alone in the edit group.
     bool jumpToSheet(bool last);
+    // Title mode after a command inserted or deleted sheets: the title block goes from the
+    // sheet that showed it (known by its id) to the active sheet, which the mode returns to.
+    void followActiveSheet(uint32_t preparedSheetId);
 
     TitleKindController& title() { return m_title; }
 

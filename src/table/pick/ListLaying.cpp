@@ -72,6 +72,7 @@ bool ListLaying::lay(IdentMode region, int kodSpis) {
             }
     }
     Workbook& b = m_model.book();
+    const int before = m_table.kodSpis;
     b.undoStack().begin(QStringLiteral("Список объектов"));
     b.beginUpdate();
     bool laid = true;
@@ -80,10 +81,17 @@ bool ListLaying::lay(IdentMode region, int kodSpis) {
     else
         laid = layTitle(*members);
     b.endUpdate();
+    // The link is the database's, not the workbook's: it follows once the sheets are laid,
+    // and taking the step back takes the link back too.
+    if (laid && region == IdentMode::Title && link(kodSpis) && before != kodSpis) {
+        TdmMSSQL& dm = m_dm;
+        TableRef& table = m_table;
+        Prompter& prompter = m_prompter;
+        b.undoStack().noteOutside(
+            [&dm, &table, &prompter, before] { linkTable(dm, table, prompter, before); },
+            [&dm, &table, &prompter, kodSpis] { linkTable(dm, table, prompter, kodSpis); });
+    }
     b.undoStack().end();
-    // The link is the database's, not the workbook's: it follows once the sheets are laid.
-    if (laid && region == IdentMode::Title)
-        link(kodSpis);
     return laid;
 }
 
@@ -137,9 +145,12 @@ bool ListLaying::layTitle(const QList<ListMember>& members) {
         b.clearCell(sheet, int(TitleRow::Level), kTitleValueCol);
         if (m.ur != 0)
             b.setNumber(sheet, int(TitleRow::Level), kTitleValueCol, m.ur);
-        if (lastBody > H)
-            b.copyRange(b, m_model.rowIdentSheet(), CellRange(H + 1, kSideCol, lastBody, kSideCol),
-                        sheet, H + 1, kSideCol);
+        // Only names the identification sheet holds: a blank there is no reason to wipe
+        // the sheet's own row name.
+        for (int r = H + 1; r <= lastBody; ++r)
+            if (rows.type(r, kSideCol) != 0)
+                b.copyRange(b, m_model.rowIdentSheet(), CellRange(r, kSideCol, r, kSideCol), sheet,
+                            r, kSideCol);
         Placement::setTitleName(b, sheet, m.name);
         auto put = [&](TitleRow row, int col, double v) {
             if (v != 0)
@@ -156,27 +167,33 @@ bool ListLaying::layTitle(const QList<ListMember>& members) {
     return true;
 }
 
-void ListLaying::link(int kodSpis) {
-    if (m_table.kodElmt == 0)
-        return;
+bool ListLaying::link(int kodSpis) {
+    return linkTable(m_dm, m_table, m_prompter, kodSpis);
+}
+
+bool ListLaying::linkTable(TdmMSSQL& dm, TableRef& table, Prompter& prompter, int kodSpis) {
+    if (table.kodElmt == 0)
+        return false;
     try {
-        DbStatement& q = m_dm.query(QStringLiteral("quCommonTAB"));
+        DbStatement& q = dm.query(QStringLiteral("quCommonTAB"));
         q.setSql(QStringLiteral("Update CAT set KODSPIS = ") + QString::number(kodSpis) +
-                 QStringLiteral(" where kodelmt=") + QString::number(m_table.kodElmt));
+                 QStringLiteral(" where kodelmt=") + QString::number(table.kodElmt));
         q.clearParams();
-        RunInTransaction(m_dm.dbTab, [&] { q.execute(); });
-        m_table.kodSpis = kodSpis;
-        DbStatement& cat = m_dm.query(QStringLiteral("quCAT"));
+        RunInTransaction(dm.dbTab, [&] { q.execute(); });
+        table.kodSpis = kodSpis;
+        DbStatement& cat = dm.query(QStringLiteral("quCAT"));
         if (cat.isOpen()) {
             cat.close();
             cat.open();
-            cat.locate(QStringLiteral("KODELMT"), m_table.kodElmt);
+            cat.locate(QStringLiteral("KODELMT"), table.kodElmt);
         }
+        return true;
     } catch (const DbError& e) {
-        RollbackQuietly(m_dm.dbTab);
+        RollbackQuietly(dm.dbTab);
         if (IsRightsError(e.message(), e.sqlCode()))
-            m_prompter.message(linkRefused(m_dm.dbMain.userName()), {}, PromptIcon::Warning);
+            prompter.message(linkRefused(dm.dbMain.userName()), {}, PromptIcon::Warning);
         else
-            m_prompter.error(WithServerText(linkFailed(), e.message()));
+            prompter.error(WithServerText(linkFailed(), e.message()));
+        return false;
     }
 }

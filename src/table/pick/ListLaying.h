@@ -40,7 +40,9 @@ public:
 private:
     void laySide(const QList<ListMember>& members);
     bool layTitle(const QList<ListMember>& members);
-    void link(int kodSpis);
+    bool link(int kodSpis);
+    // Writes the table's list link; false (told) when the database refused it.
+    static bool linkTable(TdmMSSQL& dm, TableRef& table, Prompter& prompter, int kodSpis);
 
     TdmMSSQL& m_dm;
     IdentModel& m_model;

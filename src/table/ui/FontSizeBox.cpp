@@ -48,31 +48,39 @@ void FontSizeBox::enterPressed() {
     emit sizeChosen(size);
 }
 
-bool FontSizeBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lineEdit()) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            m_remembered = currentText();
-            break;
-        case QEvent::FocusOut:
-            if (currentText().trimmed().isEmpty())
-                restore();
-            break;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                enterPressed();
-                return true;
-            }
-            if (key == Qt::Key_Escape) {
-                restore();
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
+bool FontSizeBox::takeKey(int key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        enterPressed();
+        return true;
     }
+    if (key == Qt::Key_Escape) {
+        restore();
+        return true;
+    }
+    return false;
+}
+
+void FontSizeBox::keyPressEvent(QKeyEvent* event) {
+    if (takeKey(event->key()))
+        event->accept();
+    else
+        QComboBox::keyPressEvent(event);
+}
+
+void FontSizeBox::focusInEvent(QFocusEvent* event) {
+    m_remembered = currentText();
+    QComboBox::focusInEvent(event);
+}
+
+void FontSizeBox::focusOutEvent(QFocusEvent* event) {
+    if (currentText().trimmed().isEmpty())
+        restore();
+    QComboBox::focusOutEvent(event);
+}
+
+bool FontSizeBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress &&
+        takeKey(static_cast<QKeyEvent*>(event)->key()))
+        return true;
     return QComboBox::eventFilter(watched, event);
 }

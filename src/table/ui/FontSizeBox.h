@@ -18,11 +18,18 @@ signals:
     void sizeChosen(int points);
 
 protected:
+    // The box has the focus and hands typed keys to its line edit itself, past any filter:
+    // Enter and Esc are taken here, and in the filter for keys sent to the line edit.
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void enterPressed();
     void restore();
+    // Enter or Esc handled; false for any other key.
+    bool takeKey(int key);
 
     Prompter& m_prompter;
     QString m_remembered;

@@ -21,6 +21,11 @@ TfmFormat::TfmFormat(const QString& format, bool locked, QWidget* parent)
     ListBF = new QListWidget(this);
     ListBF->setObjectName(QStringLiteral("ListBF"));
     ListBF->addItems(FormatKinds::kindNames());
+    // Every kind's name whole and the list without a scroll bar.
+    ListBF->setMinimumWidth(ListBF->sizeHintForColumn(0) + 2 * ListBF->frameWidth() + 12);
+    ListBF->setMinimumHeight(ListBF->sizeHintForRow(0) * ListBF->count() +
+                             2 * ListBF->frameWidth() + 4);
+    ListBF->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_digitsCaption = new QLabel(this);
     EditZ = new QSpinBox(this);
     EditZ->setObjectName(QStringLiteral("EditZ"));

@@ -356,6 +356,7 @@ void TfmKisTabl::buildStatusBar() {
 void TfmKisTabl::openTable(const TableRef& table) {
     setWindowTitle(table.name);
     m_doc.open(table);
+    m_totalsMemory.clear();
     Book->setWorkbook(&m_book);
     m_commands->forget();
     m_modes->reset();
@@ -631,9 +632,11 @@ void TfmKisTabl::sbCalcAgrClick() {
         return;
     {
         UndoSuspend suspend(m_book.undoStack());
-        const bool collected = CollectController(*ctx).sbCalcAgrClick();
+        CollectController collect(*ctx);
+        const bool collected = collect.sbCalcAgrClick();
+        // Only the sheets collected: "Нет" to the question leaves the others as they are.
         if (collected && action(QStringLiteral("AutoCalc"))->isChecked())
-            cmRecalc(m_doc.model().instanceCount() > 1);
+            cmRecalc(collect.collectedSheets().size() > 1);
     }
     forgetUndo(QStringLiteral("Сбор с подчиненных"));
     Book->viewport()->update();

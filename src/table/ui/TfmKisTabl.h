@@ -8,6 +8,7 @@
 #include "IdentModeController.h"
 #include "IdentStatus.h"
 #include "InstanceSheets.h"
+#include "LineTotals.h"
 #include "ProtocolText.h"
 #include "TableDocument.h"
 #include "TitleReferences.h"
@@ -188,6 +189,7 @@ private:
     void tenderCommand(bool (TenderController::*command)());
     // A right click in the consolidated order opens "Замена поставщика".
     bool replaceSupplierAt(int row);
+    void fitResultColumns();
     // Formatting (TfmKisTablFormat.cpp).
     void buildFormatMenu();
     void buildFormatBar();
@@ -237,6 +239,7 @@ private:
     std::unique_ptr<TablePassword> m_password;
     InstanceSheets m_sheets;
     TitleReferences m_titleRefs;
+    TotalsMemory m_totalsMemory; // own values of totals under "Собрать уровни"
     IdentEditState m_identState;
     std::unique_ptr<TBookIdentView> m_identView;
     std::unique_ptr<IdentContext> m_ident; // the identification commands' context

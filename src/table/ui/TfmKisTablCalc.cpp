@@ -86,7 +86,8 @@ void TfmKisTabl::recalcSheets(const QList<int>& sheets) {
     const bool selChange = Book->doSelChange();
     Book->setRepaint(false);
     Book->setDoSelChange(false);
-    Recalculation recalc(m_doc.model(), m_prompter, TFmPrior::FmPrior().collectLevels());
+    Recalculation recalc(m_doc.model(), m_prompter, TFmPrior::FmPrior().collectLevels(),
+                         &m_totalsMemory);
     m_formulaEdits->recalculate(sheets, [&] { recalc.run(sheets); });
     Book->setDoSelChange(selChange);
     Book->setRepaint(repaint);

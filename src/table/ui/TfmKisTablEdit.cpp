@@ -131,12 +131,16 @@ void TfmKisTabl::buildZoomBox() {
 
 void TfmKisTabl::cmInsertDelete(bool insert) {
     const CellRange sel = Book->selection();
+    IdentModel& model = m_doc.model();
+    const bool headerRow = sel.col1 == TableLayout::kSideCol &&
+                           sel.row1 >= TableLayout::kFirstHeaderRow &&
+                           sel.row1 <= model.lastHeaderRow();
     const EditingCommands::Cursor to =
         insert ? m_editing->insertAt(sel.row1, sel.col1) : m_editing->deleteAt(sel);
     if (to.row > 0)
         Book->setActiveCell(to.row, to.col > 0 ? to.col : sel.col1);
-    if (!insert && sel.col1 <= 2 && sel.row1 >= m_doc.model().firstBodyRow() &&
-        sel.row1 == m_doc.model().firstBodyRow())
+    // A deleted header row can leave the cursor on the side: the user is told so.
+    if (!insert && headerRow && Book->activeRow() == model.firstBodyRow())
         m_statusMode->setText(QStringLiteral("Редактирование боковика"));
     afterEditingCommand();
 }

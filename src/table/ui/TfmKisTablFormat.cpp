@@ -88,7 +88,13 @@ void TfmKisTabl::buildFormatMenu() {
         a->setCheckable(true);
         vGroup->addAction(a);
         onCommand(a, [this, a, v = vs[i].second] {
-            setSelectionFormat(a->text(), [&](CellFormat& f) { f.vAlign = v; });
+            // "Вверх" or "Вниз" chosen where it is already in force gives way to "По центру".
+            const VAlign now =
+                m_book.activeSheet().format(Book->activeRow(), Book->activeCol()).vAlign;
+            const VAlign to = v != VAlign::Center && now == v ? VAlign::Center : v;
+            setSelectionFormat(a->text(), [&](CellFormat& f) { f.vAlign = to; });
+            if (to != v)
+                action(QStringLiteral("imCenter"))->setChecked(true);
         });
     }
     QAction* wrap = addAction(form, QStringLiteral("MwordW"), QStringLiteral("Перенос"));

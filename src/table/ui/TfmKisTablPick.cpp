@@ -26,6 +26,7 @@
 #include "DbError.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 
 void TfmKisTabl::buildListMenu(QMenu* ident) {
@@ -133,8 +134,8 @@ void TfmKisTabl::onRightClick(int row, int col) {
             return;
         }
         m_popClick = std::make_shared<PickClick>(click);
-        PopMenu->popup(Book->mapToGlobal(
-            QPoint(std::max(0, Book->width() - 250), std::max(0, Book->height() - 200))));
+        // Where the user clicked, as every context menu opens.
+        PopMenu->popup(QCursor::pos());
         return;
     }
 }
@@ -196,11 +197,15 @@ void TfmKisTabl::openNodePicker(const PickClick& click, int numAgr, const QStrin
 }
 
 void TfmKisTabl::openObjectsPicker(const PickClick& click) {
-    // The user confirms the mode first, or changes it in the options dialog.
+    // The user confirms the mode first, or changes it in the options dialog; the dialog
+    // leaves the cursor alone in its cell, while the command is for every selected line.
+    const CellRange sel = Book->selection();
     if (!m_prompter.confirm(ObjectPicking::modeQuestion(CurrentIdentOptions().identMode),
-                            Answer::Yes) &&
-        TfmOptions::fmOptions().showFor(*m_ident) != QDialog::Accepted)
-        return;
+                            Answer::Yes)) {
+        if (TfmOptions::fmOptions().showFor(*m_ident) != QDialog::Accepted)
+            return;
+        Book->setSelection(sel.row1, sel.col1, sel.row2, sel.col2);
+    }
     if (CurrentIdentOptions().identMode == 2) {
         expandObjects(click);
         return;
@@ -224,9 +229,11 @@ void TfmKisTabl::expandObjects(const PickClick& click) {
 
 void TfmKisTabl::layObjectList(int kodSpis) {
     m_identView->setSelectionEvents(false);
+    const uint32_t prepared = m_book.activeSheet().id();
     ListLaying laying(m_dm, m_doc.model(), m_prompter, m_sheets, m_doc.table());
     const bool laid = laying.lay(m_identState.mode, kodSpis);
     m_identView->showSheet(m_book.activeSheetIndex());
+    m_modes->followActiveSheet(prepared);
     m_identView->setSelectionEvents(true);
     if (laid && m_identState.mode == IdentMode::Title)
         m_titleRefs.refreshAllCopies();
@@ -265,10 +272,13 @@ bool TfmKisTabl::transferPicked(const PickClick& click, PickKind kind,
         expansion->prepare(q);
 
     m_identView->setSelectionEvents(false);
+    const uint32_t prepared = m_book.activeSheet().id();
     Placement placement(m_doc.model(), m_prompter, m_sheets);
     const PlacementResult result = placement.place(q);
     const int sheet = m_book.activeSheetIndex();
     m_identView->showSheet(sheet);
+    if (q.region == IdentMode::Title)
+        m_modes->followActiveSheet(prepared);
     if (result.placed)
         m_identView->setCursor(result.row, result.col);
     m_identView->setSelectionEvents(true);

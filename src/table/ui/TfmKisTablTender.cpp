@@ -1,4 +1,5 @@
 #include "IdentModel.h"
+#include "LineFit.h"
 #include "SupplierReplacement.h"
 #include "TBook.h"
 #include "TenderController.h"
@@ -29,13 +30,27 @@ void TfmKisTabl::tenderCommand(bool (TenderController::*command)()) {
     };
     TenderController tender(m_dm, m_doc.model(), m_sheets, m_prompter, m_doc.table(), fillActive);
     try {
-        (tender.*command)();
+        if ((tender.*command)())
+            fitResultColumns();
     } catch (const std::exception& e) {
         m_prompter.error(QStringLiteral("Ошибка тендерного расчета\r\n\r\n") + ErrorText(e));
     }
     Book->setSheet(m_book.activeSheetIndex());
     updateSheetCommands();
     Book->viewport()->update();
+}
+
+void TfmKisTabl::fitResultColumns() {
+    // The captions and figures of a result sheet are seen whole; its title may overhang.
+    const IdentModel& model = m_doc.model();
+    for (int s = 1; s <= model.instanceCount(); ++s) {
+        const QString mark = TenderController::markOf(m_book, s);
+        if (mark.isEmpty())
+            continue;
+        Sheet& sheet = m_book.sheet(s);
+        LineFit::columns(sheet, TableLayout::kFirstDataCol, sheet.lastCol(),
+                         TableLayout::kFirstHeaderRow);
+    }
 }
 
 bool TfmKisTabl::replaceSupplierAt(int row) {

@@ -3,6 +3,7 @@
 #include "HelpContexts.h"
 #include "HelpKey.h"
 #include "SupplierReplacement.h"
+#include "format/BookLocale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,8 +16,9 @@
 
 namespace {
 
+// With the user's decimal separator, as the sheet shows numbers.
 QString shown(double v) {
-    return QString::number(v, 'g', 15);
+    return QString::number(v, 'g', 15).replace(QLatin1Char('.'), BookLocale::decimalSeparator());
 }
 
 QLabel* named(const char* name, QWidget* parent) {

@@ -197,8 +197,13 @@ TEST(TBookEditing, DoubleClickEditsAndFindReplaceWorkOnTheSheet) {
     FindReplaceDialog dialog(&f.book, true);
     dialog.findLine()->setText(QStringLiteral("Итого"));
     dialog.replaceLine()->setText(QStringLiteral("Всего"));
+    wb.undoStack().setEnabled(true);
     dialog.replaceAll();
     EXPECT_EQ(wb.text(4, 3), QStringLiteral("Всего"));
+    // One step the user can name and take back.
+    EXPECT_EQ(wb.undoStack().undoText(), QStringLiteral("Заменить все"));
+    ASSERT_TRUE(wb.undoStack().undo());
+    EXPECT_EQ(wb.text(4, 3), QStringLiteral("Итого"));
 }
 
 // A window keeps the workbook as a member and the control as a child widget, so the
