@@ -114,6 +114,12 @@ QString QtPrompter::saveFileName(const QString& caption, const QString& folder,
     return QFileDialog::getSaveFileName(m_parent, caption, folder, QtFileFilter(filter));
 }
 
+QString QtPrompter::saveFileNameUnconfirmed(const QString& caption, const QString& folder,
+                                            const QString& filter) {
+    return QFileDialog::getSaveFileName(m_parent, caption, folder, QtFileFilter(filter), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
 int QtPrompter::choose(const QString& caption, const QStringList& items, int current) {
     bool ok = false;
     const QString picked =
