@@ -38,7 +38,7 @@ bool AggregationController::exportNodes() {
         for (ds.first(); !ds.eof(); ds.next())
             nodes.push_back({ds.value(QStringLiteral("KODFOLDER")).toDouble(),
                              ds.value(QStringLiteral("NAMEFOLDER")).toString(),
-                             ds.value(QStringLiteral("NLEVEL")).toInt()});
+                             ds.value(QStringLiteral("NLEVEL")).toInt(), QString()});
     } catch (const DbError& e) {
         m_prompter.error(
             WithServerText(QStringLiteral("Ошибка при сохранении. Повторите..."), e.message()));

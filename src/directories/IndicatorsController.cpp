@@ -280,23 +280,23 @@ bool IndicatorsController::codeUsedByFunds(int code) {
 
 std::optional<QString> IndicatorsController::fundHolder(const QString& condition,
                                                         const QVariant& key) {
+    // Rows without an attribute hold 0 there, so a code 0 is looked for as the indicator
+    // only. Only our own table names and conditions reach the text.
+    QStringList uses;
+    for (const char* table : {"FD_OPERELM", "FD_DOLGELM", "FD_OPERAGR", "FD_DOLGAGR"})
+        uses << QStringLiteral("EXISTS (SELECT 1 FROM %1 F WHERE F.KODPOK = P.KODELMT OR "
+                               "(P.KODELMT <> 0 AND (F.KODPOK1 = P.KODELMT OR "
+                               "F.KODPOK2 = P.KODELMT)))")
+                    .arg(QLatin1String(table));
     DbStatement& st = m_dm.dbMain.statement(QStringLiteral("quFundUsePOK"));
-    for (const char* table : {"FD_OPERELM", "FD_DOLGELM", "FD_OPERAGR", "FD_DOLGAGR"}) {
-        // Only our own table names and conditions reach the text. Rows without an
-        // attribute hold 0 there, so a code 0 is looked for as the indicator only.
-        st.setSql(QStringLiteral("SELECT FIRST 1 P.NAMEFOLDER FROM POK P WHERE %2 AND EXISTS "
-                                 "(SELECT 1 FROM %1 F WHERE F.KODPOK = P.KODELMT OR "
-                                 "(P.KODELMT <> 0 AND (F.KODPOK1 = P.KODELMT OR "
-                                 "F.KODPOK2 = P.KODELMT))) ORDER BY P.NPP")
-                      .arg(QLatin1String(table), condition));
-        st.clearParams();
-        st.setParam(QStringLiteral("K"), key);
-        st.open();
-        const std::optional<QString> name =
-            st.isEmpty() ? std::nullopt : std::optional<QString>(st.value(0).toString().trimmed());
-        st.close();
-        if (name)
-            return name;
-    }
-    return std::nullopt;
+    st.setSql(QStringLiteral("SELECT FIRST 1 P.NAMEFOLDER FROM POK P WHERE %1 AND (%2) "
+                             "ORDER BY P.NPP")
+                  .arg(condition, uses.join(QStringLiteral(" OR "))));
+    st.clearParams();
+    st.setParam(QStringLiteral("K"), key);
+    st.open();
+    const std::optional<QString> name =
+        st.isEmpty() ? std::nullopt : std::optional<QString>(st.value(0).toString().trimmed());
+    st.close();
+    return name;
 }

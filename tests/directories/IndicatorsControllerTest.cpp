@@ -166,7 +166,8 @@ TEST_F(IndicatorsTest, ARubricInUseBelowIsNotDeleted) {
     m_a->prompter.clear();
     EXPECT_FALSE(m_a->controller.deleteRubric());
     EXPECT_EQ(m_a->messages(), QStringList{IndicatorsController::rubricInFundsMessage(
-                                   QStringLiteral("Число коек - всего"))});
+                                   QStringLiteral("Число коек - всего"))})
+        << m_a->messages().join('|').toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RUB WHERE KODFOLDER IN (1, 2)")).toInt(),
               2);
     // An indicator whose values are kept in the aggregated funds only (no reference
@@ -180,8 +181,9 @@ TEST_F(IndicatorsTest, ARubricInUseBelowIsNotDeleted) {
         m_a->prompter.answer(Answer::Yes);
         const bool deleted = m_a->controller.deleteIndicator();
         EXPECT_EQ(deleted, row == 2) << row;
-        if (!deleted)
+        if (!deleted) {
             EXPECT_EQ(m_a->messages().last(), IndicatorsController::inFundsMessage()) << row;
+        }
     }
     EXPECT_EQ(column(*m_fact, QStringLiteral("SELECT KODELMT FROM POK WHERE KODFOLDER = 5 "
                                              "ORDER BY NPP")),
@@ -353,14 +355,14 @@ TEST_F(IndicatorsTest, ACodeTakenByAnotherUserMeanwhileIsPassedOver) {
 // Codes no file or generator could carry are refused when typed and replaced when read;
 // the protocol shows the code the file gave, a negative one included.
 TEST_F(IndicatorsTest, CodesOutOfRangeAreRefusedTypedAndReplacedRead) {
-    ASSERT_TRUE(m_a->open(2));
+    ASSERT_TRUE(m_a->open(5)); // 22 is free of fund values
     const int generatorBefore = generator();
-    EXPECT_FALSE(m_a->type(0, "KodElmt", QStringLiteral("2147483647")));
+    EXPECT_FALSE(m_a->type(3, "KodElmt", QStringLiteral("2147483647")));
     EXPECT_EQ(m_a->messages(),
               QStringList{QStringLiteral("Код показателя не может быть больше 99999999")});
     EXPECT_EQ(generator(), generatorBefore);
     m_a->prompter.clear();
-    EXPECT_TRUE(m_a->type(0, "KodElmt", QStringLiteral("5000")));
+    EXPECT_TRUE(m_a->type(3, "KodElmt", QStringLiteral("5000")));
     EXPECT_EQ(generator(), 5000);
 
     const QString path = file("WIDE.DBF");

@@ -99,8 +99,7 @@ TEST_F(PokWindow, EnterEndingARenameOpensNothing) {
     QTest::keyClick(fm.trvMaster, Qt::Key_F2);
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("Кадры"));
+    editor->setText(QStringLiteral("Кадры"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(fm.windowTitle(), QStringLiteral("Разделы показателей"));
