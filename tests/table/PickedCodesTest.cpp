@@ -131,6 +131,8 @@ TEST_F(PickedCodesTest, CodesGoWholeFromThePickersIntoTheFundsAndBack) {
     EXPECT_EQ(rowValue(r + 3, Slot::ObjectType), 99);
 
     // Indicator 1 in 2023, a value per row: stored under those codes, read back.
+    book().setEntry(colSheet(), w->document().model().colSlotRow(Slot::PeriodStart), kFirstDataCol,
+                    "2022");
     for (int i = 0; i < 4; ++i) {
         setRow(r + i, Slot::IndicatorCode, 1);
         book().setText(rowSheet(), r + i, rowSlotColumn(Slot::IndicatorShown), "К01");
@@ -139,6 +141,7 @@ TEST_F(PickedCodesTest, CodesGoWholeFromThePickersIntoTheFundsAndBack) {
     }
     trigger("mIdBok");
     m_prompter.clear();
+    m_prompter.answer(Answer::No); // empty cells stay out of the funds
     w->SBloadClick();
     EXPECT_EQ(fund("SELECT D2 FROM FD_DOLGAGR WHERE KOD1 = 0 AND KOD2 = 12.5 AND KODPOK = 1"),
               QStringLiteral("11"))
@@ -150,11 +153,12 @@ TEST_F(PickedCodesTest, CodesGoWholeFromThePickersIntoTheFundsAndBack) {
               QStringLiteral("13"));
     EXPECT_EQ(fund("SELECT D2 FROM FD_DOLGELM WHERE KODFOLDER = 3000000001 AND KODPOK = 1"),
               QStringLiteral("14"));
-    for (int i = 0; i < 4; ++i)
-        book().setNumber(1, r + i, kFirstDataCol, 0);
+    book().clearRange(1, CellRange(r, kFirstDataCol, r + 3, kFirstDataCol), ClearWhat::Values);
+    m_prompter.clear();
     w->SBunloadClick();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(sheet(1).number(r + i, kFirstDataCol), 11 + i) << i;
+        EXPECT_EQ(sheet(1).number(r + i, kFirstDataCol), 11 + i)
+            << i << m_prompter.texts().join('|').toStdString();
 }
 
 // Title "Поставить" with objects: each kept or new sheet's tab names its own object.
@@ -188,7 +192,7 @@ TEST_F(PickedCodesTest, IndicatorPickerShowsItsTransferCommand) {
         ran = view != nullptr;
         if (!view)
             return;
-        expectCommandsShown(view, view->SBtable);
+        expectCommandsShown(view, view->findChild<QAction*>(QStringLiteral("SBtable")));
         view->close();
     });
     emit w->Book->OnRClick(lastHeader() + 1, rowSlotColumn(Slot::IndicatorShown));
