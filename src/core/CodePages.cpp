@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <iconv.h>
 
@@ -88,4 +89,44 @@ bool CanEncode(CodePage page, const QString& text) {
     bool lossless = true;
     EncodeText(page, text, &lossless);
     return lossless;
+}
+
+namespace {
+
+struct Equivalent {
+    char16_t from;
+    const char* to;
+};
+
+// Typographic characters of Windows texts and letters of neighbouring alphabets.
+constexpr Equivalent kEquivalents[] = {
+    {u'\u00AB', "\""},  {u'\u00BB', "\""},  {u'\u201C', "\""},     {u'\u201D', "\""},
+    {u'\u201E', "\""},  {u'\u201F', "\""},  {u'\u2033', "\""},     {u'\u2018', "'"},
+    {u'\u2019', "'"},   {u'\u201A', "'"},   {u'\u201B', "'"},      {u'\u2032', "'"},
+    {u'\u2010', "-"},   {u'\u2011', "-"},   {u'\u2012', "-"},      {u'\u2013', "-"},
+    {u'\u2014', "-"},   {u'\u2015', "-"},   {u'\u2212', "-"},      {u'\u00AD', "-"},
+    {u'\u2026', "..."}, {u'\u20AC', "EUR"}, {u'\u2116', "N"},      {u'\u00A9', "(c)"},
+    {u'\u00AE', "(R)"}, {u'\u2122', "TM"},  {u'\u2022', "*"},      {u'\u00B7', "."},
+    {u'\u0406', "I"},   {u'\u0456', "i"},   {u'\u0490', "\u0413"}, {u'\u0491', "\u0433"},
+    {u'\u00A0', " "},   {u'\u2009', " "},   {u'\u202F', " "},
+};
+
+} // namespace
+
+QString NearestEquivalents(CodePage page, const QString& text) {
+    if (CanEncode(page, text))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    unsigned char byte = 0;
+    for (QChar c : text) {
+        if (EncodeChar(page, c, byte)) {
+            out += c;
+            continue;
+        }
+        const auto* e = std::find_if(std::begin(kEquivalents), std::end(kEquivalents),
+                                     [c](const Equivalent& x) { return x.from == c.unicode(); });
+        out += e != std::end(kEquivalents) ? QString::fromUtf8(e->to) : QString(c);
+    }
+    return out;
 }

@@ -17,3 +17,6 @@ QString DecodeText(CodePage page, const QByteArray& bytes);
 // Characters the page cannot hold become '?'; `lossless` tells whether any did.
 QByteArray EncodeText(CodePage page, const QString& text, bool* lossless = nullptr);
 bool CanEncode(CodePage page, const QString& text);
+// The text with the characters the page cannot hold replaced by their nearest
+// equivalents (« » → ", — → -, … → ...); characters without one stay as they are.
+QString NearestEquivalents(CodePage page, const QString& text);

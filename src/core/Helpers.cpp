@@ -2,6 +2,8 @@
 
 #include "Prompter.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 bool IsBlank(const QString& text) {
@@ -45,6 +47,10 @@ int TruncToInt(double x, Prompter& prompter) {
         return 0;
     }
     return static_cast<int>(std::trunc(x));
+}
+
+QString CodeText(double code) {
+    return QLocale::c().toString(code, 'g', 15);
 }
 
 static qsizetype lastSeparator(const QString& path) {

@@ -21,6 +21,10 @@ QString RepeatChar(QChar c, int n);
 int TruncToInt(double x);
 int TruncToInt(double x, Prompter& prompter);
 
+// A directory code as the user typed it: in full, without exponent or trailing zeros
+// ("12", "12.5", "3000000000").
+QString CodeText(double code);
+
 // Both separators are accepted: stored paths may come from Windows workstations.
 QString FileNamePart(const QString& path);
 QString FolderPart(const QString& path);

@@ -1,5 +1,7 @@
 #include "Prompter.h"
 
+#include <QFileInfo>
+
 namespace {
 
 class SilentPrompter : public Prompter {
@@ -18,6 +20,20 @@ SilentPrompter silentPrompter;
 Prompter* installed = nullptr;
 
 } // namespace
+
+QString Prompter::savePath(const QString& caption, const QString& filter,
+                           const QString& defaultSuffix) {
+    QString path = saveFileNameUnconfirmed(caption, QString(), filter);
+    if (path.isEmpty())
+        return {};
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + defaultSuffix;
+    if (QFileInfo::exists(path) &&
+        ask(replaceQuestion(QFileInfo(path).fileName()), QuestionButtons::OkCancel, Answer::Cancel,
+            confirmationCaption()) != Answer::Ok)
+        return {};
+    return path;
+}
 
 Prompter& AppPrompter() {
     return installed ? *installed : silentPrompter;

@@ -25,6 +25,11 @@ public:
                                  const QString& filter) = 0;
     virtual QString saveFileName(const QString& caption, const QString& folder,
                                  const QString& filter) = 0;
+    // A save dialog that leaves the question about an existing file to savePath().
+    virtual QString saveFileNameUnconfirmed(const QString& caption, const QString& folder,
+                                            const QString& filter) {
+        return saveFileName(caption, folder, filter);
+    }
     // An open dialog whose file-type list ("A (*.a);;B (*.b)") decides what is done with
     // the file: `*chosenType` gets the position (from 0) of the entry the user had chosen,
     // -1 when the dialog cannot tell.
@@ -37,12 +42,6 @@ public:
     virtual int choose(const QString& caption, const QStringList& items, int current) = 0;
     // A one-line text input; false when cancelled.
     virtual bool inputText(const QString& caption, const QString& label, QString& text) = 0;
-    // A save dialog that does not ask about a file that exists: the caller asks once, in
-    // its own words, about the name it finally writes.
-    virtual QString saveFileNameNoOverwriteQuestion(const QString& caption, const QString& folder,
-                                                    const QString& filter) {
-        return saveFileName(caption, folder, filter);
-    }
 
     void info(const QString& text, const QString& caption = {}) {
         message(text, caption, PromptIcon::Information);
@@ -60,6 +59,14 @@ public:
         return ask(text, QuestionButtons::YesNoCancel, defaultButton, confirmationCaption());
     }
     static QString confirmationCaption() { return QStringLiteral("Подтверждение"); }
+
+    // Where a file is written: a name without an extension gets defaultSuffix; an existing
+    // file is replaced only when the user agrees, asked once. Empty when cancelled.
+    QString savePath(const QString& caption, const QString& filter, const QString& defaultSuffix);
+    static QString replaceQuestion(const QString& fileName) {
+        return QStringLiteral("Файл \"") + fileName +
+               QStringLiteral("\" уже существует. Заменить его?");
+    }
 };
 
 // The program-wide prompter for code that has no window of its own to ask through

@@ -4,6 +4,8 @@
 
 #include <QSet>
 
+#include <cmath>
+
 namespace {
 
 [[noreturn]] void badList(const QString& why) {
@@ -80,4 +82,8 @@ bool SameFieldNames(const QList<DbfField>& fields, const QStringList& expected) 
         if (fields[i].name.compare(expected[i], Qt::CaseInsensitive) != 0)
             return false;
     return true;
+}
+
+bool FitsNumericField(double number, int length, int decimals) {
+    return std::isfinite(number) && QByteArray::number(number, 'f', decimals).size() <= length;
 }

@@ -25,3 +25,5 @@ QList<DbfField> CheckFields(QList<DbfField> fields);
 // Whether the file's fields are the expected ones in the same order, names
 // compared without regard to case (types and widths as the file has them).
 bool SameFieldNames(const QList<DbfField>& fields, const QStringList& expected);
+// Whether a number written with the decimals fits a numeric field of that length.
+bool FitsNumericField(double number, int length, int decimals);

@@ -251,7 +251,11 @@ void DbfTable::setText(int field, const QString& text) {
         setValue(field, text);
         return;
     }
-    QByteArray bytes = EncodeText(m_page, text);
+    const QString fitted = NearestEquivalents(m_page, text);
+    bool lossless = true;
+    QByteArray bytes = EncodeText(m_page, fitted, &lossless);
+    if (fitted != text || !lossless)
+        ++m_replacedTexts;
     while (bytes.size() > f.length && bytes.endsWith(' '))
         bytes.chop(1);
     if (bytes.size() > f.length)
@@ -266,7 +270,7 @@ void DbfTable::setNumber(int field, double number) {
         return;
     }
     QByteArray digits = QByteArray::number(number, 'f', f.decimals);
-    if (!std::isfinite(number) || digits.size() > f.length)
+    if (!FitsNumericField(number, f.length, f.decimals))
         throw DbfError(QStringLiteral("Число %1 не помещается в поле %2 (ширина %3)")
                            .arg(QString::fromLatin1(digits), f.name)
                            .arg(f.length));

@@ -58,9 +58,12 @@ public:
 
     // A new blank record at the end; a record being edited is posted first.
     void append();
-    // Text longer than its field is cut to it and counted in cutTexts().
+    // Text longer than its field is cut to it and counted in cutTexts(); characters the
+    // file's code page lacks become their nearest equivalents (or '?'), counted in
+    // replacedTexts().
     void setText(int field, const QString& text);
     int cutTexts() const { return m_cutTexts; }
+    int replacedTexts() const { return m_replacedTexts; }
     void setNumber(int field, double number); // throws DbfError when it does not fit
     void setValue(int field, const QVariant& value);
     void setValue(const QString& name, const QVariant& v) { setValue(fieldByName(name), v); }
@@ -100,6 +103,7 @@ private:
     DbfMemo m_memo;
     qint64 m_live = 0;
     int m_cutTexts = 0;
+    int m_replacedTexts = 0;
     qint64 m_pos = 0;
     bool m_bof = true;
     bool m_editing = false;

@@ -3,12 +3,14 @@
 #include "DbError.h"
 #include "DbStatement.h"
 #include "DbTransaction.h"
+#include "Helpers.h"
 #include "Prompter.h"
 #include "ServerErrors.h"
 #include "TdmMSSQL.h"
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 AggregationController::AggregationController(TdmMSSQL& dm, Prompter& prompter,
@@ -18,9 +20,12 @@ AggregationController::AggregationController(TdmMSSQL& dm, Prompter& prompter,
 OutlineDescriptor AggregationController::Descriptor(int numAgr, const QString& userName) {
     OutlineDescriptor d = OutlineDescriptor::Aggregation(numAgr, userName);
     const QString kod = QStringLiteral("KOD%1").arg(numAgr);
-    d.deleteFirst = {QStringLiteral("UPDATE ELM SET %1 = Null WHERE %1 = :p_KodFolder").arg(kod),
-                     QStringLiteral("DELETE FROM FD_OPERAGR WHERE %1 = :p_KodFolder").arg(kod),
-                     QStringLiteral("DELETE FROM FD_DOLGAGR WHERE %1 = :p_KodFolder").arg(kod)};
+    // A fund row holds 0 for every directory it is not aggregated over: a node whose
+    // code is 0 must never take those rows along.
+    d.deleteFirst = {
+        QStringLiteral("UPDATE ELM SET %1 = Null WHERE %1 = :p_KodFolder").arg(kod),
+        QStringLiteral("DELETE FROM FD_OPERAGR WHERE %1 = :p_KodFolder AND %1 <> 0").arg(kod),
+        QStringLiteral("DELETE FROM FD_DOLGAGR WHERE %1 = :p_KodFolder AND %1 <> 0").arg(kod)};
     d.spOneOnDelete = {QStringLiteral("spOneUELM")};
     return d;
 }
@@ -37,13 +42,9 @@ bool AggregationController::deleteNode() {
     return m_engine.DeleteOutlineSubtree();
 }
 
-QString AggregationController::codeText(double code) {
-    return QLocale::c().toString(code, 'g', 15);
-}
-
 QString AggregationController::codeText() const {
     const OutlineNode* node = m_engine.tree().current();
-    return node ? codeText(m_engine.keyOf(node)) : QString();
+    return node ? CodeText(m_engine.keyOf(node)) : QString();
 }
 
 AggregationController::CodeEdit AggregationController::changeCode(const QString& typed) {
@@ -51,7 +52,7 @@ AggregationController::CodeEdit AggregationController::changeCode(const QString&
     if (!node)
         return CodeEdit::Unchanged;
     const double old = m_engine.keyOf(node);
-    if (typed.trimmed() == codeText(old))
+    if (typed.trimmed() == CodeText(old))
         return CodeEdit::Unchanged;
     if (!m_engine.BeginCommand())
         return CodeEdit::Reloaded;
@@ -71,12 +72,24 @@ AggregationController::CodeEdit AggregationController::changeCode(const QString&
         return CodeEdit::Unchanged;
     try {
         RunInTransaction(m_dm.dbMain, [&] {
-            DbProcedure& sp = m_dm.storedProc(QStringLiteral("spUpdateKodAgr"));
-            sp.clearParams();
-            sp.setParam(QStringLiteral("KOD_FOLDER"), old);
-            sp.setParam(QStringLiteral("NUM_AGR"), m_numAgr);
-            sp.setParam(QStringLiteral("KOD_FOLDER_NEW"), code);
-            sp.execute();
+            if (old == 0) {
+                // The procedure would re-key every fund row holding 0, which belongs to
+                // other directories; a node of code 0 has no rows of its own there.
+                DbStatement& st = m_dm.query(QStringLiteral("quCommonMAIN"));
+                st.setSql(QStringLiteral("UPDATE AGR SET KODFOLDER = :NEW_KOD "
+                                         "WHERE KODFOLDER = 0 AND NUMAGR = :NUM_AGR"));
+                st.clearParams();
+                st.setParam(QStringLiteral("NEW_KOD"), code);
+                st.setParam(QStringLiteral("NUM_AGR"), m_numAgr);
+                st.execute();
+            } else {
+                DbProcedure& sp = m_dm.storedProc(QStringLiteral("spUpdateKodAgr"));
+                sp.clearParams();
+                sp.setParam(QStringLiteral("KOD_FOLDER"), old);
+                sp.setParam(QStringLiteral("NUM_AGR"), m_numAgr);
+                sp.setParam(QStringLiteral("KOD_FOLDER_NEW"), code);
+                sp.execute();
+            }
             // The reference from ELM carries memberships along; objects of a
             // database made without it are carried here, in the same transaction.
             DbStatement& st = m_dm.query(QStringLiteral("quCommonMAIN"));
@@ -95,7 +108,7 @@ AggregationController::CodeEdit AggregationController::changeCode(const QString&
                              QStringLiteral(" корректировка кода объекта запрещена"));
         else if (IsPrimaryKeyViolation(e.message()) ||
                  e.message().toUpper().contains(QLatin1String("UNIQUE")))
-            m_prompter.error(QStringLiteral("Код %1 уже есть в справочнике").arg(codeText(code)));
+            m_prompter.error(QStringLiteral("Код %1 уже есть в справочнике").arg(CodeText(code)));
         else
             m_prompter.error(WithServerText(
                 QStringLiteral("Ошибка при корректировке кода объекта. Повторите..."),
@@ -116,7 +129,8 @@ double AggregationController::maxCode() {
     st.open();
     const double max = st.isEmpty() ? 0 : st.value(0).toDouble();
     st.close();
-    return max;
+    // Codes below 1 are no codes: a directory of such nodes only continues from 0.
+    return std::max(max, 0.0);
 }
 
 void AggregationController::progress(int done, int total) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OutlineEngine.h"
+#include "RecodingProtocol.h"
 
 #include <QString>
 
@@ -30,7 +31,6 @@ public:
 
     // The selected node's code as the code box shows it ("12", "2.5"); empty without one.
     QString codeText() const;
-    static QString codeText(double code);
     enum class CodeEdit {
         Unchanged, // nothing typed, or the stored code again
         Stored,
@@ -41,13 +41,18 @@ public:
     CodeEdit changeCode(const QString& typed);
 
     bool exportNodes();
+    // Nodes whose codes are taken or below 1 are stored under new codes and listed in the
+    // protocol, shown after the import.
     bool importNodes();
+    void setProtocolShower(RecodingProtocol::Shower shower) { m_showProtocol = std::move(shower); }
+    const QString& lastProtocol() const { return m_protocol.text(); }
     using Progress = std::function<void(int done, int total)>;
     void setProgress(Progress progress) { m_progress = std::move(progress); }
 
     QString userName() const;
 
 private:
+    // The largest code of the directory, 0 when it has none above 0.
     double maxCode();
     void progress(int done, int total);
 
@@ -56,4 +61,6 @@ private:
     OutlineEngine<double>& m_engine;
     int m_numAgr;
     Progress m_progress;
+    RecodingProtocol::Shower m_showProtocol;
+    RecodingProtocol m_protocol{QStringLiteral("Наименование объекта")};
 };

@@ -7,6 +7,7 @@
 #include "DbTransaction.h"
 #include "DbfError.h"
 #include "DbfTable.h"
+#include "Helpers.h"
 #include "Prompter.h"
 #include "ServerErrors.h"
 #include "TdmMSSQL.h"
@@ -17,9 +18,10 @@
 namespace {
 
 struct NodeRecord {
-    double code = 0;
+    double code = 0; // blank and not a number read as 0
     QString name;
     int level = 1;
+    QString codeRead; // the code field as the file gives it, for the protocol
 };
 
 bool isDuplicate(const QString& message) {
@@ -36,7 +38,7 @@ bool AggregationController::exportNodes() {
         for (ds.first(); !ds.eof(); ds.next())
             nodes.push_back({ds.value(QStringLiteral("KODFOLDER")).toDouble(),
                              ds.value(QStringLiteral("NAMEFOLDER")).toString(),
-                             ds.value(QStringLiteral("NLEVEL")).toInt()});
+                             ds.value(QStringLiteral("NLEVEL")).toInt(), QString()});
     } catch (const DbError& e) {
         m_prompter.error(
             WithServerText(QStringLiteral("Ошибка при сохранении. Повторите..."), e.message()));
@@ -70,6 +72,7 @@ bool AggregationController::exportNodes() {
 }
 
 bool AggregationController::importNodes() {
+    m_protocol.clear();
     if (!m_engine.BeginCommand())
         return false;
     const QString path = m_prompter.openFileName(QStringLiteral("Открыть внешний файл"), QString(),
@@ -94,7 +97,7 @@ bool AggregationController::importNodes() {
             return false;
         }
         for (t.first(); !t.eof(); t.next())
-            records.push_back({t.number(0), t.text(1), int(t.integer(2))});
+            records.push_back({t.number(0), t.text(1), int(t.integer(2)), t.text(0).trimmed()});
     } catch (const DbfError& e) {
         m_prompter.error(
             WithServerText(QStringLiteral("Ошибка при открытии. Повторите..."), e.message()));
@@ -125,13 +128,23 @@ bool AggregationController::importNodes() {
     try {
         for (const NodeRecord& r : records) {
             npp += step;
-            try {
-                store(r.code, r);
-            } catch (const DbError& e) {
-                if (!isDuplicate(e.message()))
-                    throw;
+            // A code below 1 is no code (fund rows hold 0 for "not this directory"): it
+            // is replaced like a taken one.
+            bool stored = false;
+            if (r.code > 0) {
                 try {
-                    store(maxCode() + 1, r);
+                    store(r.code, r);
+                    stored = true;
+                } catch (const DbError& e) {
+                    if (!isDuplicate(e.message()))
+                        throw;
+                }
+            }
+            if (!stored) {
+                const double code = maxCode() + 1;
+                try {
+                    store(code, r);
+                    m_protocol.add(r.name, r.codeRead, CodeText(code));
                 } catch (const DbError& again) {
                     if (IsRightsError(again.message(), again.sqlCode()))
                         throw;
@@ -170,5 +183,7 @@ bool AggregationController::importNodes() {
     m_engine.BuildOutline();
     if (!m_engine.tree().isEmpty())
         m_engine.selectNode(m_engine.tree().topLevel(0));
+    if (!m_protocol.isEmpty() && m_showProtocol)
+        m_showProtocol(QStringLiteral("Протокол импорта независимых объектов"), m_protocol.text());
     return true;
 }

@@ -3,18 +3,15 @@
 #include "DbfTable.h"
 #include "Prompter.h"
 
-#include <QFileInfo>
-
 QString AskDbfSavePath(Prompter& prompter, const QString& caption) {
-    QString path =
-        prompter.saveFileName(caption, QString(), QStringLiteral("Файлы dBase (*.DBF)|*.DBF"));
-    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".DBF");
-    return path;
+    return prompter.savePath(caption, QStringLiteral("Файлы dBase (*.DBF)|*.DBF"),
+                             QStringLiteral("DBF"));
 }
 
 void TellCutTexts(Prompter& prompter, const DbfTable& table) {
     if (table.cutTexts() > 0)
         prompter.info(QStringLiteral("Тексты длиннее полей файла записаны не полностью: %1")
                           .arg(table.cutTexts()));
+    if (table.replacedTexts() > 0)
+        prompter.info(replacedTextsMessage(table.replacedTexts()));
 }

@@ -1,5 +1,7 @@
 #include "DirectoryWindowParts.h"
 
+#include "TfmProtocol.h"
+
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
@@ -27,6 +29,16 @@ QToolButton* addToolButton(QWidget* panel, const QString& hint, QStyle::Standard
     b->setAutoRaise(true);
     panel->layout()->addWidget(b);
     return b;
+}
+
+RecodingProtocol::Shower protocolShower(Prompter& prompter, QWidget* window) {
+    return [&prompter, window](const QString& caption, const QString& text) {
+        TfmProtocol protocol(prompter, window);
+        ProtocolText p;
+        p.start(caption, text);
+        protocol.setProtocol(p);
+        protocol.exec();
+    };
 }
 
 } // namespace DirectoryWindowParts

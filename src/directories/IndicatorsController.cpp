@@ -95,6 +95,12 @@ bool IndicatorsController::deleteRubric() {
             m_prompter.info(QStringLiteral("С разделом работают другие пользователи"));
             return false;
         }
+        for (OutlineNode* n : m_engine.tree().subtree(node))
+            if (const auto name =
+                    fundHolder(QStringLiteral("P.KODFOLDER = :K"), m_engine.keyOf(n))) {
+                m_prompter.error(rubricInFundsMessage(*name));
+                return false;
+            }
     } catch (const DbError& e) {
         m_prompter.error(
             WithServerText(QStringLiteral("Ошибка при удалении. Повторите..."), e.message()));
@@ -161,6 +167,17 @@ bool IndicatorsController::deleteIndicator() {
         return false;
     if (result == ChangeFlags::ChangedKeyLost) {
         m_prompter.info(QStringLiteral("Показатель удален другим пользователем. Повторите..."));
+        return false;
+    }
+    // Values in the aggregated funds have no reference to keep them: asked here for all.
+    try {
+        if (codeUsedByFunds(code.toInt())) {
+            m_prompter.error(inFundsMessage());
+            return false;
+        }
+    } catch (const DbError& e) {
+        m_prompter.error(
+            WithServerText(QStringLiteral("Ошибка при удалении. Повторите..."), e.message()));
         return false;
     }
     if (!m_elements.DeleteElement())
@@ -258,19 +275,28 @@ void IndicatorsController::setGenerator(int value) {
 }
 
 bool IndicatorsController::codeUsedByFunds(int code) {
+    return fundHolder(QStringLiteral("P.KODELMT = :K"), code).has_value();
+}
+
+std::optional<QString> IndicatorsController::fundHolder(const QString& condition,
+                                                        const QVariant& key) {
+    // Rows without an attribute hold 0 there, so a code 0 is looked for as the indicator
+    // only. Only our own table names and conditions reach the text.
+    QStringList uses;
+    for (const char* table : {"FD_OPERELM", "FD_DOLGELM", "FD_OPERAGR", "FD_DOLGAGR"})
+        uses << QStringLiteral("EXISTS (SELECT 1 FROM %1 F WHERE F.KODPOK = P.KODELMT OR "
+                               "(P.KODELMT <> 0 AND (F.KODPOK1 = P.KODELMT OR "
+                               "F.KODPOK2 = P.KODELMT)))")
+                    .arg(QLatin1String(table));
     DbStatement& st = m_dm.dbMain.statement(QStringLiteral("quFundUsePOK"));
-    for (const char* table : {"FD_OPERELM", "FD_DOLGELM", "FD_OPERAGR", "FD_DOLGAGR"}) {
-        // Only our own table names reach the text.
-        st.setSql(QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE KODPOK = :K OR KODPOK1 = :K "
-                                 "OR KODPOK2 = :K")
-                      .arg(QLatin1String(table)));
-        st.clearParams();
-        st.setParam(QStringLiteral("K"), code);
-        st.open();
-        const bool used = !st.isEmpty();
-        st.close();
-        if (used)
-            return true;
-    }
-    return false;
+    st.setSql(QStringLiteral("SELECT FIRST 1 P.NAMEFOLDER FROM POK P WHERE %1 AND (%2) "
+                             "ORDER BY P.NPP")
+                  .arg(condition, uses.join(QStringLiteral(" OR "))));
+    st.clearParams();
+    st.setParam(QStringLiteral("K"), key);
+    st.open();
+    const std::optional<QString> name =
+        st.isEmpty() ? std::nullopt : std::optional<QString>(st.value(0).toString().trimmed());
+    st.close();
+    return name;
 }

@@ -2,10 +2,12 @@
 
 #include "ElementDescriptor.h"
 #include "OutlineEngine.h"
+#include "RecodingProtocol.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 class ElementOperations;
@@ -57,16 +59,29 @@ public:
     // Exchange with a dBase file; the file is asked through the prompter.
     bool exportRubric();
     bool importRubric();
-    // Shows the import protocol (caption, text); the window shows it modally.
-    using ProtocolShower = std::function<void(const QString& caption, const QString& text)>;
+    // Shows the import protocol; the window shows it modally.
+    using ProtocolShower = RecodingProtocol::Shower;
     void setProtocolShower(ProtocolShower shower) { m_showProtocol = std::move(shower); }
     // Progress of an import: the count done and the count of records (0, 0: hidden).
     using Progress = std::function<void(int done, int total)>;
     void setProgress(Progress progress) { m_progress = std::move(progress); }
     // The last import's protocol text (empty when nothing was re-coded).
-    const QString& lastProtocol() const { return m_protocol; }
+    const QString& lastProtocol() const { return m_protocol.text(); }
+
+    // The largest code a user may give an indicator: what the directory file's code field
+    // holds (eight digits), far below the end of the code generator.
+    static constexpr int kMaxCode = 99999999;
+    static bool isValidCode(qint64 code) { return code > 0 && code <= kMaxCode; }
 
     QString userName() const;
+
+    static QString inFundsMessage() {
+        return QStringLiteral("Показатель не удален: в фондах данных хранятся его значения");
+    }
+    static QString rubricInFundsMessage(const QString& indicator) {
+        return QStringLiteral("Раздел не удален: в фондах данных хранятся значения показателя \"") +
+               indicator + QLatin1Char('"');
+    }
 
 private:
     friend class IndicatorImport;
@@ -77,6 +92,9 @@ private:
     int maxCode();
     void setGenerator(int value);
     bool codeUsedByFunds(int code);
+    // The name of the first indicator (in NPP order) meeting the condition on POK P that
+    // holds values in the data funds; nullopt when none does.
+    std::optional<QString> fundHolder(const QString& condition, const QVariant& key);
 
     TdmMSSQL& m_dm;
     Prompter& m_prompter;
@@ -90,5 +108,5 @@ private:
     int m_heldNpp = 0;
     ProtocolShower m_showProtocol;
     Progress m_progress;
-    QString m_protocol;
+    RecodingProtocol m_protocol{QStringLiteral("Наименование показателя")};
 };

@@ -11,8 +11,6 @@
 #include "ServerErrors.h"
 #include "TdmMSSQL.h"
 
-#include <climits>
-
 void IndicatorsController::attachGridEditing() {
     auto codeEdited = std::make_shared<bool>(false);
     m_rows.setApplier([this, codeEdited](const ElementRowSet& set, const ElementRowSet::Row& stored,
@@ -29,9 +27,16 @@ void IndicatorsController::attachGridEditing() {
                 m_prompter.error(QStringLiteral("Код показателя не может быть равен 0"));
                 throw IndicatorEditRefused();
             }
-            if (!ok || code < 0 || code > INT_MAX) {
+            if (!ok || code < 0) {
                 m_prompter.error(QStringLiteral("Код показателя должен быть целым положительным "
                                                 "числом"));
+                throw IndicatorEditRefused();
+            }
+            // New indicators take codes above the largest one: a code near the end of the
+            // generator would leave none for them.
+            if (code > kMaxCode) {
+                m_prompter.error(
+                    QStringLiteral("Код показателя не может быть больше %1").arg(kMaxCode));
                 throw IndicatorEditRefused();
             }
             row[keyColumn] = int(code);

@@ -17,8 +17,6 @@
 
 #include <QFileInfo>
 
-#include <climits>
-
 namespace {
 
 const QStringList kFileFields{QStringLiteral("NAMEFOLDER"), QStringLiteral("KODELMT"),
@@ -36,9 +34,10 @@ bool isUniqueViolation(const QString& message) {
 
 struct ImportRecord {
     QString name;
-    int code = 0;
+    qint64 code = 0; // stored only when it is a valid code
     QString alt;
     QString eiz;
+    QString codeRead; // the code field as the file gives it, for the protocol
 };
 
 } // namespace
@@ -58,7 +57,7 @@ bool IndicatorsController::exportRubric() {
         st.open();
         for (st.first(); !st.eof(); st.next())
             rows.push_back({st.value(0).toString(), st.value(1).toInt(), st.value(2).toString(),
-                            st.value(3).toString()});
+                            st.value(3).toString(), QString()});
         st.close();
     } catch (const DbError& e) {
         m_prompter.error(
@@ -71,13 +70,6 @@ bool IndicatorsController::exportRubric() {
     }
     const QString path = AskDbfSavePath(m_prompter, QStringLiteral("Экспорт показателей"));
     if (path.isEmpty())
-        return false;
-    // Answering no leaves the existing file as it is.
-    if (QFileInfo::exists(path) &&
-        m_prompter.ask(QStringLiteral("Файл \"") + QFileInfo(path).fileName() +
-                           QStringLiteral("\" уже существует. Заменить его?"),
-                       QuestionButtons::OkCancel, Answer::Cancel,
-                       Prompter::confirmationCaption()) != Answer::Ok)
         return false;
     try {
         DbfTable t = DbfTable::create(path, fileFields());
@@ -127,13 +119,14 @@ bool IndicatorsController::importRubric() {
         }
         bool firstRecord = true;
         for (t.first(); !t.eof(); t.next()) {
-            const ImportRecord r{t.text(0), int(qBound<qint64>(0, t.integer(1), qint64(INT_MAX))),
-                                 t.text(2), t.text(3)};
+            const ImportRecord r{t.text(0), t.integer(1), t.text(2), t.text(3),
+                                 t.text(1).trimmed()};
             if (firstRecord && r.code == 0) {
                 rubricName = r.name;
             } else {
                 records.push_back(r);
-                fileMax = qMax(fileMax, r.code);
+                if (isValidCode(r.code))
+                    fileMax = qMax(fileMax, int(r.code));
             }
             firstRecord = false;
         }
@@ -176,7 +169,6 @@ bool IndicatorsController::importRubric() {
         insert.setSql(QStringList{
             QStringLiteral("INSERT INTO POK (NAMEFOLDER,KODFOLDER,NPP,KODALT,EIZ,KODELMT)"),
             QStringLiteral("VALUES (:NAMEFOLDER,:KODFOLDER,:NPP,:KODALT,:EIZ,:KODELMT)")});
-        const int nameWidth = 34;
         int done = 0;
         for (const ImportRecord& r : records) {
             const int rowNpp = (done + 1) * step;
@@ -198,7 +190,8 @@ bool IndicatorsController::importRubric() {
                     return false;
                 }
             };
-            if (r.code <= 0 || !tryInsert(r.code)) {
+            // Codes outside the valid range are stored under new ones like taken codes.
+            if (!isValidCode(r.code) || !tryInsert(int(r.code))) {
                 // Another user may take codes meanwhile: each refused code moves on.
                 int code = maxCode() + 1;
                 for (int attempt = 0; !tryInsert(code); ++attempt) {
@@ -206,13 +199,7 @@ bool IndicatorsController::importRubric() {
                         throw DbError(QStringLiteral("Не удалось подобрать свободный код"));
                     code = qMax(code + 1, maxCode() + 1);
                 }
-                if (m_protocol.isEmpty())
-                    m_protocol = QStringLiteral("Наименование показателя            Код старый  "
-                                                "Код новый\r\n") +
-                                 QString(57, QLatin1Char('-')) + QStringLiteral("\r\n");
-                m_protocol += r.name.left(nameWidth).leftJustified(nameWidth) +
-                              QString::number(r.code).rightJustified(11) +
-                              QString::number(code).rightJustified(11) + QStringLiteral("\r\n");
+                m_protocol.add(r.name, r.codeRead, QString::number(code));
             }
             progress(++done, total);
         }
@@ -233,7 +220,7 @@ bool IndicatorsController::importRubric() {
     if (insertFailed)
         return false;
     if (!m_protocol.isEmpty() && m_showProtocol)
-        m_showProtocol(QStringLiteral("Протокол импорта показателей"), m_protocol);
+        m_showProtocol(QStringLiteral("Протокол импорта показателей"), m_protocol.text());
     progress(0, 0);
     try {
         RunInTransaction(m_dm.dbMain, [&] { setGenerator(maxCode() + 3); });

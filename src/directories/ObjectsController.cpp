@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -23,10 +24,6 @@ struct EditRefused : std::runtime_error {
 };
 
 const QString kChanged = QStringLiteral("Справочник изменен другим пользователем. Повторите...");
-
-QString codeText(double code) {
-    return QLocale::c().toString(code, 'g', 15);
-}
 
 } // namespace
 
@@ -171,7 +168,8 @@ double ObjectsController::maxCode() {
     st.open();
     const double max = st.isEmpty() ? 0 : st.value(0).toDouble();
     st.close();
-    return max;
+    // Codes below 1 are no codes: a list of such objects only continues from 0.
+    return std::max(max, 0.0);
 }
 
 int ObjectsController::nppInFront(int r) {
@@ -354,7 +352,7 @@ bool ObjectsController::mayChangeMemberships() {
     try {
         RunInTransaction(m_dm.dbMain, [&] {
             DbStatement& st = m_dm.query(QStringLiteral("quCommonMAIN"));
-            const QString code = codeText(key.toDouble());
+            const QString code = CodeText(key.toDouble());
             st.setSql(QStringLiteral("UPDATE ELM SET KODFOLDER = ") + code +
                       QStringLiteral(" WHERE KODFOLDER = ") + code);
             st.clearParams();

@@ -3,6 +3,7 @@
 #include "ChangeFlags.h"
 #include "ObjectFilter.h"
 #include "OutlineState.h"
+#include "RecodingProtocol.h"
 
 #include <QString>
 #include <QStringList>
@@ -66,8 +67,13 @@ public:
     // list, the cursor goes to the following object. False when nothing changed.
     bool followFilterAfterEdit();
 
+    // Memberships whose codes do not fit the file's fields are left out and listed.
     bool exportObjects();
+    // Objects whose codes are taken or below 1 are stored under new codes and listed in
+    // the protocol, shown after the import.
     bool importObjects();
+    void setProtocolShower(RecodingProtocol::Shower shower) { m_showProtocol = std::move(shower); }
+    const QString& lastProtocol() const { return m_protocol.text(); }
     using Progress = std::function<void(int done, int total)>;
     void setProgress(Progress progress) { m_progress = std::move(progress); }
 
@@ -85,6 +91,7 @@ private:
     int fullIndexOf(double key) const;
     void setNpp(double key, int npp);
     void renumber();
+    // The largest object code, 0 when there is none above 0.
     double maxCode();
     // The PELM check; false when the command must stop.
     bool unchanged(bool tellChanged);
@@ -103,4 +110,6 @@ private:
     int m_count = 0;
     std::vector<Entry> m_full;
     Progress m_progress;
+    RecodingProtocol::Shower m_showProtocol;
+    RecodingProtocol m_protocol{QStringLiteral("Наименование объекта")};
 };

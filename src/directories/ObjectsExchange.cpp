@@ -13,16 +13,15 @@
 #include "ServerErrors.h"
 #include "TdmMSSQL.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
 
 struct ObjectRecord {
-    double code = 0;
+    double code = 0; // blank and not a number read as 0
     QString name;
     QList<QVariant> kods;
+    QString codeRead; // the code field as the file gives it, for the protocol
 };
 
 bool isObjectsFile(const QList<DbfField>& fields) {
@@ -51,12 +50,21 @@ bool ObjectsController::exportObjects() {
     const QString path = AskDbfSavePath(m_prompter, QStringLiteral("Сохранить как внешний файл"));
     if (path.isEmpty())
         return false;
+    // Node codes have no bound: when one does not fit the usual N 10.4, the membership
+    // fields take the width of the object code. Every dBase reader takes the widths from
+    // the file's header, so nothing is lost on the way.
+    int kodWidth = 10;
+    for (int r = 0; r < m_rows.count(); ++r)
+        for (int n : attached()) {
+            const QVariant kod = m_rows.value(r, QStringLiteral("KOD%1").arg(n));
+            if (!kod.isNull() && !FitsNumericField(kod.toDouble(), 10, 4))
+                kodWidth = 20;
+        }
     QStringList fields{QStringLiteral("KodFolder;N;20;4"), QStringLiteral("NameFolder;C;200;0")};
     for (int j = 1; j <= attached().size(); ++j)
-        fields << QStringLiteral("Kod%1;N;10;4").arg(j);
+        fields << QStringLiteral("Kod%1;N;%2;4").arg(j).arg(kodWidth);
     try {
-        if (QFileInfo::exists(path) && !QFile::remove(path))
-            throw DbfError(QStringLiteral("Файл занят"));
+        // The file is replaced as a whole on save: a failure leaves the old one.
         DbfTable t = DbfTable::create(path, ParseFieldList(fields));
         for (int r = 0; r < m_rows.count(); ++r) {
             t.append();
@@ -71,7 +79,6 @@ bool ObjectsController::exportObjects() {
         t.save();
         TellCutTexts(m_prompter, t);
     } catch (const DbfError& e) {
-        QFile::remove(path);
         m_prompter.error(
             WithServerText(QStringLiteral("Ошибка при создании файла. Повторите..."), e.message()));
         return false;
@@ -80,6 +87,7 @@ bool ObjectsController::exportObjects() {
 }
 
 bool ObjectsController::importObjects() {
+    m_protocol.clear();
     if (m_filter.isActive()) {
         m_prompter.error(QStringLiteral("На справочнике действует фильтр\r\nИмпорт запрещен"));
         return false;
@@ -104,7 +112,7 @@ bool ObjectsController::importObjects() {
         }
         k = qMin(t.fieldCount() - 2, int(attached().size()));
         for (t.first(); !t.eof(); t.next()) {
-            ObjectRecord r{t.number(0), t.text(1), {}};
+            ObjectRecord r{t.number(0), t.text(1), {}, t.text(0).trimmed()};
             for (int j = 0; j < k; ++j) {
                 const qint64 kod = qint64(t.number(j + 2));
                 r.kods << (kod > 0 ? QVariant(double(kod)) : QVariant());
@@ -132,8 +140,10 @@ bool ObjectsController::importObjects() {
         for (ObjectRecord& r : records) {
             npp += m_state.nppStep;
             const int position = TruncToInt(npp, m_prompter);
-            double code = r.code;
-            bool recoded = false;
+            // A code below 1 is no object code (0 leaves a slot of a table empty): it is
+            // replaced like a taken one.
+            bool recoded = r.code <= 0;
+            double code = recoded ? maxCode() + 1 : r.code;
             bool membershipLost = false;
             // Each refusal changes the record (a new code, one membership fewer),
             // so the attempts end.
@@ -161,6 +171,8 @@ bool ObjectsController::importObjects() {
                     membershipLost = true;
                 }
             }
+            if (recoded)
+                m_protocol.add(r.name, r.codeRead, CodeText(code));
             lost += membershipLost ? 1 : 0;
             progress(++done, total);
         }
@@ -184,6 +196,8 @@ bool ObjectsController::importObjects() {
     } catch (const DbError& e) {
         m_prompter.error(e.message());
     }
+    if (!m_protocol.isEmpty() && m_showProtocol)
+        m_showProtocol(QStringLiteral("Протокол импорта подчиненных объектов"), m_protocol.text());
     if (!stop.isEmpty()) {
         m_prompter.error(stop);
         return false;

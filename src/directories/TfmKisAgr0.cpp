@@ -65,6 +65,7 @@ TfmKisAgr0::TfmKisAgr0(TdmMSSQL& dm, Prompter& prompter, int numAgr, const QStri
         pbImport->setMaximum(qMax(total, 1));
         pbImport->setValue(done);
     });
+    m_controller->setProtocolShower(DirectoryWindowParts::protocolShower(prompter, this));
     m_tree->binding().onCurrentShown = [this](OutlineNode*) { showCode(); };
 
     OutlineEngine<double>& e = m_tree->engine();

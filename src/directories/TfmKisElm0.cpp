@@ -53,6 +53,7 @@ TfmKisElm0::TfmKisElm0(TdmMSSQL& dm, Prompter& prompter, const QString& caption,
     tmGetAgr->setInterval(500);
 
     m_controller.attachGridEditing();
+    m_controller.setProtocolShower(DirectoryWindowParts::protocolShower(prompter, this));
     m_controller.setProgress([this](int done, int total) {
         pbImport->setVisible(total > 0);
         pbImport->setMaximum(qMax(total, 1));

@@ -7,7 +7,6 @@
 #include "Prompter.h"
 #include "TMyDBGrid.h"
 #include "TdmMSSQL.h"
-#include "TfmProtocol.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -69,8 +68,7 @@ TfmKisPok0::TfmKisPok0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     m_controller =
         std::make_unique<IndicatorsController>(dm, prompter, m_tree->engine(), m_elements);
     m_controller->attachGridEditing();
-    m_controller->setProtocolShower(
-        [this](const QString& caption, const QString& text) { showProtocol(caption, text); });
+    m_controller->setProtocolShower(DirectoryWindowParts::protocolShower(prompter, this));
     m_controller->setProgress([this](int done, int total) {
         pbImport->setVisible(total > 0);
         pbImport->setMaximum(qMax(total, 1));
@@ -244,14 +242,6 @@ void TfmKisPok0::deleteByMode() {
     m_paste->setEnabled(m_controller->holding());
 }
 
-void TfmKisPok0::showProtocol(const QString& caption, const QString& text) {
-    TfmProtocol protocol(m_prompter, this);
-    ProtocolText p;
-    p.start(caption, text);
-    protocol.setProtocol(p);
-    protocol.exec();
-}
-
 bool TfmKisPok0::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && watched == trvMaster &&
         m_controller->mode() == IndicatorsController::Mode::Indicators) {
@@ -261,7 +251,9 @@ bool TfmKisPok0::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == trvMaster && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    // The Enter that ends renaming a rubric reaches the tree too: it only ends the edit.
+    if (watched == trvMaster && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        !trvMaster->captionEditing()) {
         OutlineNode* node = m_tree->tree().current();
         if (node && node->hasChildren()) {
             QTreeWidgetItem* it = trvMaster->currentItem();

@@ -48,7 +48,6 @@ private:
     void addByMode();
     void deleteByMode();
     void menuAboutToShow();
-    void showProtocol(const QString& caption, const QString& text);
 
     TdmMSSQL& m_dm;
     Prompter& m_prompter;

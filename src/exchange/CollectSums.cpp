@@ -9,11 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
-using Key = QVarLengthArray<int, 16>;
+// Node codes need not be whole, so keys are kept as the database keeps them.
+using Key = QVarLengthArray<double, 16>;
 
 // Keys further apart in their leading column (the first node's code) are read in
 // separate runs, so that nodes 1 and 90 000 do not bring every node between.
@@ -50,7 +50,7 @@ QString fromWhere(bool operational, const QStringList& keys) {
 
 QByteArray bytesOf(const Key& key) {
     return QByteArray(reinterpret_cast<const char*>(key.data()),
-                      key.size() * qsizetype(sizeof(int)));
+                      key.size() * qsizetype(sizeof(double)));
 }
 
 // The server could not take a value as a number: the values are read and converted here.
@@ -63,8 +63,9 @@ bool IsConversionFailure(const QString& message) {
 
 } // namespace
 
-std::vector<std::pair<int, int>> CollectRequest::NodesOf(const CellRequest& cell, int aggrCount) {
-    std::vector<std::pair<int, int>> nodes;
+std::vector<std::pair<int, double>> CollectRequest::NodesOf(const CellRequest& cell,
+                                                            int aggrCount) {
+    std::vector<std::pair<int, double>> nodes;
     if (cell.object.type >= kObjectsDirectoryType)
         return nodes;
     bool unknown = false;
@@ -202,10 +203,9 @@ void CollectSums::runShape(const Shape& shape, const QList<int>& cols, const std
         for (int i = 0; i < keyCount; ++i) {
             const QVariant v = q.rowValue(r, i);
             const double d = v.toDouble();
-            if (v.isNull() || d != std::floor(d) ||
-                std::abs(d) > double(std::numeric_limits<int>::max()))
+            if (v.isNull() || !std::isfinite(d))
                 return false;
-            key[i] = int(d);
+            key[i] = d + 0.0; // -0 and 0 are one key
         }
         if (!wanted.contains(bytesOf(key)))
             return false;
@@ -236,7 +236,7 @@ void CollectSums::runShape(const Shape& shape, const QList<int>& cols, const std
 
     std::vector<std::pair<size_t, size_t>> runs{{0, 0}};
     for (size_t i = 1; i < keys.size(); ++i)
-        if (qint64(keys[i][0]) - keys[i - 1][0] > kLeadingGap) {
+        if (keys[i][0] - keys[i - 1][0] > kLeadingGap) {
             runs.back().second = i;
             runs.emplace_back(i, i);
         }
@@ -246,8 +246,8 @@ void CollectSums::runShape(const Shape& shape, const QList<int>& cols, const std
         std::vector<QVariant> objectParams;
         for (int i = 0; i < keyCount; ++i) {
             std::vector<QVariant>& params = i < m ? objectParams : fundParams;
-            int low = keys[from][i];
-            int high = low;
+            double low = keys[from][i];
+            double high = low;
             for (size_t k = from; k < to; ++k) {
                 low = std::min(low, keys[k][i]);
                 high = std::max(high, keys[k][i]);

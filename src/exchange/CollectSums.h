@@ -18,14 +18,14 @@ struct CollectRequest {
     CellRequest cell;
     // (directory type, node code), ascending by type; a later node of a type already
     // named replaces the earlier one.
-    std::vector<std::pair<int, int>> nodes;
+    std::vector<std::pair<int, double>> nodes; // directory, node code
     int row = 0;
     int col = 0;
 
     // The nodes of the request; empty when it names an object of the objects directory
     // or nothing that could be a node (a code without a directory type, a directory
     // beyond the aggrCount the database has).
-    static std::vector<std::pair<int, int>> NodesOf(const CellRequest& cell, int aggrCount);
+    static std::vector<std::pair<int, double>> NodesOf(const CellRequest& cell, int aggrCount);
 };
 
 // The sums many collect requests ask for, read with one aggregate statement per fund
@@ -65,7 +65,7 @@ private:
     static QByteArray keyOf(const CollectRequest& request);
     void readShape(const Shape& shape, const std::vector<const CollectRequest*>& requests);
     void runShape(const Shape& shape, const QList<int>& cols,
-                  const std::vector<QVarLengthArray<int, 16>>& keys, bool aggregate);
+                  const std::vector<QVarLengthArray<double, 16>>& keys, bool aggregate);
 
     DbConnection& m_db;
     QHash<QByteArray, Group> m_groups;

@@ -8,16 +8,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 QByteArray FundRows::keyBytes(const FundKey& key) {
     return QByteArray(reinterpret_cast<const char*>(key.data()),
-                      key.size() * qsizetype(sizeof(int)));
+                      key.size() * qsizetype(sizeof(double)));
 }
 
 QByteArray FundRows::rawKeyBytes(const FundKey& key) {
     return QByteArray::fromRawData(reinterpret_cast<const char*>(key.data()),
-                                   key.size() * qsizetype(sizeof(int)));
+                                   key.size() * qsizetype(sizeof(double)));
 }
 
 void FundRows::readStructure() {
@@ -109,7 +108,7 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
                   [](const FundKey& a, const FundKey& b) { return a[0] < b[0]; });
         std::vector<std::pair<size_t, size_t>> runs{{0, 0}};
         for (size_t i = 1; i < tableKeys.size(); ++i)
-            if (qint64(tableKeys[i][0]) - tableKeys[i - 1][0] > kLeadingGap) {
+            if (tableKeys[i][0] - tableKeys[i - 1][0] > kLeadingGap) {
                 runs.back().second = i;
                 runs.emplace_back(i, i);
             }
@@ -123,11 +122,9 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
             for (int i = 0; i < table.keyCount; ++i) {
                 const QVariant v = q.rowValue(r, i);
                 const double d = v.toDouble();
-                // A key the statements compare with "=" against whole numbers.
-                if (v.isNull() || d != std::floor(d) ||
-                    std::abs(d) > double(std::numeric_limits<int>::max()))
+                if (v.isNull() || !std::isfinite(d))
                     return false;
-                key[i] = int(d);
+                key[i] = d + 0.0; // -0 and 0 are one key
             }
             const QByteArray bytes = rawKeyBytes(key);
             if (!wanted.contains(bytes))
@@ -147,8 +144,8 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
         for (const auto& [from, to] : runs) {
             std::vector<QVariant> params;
             for (int i = 0; i < table.keyCount; ++i) {
-                int low = tableKeys[from][i];
-                int high = low;
+                double low = tableKeys[from][i];
+                double high = low;
                 for (size_t k = from; k < to; ++k) {
                     low = std::min(low, tableKeys[k][i]);
                     high = std::max(high, tableKeys[k][i]);

@@ -8,6 +8,7 @@
 #include "ExchangeStatements.h"
 #include "ExchangeView.h"
 #include "FundRows.h"
+#include "Helpers.h"
 #include "Prompter.h"
 #include "TdmMSSQL.h"
 #include "model/CellAddress.h"
@@ -291,8 +292,7 @@ void StoreController::reportError(const QString& message) {
     bool named = false;
     if (message.contains(QLatin1String("INTEGOBJO")) ||
         message.contains(QLatin1String("INTEGOBJD"))) {
-        p.error(where + QStringLiteral("объект с кодом ") +
-                QString::number(double(m_request.object.code)) +
+        p.error(where + QStringLiteral("объект с кодом ") + CodeText(m_request.object.code) +
                 QStringLiteral(" отсутствует в справочнике"));
         named = true;
     }

@@ -13,25 +13,26 @@ IdentVector readRow(IdentModel& model, int r, bool tidy) {
     v.indicator = model.rowCode(r, Slot::IndicatorCode);
     v.attr1 = model.rowCode(r, Slot::Attr1Code);
     v.attr2 = model.rowCode(r, Slot::Attr2Code);
-    auto element = [&](Slot code, Slot type) {
-        ElementRef e{model.rowCode(r, code), model.rowCode(r, type)};
+    auto element = [&](int cut) {
+        ElementRef e = model.rowElement(r, cut);
         if (tidy && e.code == 0 && e.type != 0) {
             e.type = 0;
-            book.setNumber(sheet, r, rowSlotColumn(type), 0);
+            book.setNumber(sheet, r, rowSlotColumn(cut < 0 ? Slot::ObjectType : cutTypeSlot(cut)),
+                           0);
         }
         return e;
     };
     // A row that loses its objects-directory type is no longer a subordinate object's
     // row; with those rows hidden it would stay hidden for good.
-    if (tidy && model.rowCode(r, Slot::Object) == 0 &&
+    if (tidy && model.rowElement(r).code == 0 &&
         model.rowCode(r, Slot::ObjectType) == kObjectsDirectoryType &&
         model.setting(Setting::HideSubordinate) != 0) {
         for (int s = 1; s <= model.instanceCount(); ++s)
             book.sheet(s).setRowHidden(r, false);
     }
-    v.object = element(Slot::Object, Slot::ObjectType);
+    v.object = element(-1);
     for (int k = 0; k < 4; ++k)
-        v.cuts[size_t(k)] = element(cutSlot(k), cutTypeSlot(k));
+        v.cuts[size_t(k)] = element(k);
     v.period = ParsePeriodBounds(model.rowPeriod(r, Slot::PeriodStart).entry,
                                  model.rowPeriod(r, Slot::PeriodEnd).entry);
     return v;
@@ -44,9 +45,9 @@ IdentVector readCol(IdentModel& model, int c, bool tidy) {
     v.indicator = model.colCode(c, Slot::IndicatorCode);
     v.attr1 = model.colCode(c, Slot::Attr1Code);
     v.attr2 = model.colCode(c, Slot::Attr2Code);
-    v.object = {model.colCode(c, Slot::Object), model.colCode(c, Slot::ObjectType)};
+    v.object = model.colElement(c);
     for (int k = 0; k < 4; ++k) {
-        ElementRef e{model.colCode(c, cutSlot(k)), model.colCode(c, cutTypeSlot(k))};
+        ElementRef e = model.colElement(c, k);
         if (tidy && e.code == 0 && e.type != 0) {
             e.type = 0;
             book.setNumber(sheet, model.colSlotRow(cutTypeSlot(k)), c, 0);
@@ -88,11 +89,9 @@ std::vector<IdentVector> EffectiveColumns(const IdentModel& model, const TableId
     title.indicator = model.titleCode(sheet, TitleRow::Indicator);
     title.attr1 = model.titleCode(sheet, TitleRow::Attr1);
     title.attr2 = model.titleCode(sheet, TitleRow::Attr2);
-    title.object = {model.titleCode(sheet, TitleRow::Object),
-                    model.titleCode(sheet, TitleRow::Object, kTitleExtraCol)};
+    title.object = model.titleElement(sheet);
     for (int k = 0; k < 4; ++k)
-        title.cuts[size_t(k)] = {model.titleCode(sheet, titleCutRow(k)),
-                                 model.titleCode(sheet, titleCutRow(k), kTitleExtraCol)};
+        title.cuts[size_t(k)] = model.titleElement(sheet, k);
     title.period = ParsePeriodBounds(model.titlePeriod(sheet, TitleRow::PeriodStart).entry,
                                      model.titlePeriod(sheet, TitleRow::PeriodEnd).entry);
 

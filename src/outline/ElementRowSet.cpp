@@ -3,6 +3,7 @@
 #include "DbConnection.h"
 #include "DbStatement.h"
 #include "DbTransaction.h"
+#include "Helpers.h"
 
 ElementRowSet::ElementRowSet(DbStatement& query, QObject* parent)
     : QAbstractTableModel(parent), m_query(query) {}
@@ -152,7 +153,12 @@ QVariant ElementRowSet::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     const QVariant v = value(index.row(), m_columns[index.column()].field);
-    return v.isNull() ? QVariant(QString()) : v;
+    if (v.isNull())
+        return QString();
+    // Codes are shown in full as typed, never as "3E+09".
+    if (role == Qt::DisplayRole && v.typeId() == QMetaType::Double)
+        return CodeText(v.toDouble());
+    return v;
 }
 
 QVariant ElementRowSet::headerData(int section, Qt::Orientation orientation, int role) const {

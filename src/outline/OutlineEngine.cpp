@@ -8,6 +8,7 @@
 #include "ServerErrors.h"
 #include "TdmMSSQL.h"
 
+#include <algorithm>
 #include <climits>
 
 template <class Key>
@@ -233,7 +234,8 @@ template <class Key> Key OutlineEngine<Key>::insertRow(int npp, int level) {
         ++m_statements;
         const QVariant top = max.isEmpty() ? QVariant() : max.value(0);
         max.close();
-        key = top.isNull() ? Key(1) : qvariant_cast<Key>(top) + Key(1);
+        // Codes below 1 are no codes: the new one is never 0.
+        key = top.isNull() ? Key(1) : std::max(qvariant_cast<Key>(top), Key(0)) + Key(1);
         p.setParam(QStringLiteral("KODFOLDER"), QVariant::fromValue(key));
     }
     p.setParam(QStringLiteral("NPP"), npp);

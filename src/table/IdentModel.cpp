@@ -5,6 +5,7 @@
 #include "model/Workbook.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace TableLayout;
 
@@ -74,6 +75,32 @@ int IdentModel::codeAt(int sheet, int row, int col) const {
     if (v.type != CellValue::Number)
         return 0;
     return TruncToInt(v.number, m_prompter);
+}
+
+double IdentModel::elementCodeAt(int sheet, int row, int col) const {
+    if (!m_book.hasSheet(sheet))
+        return 0;
+    const CellValue v = m_book.sheet(sheet).value(row, col);
+    if (v.type != CellValue::Number || !std::isfinite(v.number))
+        return 0;
+    return std::fabs(v.number);
+}
+
+ElementRef IdentModel::rowElement(int row, int cut) const {
+    const Slot code = cut < 0 ? Slot::Object : cutSlot(cut);
+    const Slot type = cut < 0 ? Slot::ObjectType : cutTypeSlot(cut);
+    return {elementCodeAt(rowIdentSheet(), row, rowSlotCol(code)), rowCode(row, type)};
+}
+
+ElementRef IdentModel::colElement(int col, int cut) const {
+    const Slot code = cut < 0 ? Slot::Object : cutSlot(cut);
+    const Slot type = cut < 0 ? Slot::ObjectType : cutTypeSlot(cut);
+    return {elementCodeAt(colIdentSheet(), colSlotRow(code), col), colCode(col, type)};
+}
+
+ElementRef IdentModel::titleElement(int sheet, int cut) const {
+    const TitleRow r = cut < 0 ? TitleRow::Object : titleCutRow(cut);
+    return {elementCodeAt(sheet, int(r), kTitleValueCol), titleCode(sheet, r, kTitleExtraCol)};
 }
 
 PeriodBound IdentModel::periodAt(int sheet, int row, int col) const {
@@ -286,15 +313,10 @@ CellIdent IdentModel::identify(int sheet, int row, int col) const {
                     titleCode(sheet, TitleRow::Attr1));
     id.attr2 = pick(rowCode(row, Slot::Attr2Code), colCode(col, Slot::Attr2Code),
                     titleCode(sheet, TitleRow::Attr2));
-    id.object = pickRef(
-        {rowCode(row, Slot::Object), rowCode(row, Slot::ObjectType)},
-        {colCode(col, Slot::Object), colCode(col, Slot::ObjectType)},
-        {titleCode(sheet, TitleRow::Object), titleCode(sheet, TitleRow::Object, kTitleExtraCol)});
+    id.object = pickRef(rowElement(row), colElement(col), titleElement(sheet));
     for (int i = 0; i < 4; ++i)
-        id.cuts[size_t(i)] = pickRef(
-            {rowCode(row, cutSlot(i)), rowCode(row, cutTypeSlot(i))},
-            {colCode(col, cutSlot(i)), colCode(col, cutTypeSlot(i))},
-            {titleCode(sheet, titleCutRow(i)), titleCode(sheet, titleCutRow(i), kTitleExtraCol)});
+        id.cuts[size_t(i)] =
+            pickRef(rowElement(row, i), colElement(col, i), titleElement(sheet, i));
     id.start = pickPeriod(rowPeriod(row, Slot::PeriodStart), colPeriod(col, Slot::PeriodStart),
                           titlePeriod(sheet, TitleRow::PeriodStart));
     id.end = pickPeriod(rowPeriod(row, Slot::PeriodEnd), colPeriod(col, Slot::PeriodEnd),

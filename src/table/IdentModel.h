@@ -12,7 +12,7 @@ class Workbook;
 // An object or cut: its code and the directory type beside it (99 = objects directory,
 // another positive number = the aggregation directory, 0 = none).
 struct ElementRef {
-    int code = 0;
+    double code = 0; // codes of nodes and objects need not be whole
     int type = 0;
     bool operator==(const ElementRef&) const = default;
 };
@@ -74,6 +74,10 @@ public:
     int rowCode(int row, Slot s) const;
     int colCode(int col, Slot s) const;
     int titleCode(int sheet, TitleRow r, int col = kTitleValueCol) const;
+    // An object with its directory type, or cut k (0 … 3) with its type, code in full.
+    ElementRef rowElement(int row, int cut = -1) const;
+    ElementRef colElement(int col, int cut = -1) const;
+    ElementRef titleElement(int sheet, int cut = -1) const;
     PeriodBound rowPeriod(int row, Slot s) const;
     PeriodBound colPeriod(int col, Slot s) const;
     PeriodBound titlePeriod(int sheet, TitleRow r) const;
@@ -107,6 +111,8 @@ public:
 
 private:
     int codeAt(int sheet, int row, int col) const;
+    // An element code as typed; a negative one counts as found (its magnitude).
+    double elementCodeAt(int sheet, int row, int col) const;
     PeriodBound periodAt(int sheet, int row, int col) const;
     void writeLayout(int start, int value);
 

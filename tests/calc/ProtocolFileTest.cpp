@@ -108,13 +108,11 @@ TEST(ProtocolWindowTest, SavesOpensAndRefusesWhatItCannotRead) {
     ASSERT_TRUE(window.fileSave());
     EXPECT_EQ(window.documentName(), rtf);
     prompter.clear();
-    prompter.file(rtf).answer(Answer::No);
+    prompter.file(rtf).answer(Answer::Cancel);
     EXPECT_FALSE(window.fileSaveAs());
-    // The dialog, then one question, the window's own.
-    EXPECT_EQ(prompter.texts(),
-              (QStringList{QStringLiteral("Сохранить как"),
-                           QStringLiteral("Файл ") + rtf +
-                               QStringLiteral(" уже существует.\r\nЗаменить его ?")}));
+    // The dialog, then one question, the program's own.
+    EXPECT_EQ(prompter.texts(), (QStringList{QStringLiteral("Сохранить как"),
+                                             Prompter::replaceQuestion(QStringLiteral("p.rtf"))}));
 
     const QString txt = dir.filePath(QStringLiteral("p.txt"));
     ASSERT_TRUE(window.saveFile(txt));

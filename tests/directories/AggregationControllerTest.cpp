@@ -174,3 +174,83 @@ TEST_F(AggregationTest, AChangeByAnotherProgramIsSeenBeforeDeleting) {
                   .toInt(),
               1);
 }
+
+// A file from elsewhere brings nodes coded 0, negative or blank; an older database still
+// holds a node coded 0. Neither may ever take the fund rows of another directory along.
+TEST_F(AggregationTest, CodesBelowOneAreRecodedAndNeverMatchOtherDirectoriesFunds) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("AGR.DBF"));
+    {
+        DbfTable t = DbfTable::create(path, ParseFieldList({QStringLiteral("KodFolder;N;20;4"),
+                                                            QStringLiteral("NameFOLDER;C;140;0"),
+                                                            QStringLiteral("nLevel;N;10;0")}));
+        const std::vector<std::pair<QVariant, QString>> nodes{
+            {0.0, QStringLiteral("Нулевой")},
+            {-7.0, QStringLiteral("Отрицательный")},
+            {QVariant(), QStringLiteral("Без кода")},
+            {12.5, QStringLiteral("Дробный")}};
+        for (const auto& [code, name] : nodes) {
+            t.append();
+            if (!code.isNull())
+                t.setNumber(0, code.toDouble());
+            t.setText(1, name);
+            t.setNumber(2, 1);
+        }
+        t.save();
+    }
+    const int others = rows("KOD1 = 0");
+    const int second = rows("KOD2 IN (2, 3, 4)");
+    ASSERT_GE(others, 4);
+    AgrWindowModel m(*m_a, 1);
+    QString protocol;
+    m.controller.setProtocolShower([&](const QString& caption, const QString& text) {
+        protocol = caption + QLatin1Char('\n') + text;
+    });
+    m_a->prompter.file(path);
+    ASSERT_TRUE(m.controller.importNodes()) << m_a->messages().join('|').toStdString();
+    EXPECT_TRUE(m_a->messages().isEmpty()) << m_a->messages().join('|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT KODFOLDER FROM AGR WHERE NUMAGR = 1 ORDER BY NPP")),
+              (QVariantList{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 12.5}));
+    const auto line = [](const char* name, const char* read, const char* stored) {
+        return QString::fromUtf8(name).leftJustified(34) +
+               QString::fromUtf8(read).rightJustified(11) +
+               QString::fromUtf8(stored).rightJustified(11) + QStringLiteral("\r\n");
+    };
+    EXPECT_EQ(protocol,
+              QStringLiteral("Протокол импорта независимых объектов\n"
+                             "Наименование объекта               Код старый  Код новый\r\n") +
+                  QString(57, QLatin1Char('-')) + QStringLiteral("\r\n") +
+                  line("Нулевой", "0.0000", "5") + line("Отрицательный", "-7.0000", "6") +
+                  line("Без кода", "", "7"));
+
+    // A node coded 0 left by an older import: deleting it or giving it a code leaves
+    // every fund row of directory 2 (whose KOD1 is 0) where it was.
+    exec(QStringLiteral("INSERT INTO AGR (KODFOLDER, NUMAGR, NAMEFOLDER, NPP, NLEVEL) "
+                        "VALUES (0, 1, 'Старый', 5000, 1)"));
+    m.engine.closeDataset();
+    m.engine.BuildOutline();
+    ASSERT_TRUE(m.engine.selectKey(0.0));
+    EXPECT_EQ(m.controller.changeCode(QStringLiteral("40")),
+              AggregationController::CodeEdit::Stored);
+    EXPECT_EQ(rows("KOD1 = 0"), others);
+    EXPECT_EQ(rows("KOD1 = 40"), 0);
+    exec(QStringLiteral("UPDATE AGR SET KODFOLDER = 0 WHERE KODFOLDER = 40 AND NUMAGR = 1"));
+    m.engine.closeDataset();
+    m.engine.BuildOutline();
+    ASSERT_TRUE(m.engine.selectKey(0.0));
+    m_a->prompter.answer(Answer::Yes);
+    ASSERT_TRUE(m.controller.deleteNode()) << m_a->messages().join('|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM AGR WHERE NUMAGR = 1 AND KODFOLDER = 0")),
+              0);
+    EXPECT_EQ(rows("KOD1 = 0"), others);
+    EXPECT_EQ(rows("KOD2 IN (2, 3, 4)"), second);
+
+    // A directory whose only codes are below 1 still adds its next node as 1.
+    exec(QStringLiteral("UPDATE AGR SET KODFOLDER = -KODFOLDER WHERE NUMAGR = 3"));
+    exec(QStringLiteral("INSERT INTO AGR (KODFOLDER, NUMAGR, NAMEFOLDER, NPP, NLEVEL) "
+                        "VALUES (-1, 3, 'Минус', 100, 1)"));
+    AgrWindowModel third(*m_a, 3);
+    ASSERT_TRUE(third.engine.BeginCommand() && third.engine.AddOutlineNode());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MAX(KODFOLDER) FROM AGR WHERE NUMAGR = 3")).toDouble(),
+              1.0);
+}

@@ -162,14 +162,41 @@ TEST_F(IndicatorsTest, ARubricInUseBelowIsNotDeleted) {
     EXPECT_EQ(m_a->messages(),
               QStringList{QStringLiteral("С разделом работают другие пользователи")});
     exec(*m_fact, QStringLiteral("UPDATE RUB SET ISINUSE = 0"));
-    // Its indicators have fund rows: the server refuses, the rubric stays.
+    // Its indicators have fund rows: the user is told which one, before being asked.
     m_a->prompter.clear();
-    m_a->prompter.answer(Answer::Yes);
     EXPECT_FALSE(m_a->controller.deleteRubric());
-    EXPECT_EQ(m_a->messages().first(),
-              QStringLiteral("Вы действительно хотите удалить раздел и все его показатели ?"));
+    EXPECT_EQ(m_a->messages(), QStringList{IndicatorsController::rubricInFundsMessage(
+                                   QStringLiteral("Число коек - всего"))})
+        << m_a->messages().join('|').toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RUB WHERE KODFOLDER IN (1, 2)")).toInt(),
               2);
+    // An indicator whose values are kept in the aggregated funds only (no reference
+    // guards those) and one used as an attribute are kept alike.
+    exec(*m_fact, QStringLiteral("INSERT INTO FD_OPERAGR (KOD1, KOD2, KODPOK, KODPOK1, KODPOK2, "
+                                 "GOD, D1) VALUES (1, 0, 22, 0, 0, 2024, '5')"));
+    ASSERT_TRUE(m_a->open(5)); // 19 and 20 are attributes of the funds, 21 is free
+    for (int row : {3, 0, 2}) {
+        m_a->rows.setCurrentRow(row);
+        m_a->prompter.clear();
+        m_a->prompter.answer(Answer::Yes);
+        const bool deleted = m_a->controller.deleteIndicator();
+        EXPECT_EQ(deleted, row == 2) << row;
+        if (!deleted) {
+            EXPECT_EQ(m_a->messages().last(), IndicatorsController::inFundsMessage()) << row;
+        }
+    }
+    EXPECT_EQ(column(*m_fact, QStringLiteral("SELECT KODELMT FROM POK WHERE KODFOLDER = 5 "
+                                             "ORDER BY NPP")),
+              (QVariantList{19, 20, 22}));
+    // With none of its indicators in the funds a rubric goes.
+    exec(*m_fact, QStringLiteral("DELETE FROM FD_OPERAGR WHERE KODPOK = 22"));
+    exec(*m_fact, QStringLiteral("UPDATE POK SET KODFOLDER = 4 WHERE KODFOLDER = 5 AND "
+                                 "KODELMT IN (19, 20)"));
+    m_a->controller.enterTree();
+    ASSERT_TRUE(m_a->engine.selectKey(5));
+    m_a->prompter.clear();
+    m_a->prompter.answer(Answer::Yes);
+    EXPECT_TRUE(m_a->controller.deleteRubric()) << m_a->messages().join('|').toStdString();
 }
 
 TEST_F(IndicatorsTest, ExportThenImportRecodesEveryIndicator) {
@@ -323,4 +350,60 @@ TEST_F(IndicatorsTest, ACodeTakenByAnotherUserMeanwhileIsPassedOver) {
         scalar(QStringLiteral("SELECT NAMEFOLDER FROM POK WHERE KODELMT = :C"), {{"C", next + 1}})
             .toString(),
         QStringLiteral("Занятый"));
+}
+
+// Codes no file or generator could carry are refused when typed and replaced when read;
+// the protocol shows the code the file gave, a negative one included.
+TEST_F(IndicatorsTest, CodesOutOfRangeAreRefusedTypedAndReplacedRead) {
+    ASSERT_TRUE(m_a->open(5)); // 22 is free of fund values
+    const int generatorBefore = generator();
+    EXPECT_FALSE(m_a->type(3, "KodElmt", QStringLiteral("2147483647")));
+    EXPECT_EQ(m_a->messages(),
+              QStringList{QStringLiteral("Код показателя не может быть больше 99999999")});
+    EXPECT_EQ(generator(), generatorBefore);
+    m_a->prompter.clear();
+    EXPECT_TRUE(m_a->type(3, "KodElmt", QStringLiteral("5000")));
+    EXPECT_EQ(generator(), 5000);
+
+    const QString path = file("WIDE.DBF");
+    writeFile(path,
+              {QStringLiteral("NameFolder;C;150;0"), QStringLiteral("KodElmt;N;12;0"),
+               QStringLiteral("KodAlt;C;20;0"), QStringLiteral("Eiz;C;12;0")},
+              {{QStringLiteral("Минус"), -5, QString(), QString()},
+               {QStringLiteral("Предельный"), 2147483647, QString(), QString()},
+               {QStringLiteral("Свободный"), 800, QString(), QString()}});
+    m_a->controller.enterTree();
+    m_a->prompter.clear();
+    m_a->prompter.file(path);
+    ASSERT_TRUE(m_a->controller.importRubric()) << m_a->messages().join('|').toStdString();
+    const auto line = [](const QString& name, const QString& read, int stored) {
+        return name.leftJustified(34) + read.rightJustified(11) +
+               QString::number(stored).rightJustified(11) + QStringLiteral("\r\n");
+    };
+    EXPECT_EQ(m_a->protocolText,
+              kHeader + line(QStringLiteral("Минус"), QStringLiteral("-5"), 5001) +
+                  line(QStringLiteral("Предельный"), QStringLiteral("2147483647"), 5002));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM POK WHERE KODELMT = 800")).toInt(), 1);
+    EXPECT_EQ(generator(), 5002 + 3);
+
+    // Exported again, the names in Windows punctuation are told as changed; the one
+    // question about the existing file comes from the program, in Russian.
+    exec(*m_fact, QStringLiteral("UPDATE POK SET NAMEFOLDER = 'Койки «дневные» — всего' "
+                                 "WHERE KODELMT = 800"));
+    const int rubric = scalar(QStringLiteral("SELECT MAX(KODFOLDER) FROM RUB")).toInt();
+    m_a->engine.closeDataset();
+    m_a->engine.BuildOutline();
+    ASSERT_TRUE(m_a->engine.selectKey(rubric));
+    m_a->prompter.clear();
+    m_a->prompter.file(path).answer(Answer::Ok);
+    ASSERT_TRUE(m_a->controller.exportRubric()) << m_a->messages().join('|').toStdString();
+    EXPECT_EQ(m_a->messages(),
+              (QStringList{Prompter::replaceQuestion(QStringLiteral("WIDE.DBF")),
+                           QStringLiteral("Знаки, которых нет в кодировке файла (DOS 866), "
+                                          "заменены близкими по виду в текстах: 1")}));
+    DbfTable t = DbfTable::open(path);
+    for (t.first(); !t.eof() && t.integer(1) != 800; t.next()) {
+    }
+    ASSERT_FALSE(t.eof());
+    EXPECT_EQ(t.text(0), QStringLiteral("Койки \"дневные\" - всего"));
 }

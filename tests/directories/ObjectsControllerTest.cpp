@@ -1,7 +1,9 @@
 #include "ObjectsController.h"
 #include "AggregationFixture.h"
+#include "DbfSavePath.h"
 #include "DbfTable.h"
 #include "ElementRowSet.h"
+#include "Prompter.h"
 
 #include <QTemporaryDir>
 
@@ -263,4 +265,78 @@ TEST_F(ObjectsTest, AnotherProgramsChangeIsShownBeforeAdding) {
     EXPECT_EQ(mine.rows.count(), 9);
     ASSERT_TRUE(mine.controller.addObject());
     EXPECT_EQ(mine.current(), 10.0);
+}
+
+// Codes beyond the usual widths travel whole through the grid, the file and back; codes
+// below 1 get new ones; a name in Windows punctuation reaches the DOS file readable.
+TEST_F(ObjectsTest, LargeCodesAndCodesBelowOneTravelThroughTheFile) {
+    exec(QStringLiteral("INSERT INTO AGR (KODFOLDER, NUMAGR, NAMEFOLDER, NPP, NLEVEL) "
+                        "VALUES (3000000000, 1, 'Дальний район', 5000, 1)"));
+    exec(QStringLiteral("UPDATE ELM SET KOD1 = 3000000000, NAMEFOLDER = "
+                        "'Больница «Надежда» — филиал' WHERE KODFOLDER = 2"));
+    ElmModel m(*m_a);
+    ASSERT_TRUE(m.rows.locate(QStringLiteral("KODFOLDER"), 2.0));
+    const int row = m.rows.currentRow();
+    EXPECT_EQ(m.rows.data(m.rows.index(row, 2), Qt::DisplayRole).toString(),
+              QStringLiteral("3000000000"));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ELM.DBF"));
+    m_a->prompter.file(path);
+    ASSERT_TRUE(m.controller.exportObjects()) << m_a->messages().join('|').toStdString();
+    EXPECT_EQ(m_a->messages(), QStringList{replacedTextsMessage(1)});
+    {
+        DbfTable t = DbfTable::open(path);
+        ASSERT_EQ(t.fieldCount(), 4);
+        EXPECT_EQ(t.header().fields[2].length, 20);
+        EXPECT_EQ(t.header().fields[3].length, 20);
+        t.first();
+        t.next();
+        EXPECT_EQ(t.number(0), 2.0);
+        EXPECT_EQ(t.text(1), QStringLiteral("Больница \"Надежда\" - филиал"));
+        EXPECT_EQ(t.number(2), 3000000000.0);
+    }
+    // Onto the same file: asked once; Cancel leaves the file.
+    m_a->prompter.clear();
+    m_a->prompter.file(path).answer(Answer::Cancel);
+    EXPECT_FALSE(m.controller.exportObjects());
+    EXPECT_EQ(m_a->messages(), QStringList{Prompter::replaceQuestion(QStringLiteral("ELM.DBF"))});
+    EXPECT_EQ(DbfTable::open(path).recordCount(), 8);
+
+    const QString in = dir.filePath(QStringLiteral("IN.DBF"));
+    {
+        DbfTable t = DbfTable::create(in, ParseFieldList({QStringLiteral("KODFOLDER;N;20;4"),
+                                                          QStringLiteral("NAMEFOLDER;C;200;0"),
+                                                          QStringLiteral("KOD1;N;20;4")}));
+        auto add = [&](double code, const char* name, double kod1) {
+            t.append();
+            t.setNumber(0, code);
+            t.setText(1, QString::fromUtf8(name));
+            t.setNumber(2, kod1);
+        };
+        add(0, "Ноль", 1);
+        add(-3, "Минус", 2);
+        add(3000000001.0, "Дальняя", 3000000000.0);
+        t.save();
+    }
+    QString protocol;
+    m.controller.setProtocolShower([&](const QString&, const QString& text) { protocol = text; });
+    m_a->prompter.clear();
+    m_a->prompter.file(in);
+    ASSERT_TRUE(m.controller.importObjects()) << m_a->messages().join('|').toStdString();
+    EXPECT_TRUE(m_a->messages().isEmpty()) << m_a->messages().join('|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("SELECT KODFOLDER FROM ELM WHERE NPP > 800 ORDER BY NPP")),
+              (QVariantList{9.0, 10.0, 3000000001.0}));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT KOD1 FROM ELM WHERE KODFOLDER = 3000000001")).toDouble(),
+        3000000000.0);
+    const auto line = [](const char* name, const char* read, const char* stored) {
+        return QString::fromUtf8(name).leftJustified(34) +
+               QString::fromUtf8(read).rightJustified(11) +
+               QString::fromUtf8(stored).rightJustified(11) + QStringLiteral("\r\n");
+    };
+    EXPECT_EQ(protocol,
+              QStringLiteral("Наименование объекта               Код старый  Код новый\r\n") +
+                  QString(57, QLatin1Char('-')) + QStringLiteral("\r\n") +
+                  line("Ноль", "0.0000", "9") + line("Минус", "-3.0000", "10"));
 }

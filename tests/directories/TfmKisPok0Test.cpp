@@ -6,6 +6,8 @@
 #include "TdmMSSQL.h"
 #include "TestDatabases.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 
@@ -85,4 +87,30 @@ TEST_F(PokWindow, EnterOpensARubricAndTabReturnsToTheTree) {
         EXPECT_EQ(int(fm.tree().engine().arrays().size()), rubrics + 1);
     }
     EXPECT_EQ(ProcessOutlineState().currentCatalogue, catalogue);
+}
+
+// The Enter that ends renaming a rubric ends the renaming only.
+TEST_F(PokWindow, EnterEndingARenameOpensNothing) {
+    TfmKisPok0 fm(m_dm, m_prompter);
+    fm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&fm));
+    ASSERT_TRUE(fm.tree().engine().selectKey(3));
+    fm.trvMaster->setFocus();
+    QTest::keyClick(fm.trvMaster, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Кадры"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fm.windowTitle(), QStringLiteral("Разделы показателей"));
+    EXPECT_FALSE(fm.rows().isOpen());
+    EXPECT_EQ(dbtest::scalar(m_dm.dbMain, QStringLiteral("SELECT NAMEFOLDER FROM RUB WHERE "
+                                                         "KODFOLDER = 3"))
+                  .toString(),
+              QStringLiteral("Кадры"));
+    // The next Enter opens the rubric under its new name.
+    fm.trvMaster->setFocus();
+    QTest::keyClick(fm.trvMaster, Qt::Key_Return);
+    EXPECT_EQ(fm.windowTitle(), QStringLiteral("Показатели раздела \"Кадры\""));
+    EXPECT_TRUE(m_prompter.texts().isEmpty()) << m_prompter.texts().join('|').toStdString();
 }

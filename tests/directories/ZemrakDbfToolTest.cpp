@@ -49,6 +49,14 @@ TEST_F(ZemrakDbf, ExportsShowsAndImportsARubric) {
     EXPECT_EQ(lines[5], QStringLiteral("Коечный фонд по профилям |  |  | "));
     EXPECT_EQ(lines[6], QStringLiteral("Терапевтические койки | 6 | К11 | коек"));
 
+    // A key that is no number is named as such.
+    EXPECT_EQ(run({QStringLiteral("export-rubric"), QStringLiteral("--ini"), m_ini,
+                   QStringLiteral("--rubric"), QStringLiteral("abc"), path("X.DBF")}),
+              2);
+    EXPECT_TRUE(m_err.contains(
+        QStringLiteral("--rubric: ключ раздела должен быть целым числом, а не \"abc\"")))
+        << m_err.toStdString();
+
     // Without --force an existing file stays.
     EXPECT_EQ(run({QStringLiteral("export-rubric"), QStringLiteral("--ini"), m_ini,
                    QStringLiteral("--rubric"), QStringLiteral("3"), file}),

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using namespace TableLayout;
@@ -168,3 +169,46 @@ TEST_F(PickerWindowTest, ListCommandsFollowTheModeAndTheLists) {
 }
 
 } // namespace
+
+// The lists answer the keyboard as they answer the mouse: the year under the cursor
+// counts, however it got there.
+TEST(PeriodPickerWindow, TheKeyboardChoosesTheYear) {
+    ScriptedPrompter prompter;
+    TfmTime time(prompter);
+    StoragePeriods periods;
+    periods.oper.years = {2024, 2025};
+    periods.dolg.years = {2020, 2021};
+    time.activate(periods);
+    time.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&time));
+    QList<PickedEntry> written;
+    time.setTransfer([&](const QList<PickedEntry>& entries) {
+        written = entries;
+        return true;
+    });
+    QTest::mouseClick(time.lbOperG->viewport(), Qt::LeftButton, {},
+                      time.lbOperG->visualItemRect(time.lbOperG->item(0)).center());
+    QTest::keyClick(time.lbOperG, Qt::Key_Down);
+    EXPECT_EQ(time.lbOperG->currentRow(), 1);
+    QTest::mouseClick(time.lbOperM->viewport(), Qt::LeftButton, {},
+                      time.lbOperM->visualItemRect(time.lbOperM->item(2)).center());
+    ASSERT_TRUE(time.bOK->isEnabled());
+    time.bOK->click();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0].value, MonthEntry(3, 2025));
+    EXPECT_EQ(written[0].name, QStringLiteral("Март"));
+    EXPECT_TRUE(prompter.shown().isEmpty()) << prompter.texts().join('|').toStdString();
+
+    // Long-term years chosen by Space count as well, and leave the months.
+    time.activate(periods);
+    time.show();
+    time.pages->setCurrentIndex(1);
+    time.lbDolg->setFocus();
+    time.lbDolg->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(time.lbDolg, Qt::Key_Space);
+    ASSERT_TRUE(time.bOK->isEnabled());
+    time.bOK->click();
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_EQ(written[0].value, QStringLiteral("2021"));
+    EXPECT_TRUE(prompter.shown().isEmpty()) << prompter.texts().join('|').toStdString();
+}

@@ -165,10 +165,17 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("import-rubric"))
         return exchange(command, ini, args[1], 0, false);
     if (command == QLatin1String("export-rubric")) {
-        bool ok = false;
-        const int rubric = parser.value(QStringLiteral("rubric")).toInt(&ok);
-        if (!ok) {
+        if (!parser.isSet(QStringLiteral("rubric"))) {
             err() << "--rubric KOD is required" << Qt::endl;
+            return 2;
+        }
+        bool ok = false;
+        const QString key = parser.value(QStringLiteral("rubric"));
+        const int rubric = key.trimmed().toInt(&ok);
+        if (!ok) {
+            err() << QStringLiteral("--rubric: ключ раздела должен быть целым числом, а не \"%1\"")
+                         .arg(key)
+                  << Qt::endl;
             return 2;
         }
         return exchange(command, ini, args[1], rubric, parser.isSet(QStringLiteral("force")));

@@ -228,10 +228,6 @@ void TfmProtocol::updateStatus() {
     m_modified->setText(Editor->document()->isModified() ? QStringLiteral("Коррект") : QString());
 }
 
-QString TfmProtocol::overwriteQuestion(const QString& path) {
-    return QStringLiteral("Файл ") + path + QStringLiteral(" уже существует.\r\nЗаменить его ?");
-}
-
 void TfmProtocol::setFileName(const QString& name) {
     m_fileName = name;
 }
@@ -310,16 +306,9 @@ bool TfmProtocol::fileSave() {
 }
 
 bool TfmProtocol::fileSaveAs() {
-    // The dialog asks nothing: the name gets its suffix first, then the one question.
-    QString path = m_prompter.saveFileNameNoOverwriteQuestion(QStringLiteral("Сохранить как"),
-                                                              AppContext::programFolder(), kFilter);
-    if (path.isEmpty())
-        return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".RTF");
-    if (QFileInfo::exists(path) && !m_prompter.confirm(overwriteQuestion(path), Answer::No))
-        return false;
-    return saveFile(path);
+    const QString path =
+        m_prompter.savePath(QStringLiteral("Сохранить как"), kFilter, QStringLiteral("RTF"));
+    return !path.isEmpty() && saveFile(path);
 }
 
 void TfmProtocol::filePrint() {

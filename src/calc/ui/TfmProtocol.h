@@ -36,7 +36,6 @@ public:
     void filePrint();
     void openFile(const QString& path);
     bool saveFile(const QString& path);
-    static QString overwriteQuestion(const QString& path);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

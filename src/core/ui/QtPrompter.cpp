@@ -124,10 +124,13 @@ QString QtPrompter::saveFileName(const QString& caption, const QString& folder,
     return path;
 }
 
-QString QtPrompter::saveFileNameNoOverwriteQuestion(const QString& caption, const QString& folder,
-                                                    const QString& filter) {
-    return QFileDialog::getSaveFileName(m_parent, caption, folder, QtFileFilter(filter), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+QString QtPrompter::saveFileNameUnconfirmed(const QString& caption, const QString& folder,
+                                            const QString& filter) {
+    const QString path = QFileDialog::getSaveFileName(
+        m_parent, caption, DesktopMemory::startFolder(folder, filter), QtFileFilter(filter),
+        nullptr, QFileDialog::DontConfirmOverwrite);
+    DesktopMemory::chosen(filter, path);
+    return path;
 }
 
 int QtPrompter::choose(const QString& caption, const QStringList& items, int current) {

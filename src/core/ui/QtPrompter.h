@@ -16,8 +16,8 @@ public:
                          const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder,
                          const QString& filter) override;
-    QString saveFileNameNoOverwriteQuestion(const QString& caption, const QString& folder,
-                                            const QString& filter) override;
+    QString saveFileNameUnconfirmed(const QString& caption, const QString& folder,
+                                    const QString& filter) override;
     QString openTypedFileName(const QString& caption, const QString& folder, const QString& filter,
                               int* chosenType) override;
     int choose(const QString& caption, const QStringList& items, int current) override;

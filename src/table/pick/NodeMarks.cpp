@@ -1,5 +1,7 @@
 #include "NodeMarks.h"
 
+#include "Helpers.h"
+
 #include <algorithm>
 
 void NodeMarks::load(int numAgr, const QList<AgrNode>& nodes) {
@@ -19,7 +21,7 @@ void NodeMarks::load(int numAgr, const QList<AgrNode>& nodes) {
         m_parent[i] = d > 0 ? last[d - 1] : -1;
         last.resize(d + 1);
         last[d] = i;
-        m_codeWidth = std::max(m_codeWidth, int(codeText(nodes[i].key).size()));
+        m_codeWidth = std::max(m_codeWidth, int(CodeText(nodes[i].key).size()));
     }
 }
 
@@ -71,7 +73,7 @@ QList<PickedEntry> NodeMarks::chosen() const {
         if (!m_marked[i])
             continue;
         PickedEntry e;
-        e.code = int(m_nodes[i].key);
+        e.code = m_nodes[i].key;
         e.directory = m_numAgr;
         e.depth = m_depth[i] - shallowest + 1;
         e.name = m_nodes[i].name.trimmed();
@@ -81,9 +83,5 @@ QList<PickedEntry> NodeMarks::chosen() const {
 }
 
 QString NodeMarks::prefixedText(int i) const {
-    return codeText(m_nodes[i].key).leftJustified(m_codeWidth + 1) + m_nodes[i].name;
-}
-
-QString NodeMarks::codeText(double code) {
-    return QString::number(code, 'f', 0);
+    return CodeText(m_nodes[i].key).leftJustified(m_codeWidth + 1) + m_nodes[i].name;
 }

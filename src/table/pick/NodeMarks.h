@@ -37,10 +37,9 @@ public:
     // The marked nodes in tree order with their relative depths.
     QList<PickedEntry> chosen() const;
 
-    // The text of a node with the code prefix: the code, blanks up to the width of the
-    // greatest code plus one, the name.
+    // The text of a node with the code prefix: the code in full, blanks up to the width of
+    // the longest code plus one, the name (lined up in a fixed-pitch font).
     QString prefixedText(int i) const;
-    static QString codeText(double code);
 
 private:
     int m_numAgr = 0;

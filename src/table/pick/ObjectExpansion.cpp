@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "DbStatement.h"
+#include "Helpers.h"
 #include "IdentModel.h"
 #include "Placement.h"
 #include "Prompter.h"
@@ -16,7 +17,7 @@ ObjectExpansion::ObjectExpansion(TdmMSSQL& dm, IdentModel& model, Prompter& prom
     : m_dm(dm), m_model(model), m_prompter(prompter) {}
 
 QString ObjectExpansion::untyped(int row, double code) {
-    return QStringLiteral("Код ") + QString::number(code, 'f', 0) + QStringLiteral(" в строке ") +
+    return QStringLiteral("Код ") + CodeText(code) + QStringLiteral(" в строке ") +
            QString::number(row) +
            QStringLiteral(" без типа справочника: подчиненные объекты не определены");
 }
@@ -103,7 +104,7 @@ std::optional<QList<PickedEntry>> ObjectExpansion::members(const QList<KeyPair>&
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             PickedEntry e;
-            e.code = int(q.value(0).toDouble());
+            e.code = q.value(0).toDouble();
             e.directory = kObjectsDirectoryType;
             e.name = q.value(1).toString().trimmed();
             found << e;

@@ -1,6 +1,7 @@
 #include "ObjectPicking.h"
 
 #include "DbStatement.h"
+#include "Helpers.h"
 #include "TableLayout.h"
 #include "TdmMSSQL.h"
 
@@ -23,9 +24,9 @@ void ObjectPicking::load() {
     m_nodeNames.clear();
     for (int n : attached) {
         const QList<AgrNode> nodes = ReadAgrNodes(m_dm, n);
-        QHash<qint64, QString> byKey;
+        QHash<double, QString> byKey;
         for (const AgrNode& node : nodes)
-            byKey.insert(qint64(node.key), node.name.trimmed());
+            byKey.insert(node.key, node.name.trimmed());
         m_nodes << nodes;
         m_nodeNames << byKey;
     }
@@ -77,7 +78,7 @@ QString ObjectPicking::membershipText(int row, int j) const {
     const QVariant kod = m_rows.value(row).memberships.value(j);
     if (kod.isNull() || !kod.isValid())
         return {};
-    return m_nodeNames.value(j).value(qint64(kod.toDouble()), kod.toString());
+    return m_nodeNames.value(j).value(kod.toDouble(), CodeText(kod.toDouble()));
 }
 
 void ObjectPicking::filterBy(int j, double node, const QString& nodeName) {
@@ -103,7 +104,7 @@ QList<PickedEntry> ObjectPicking::chosen(QList<int> selectedRows) const {
         if (r < 0 || r >= m_rows.size())
             continue;
         PickedEntry e;
-        e.code = int(m_rows[r].code);
+        e.code = m_rows[r].code;
         e.directory = kObjectsDirectoryType;
         e.name = m_rows[r].name;
         entries << e;

@@ -61,6 +61,6 @@ private:
     QStringList m_names;
     QStringList m_filterNames;
     QList<QList<AgrNode>> m_nodes;
-    QList<QHash<qint64, QString>> m_nodeNames;
+    QList<QHash<double, QString>> m_nodeNames;
     QList<Row> m_rows;
 };

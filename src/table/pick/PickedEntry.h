@@ -11,7 +11,7 @@ enum class PickKind {
 };
 
 struct PickedEntry {
-    int code = 0;      // KODELMT, KODFOLDER; unused for periods
+    double code = 0;   // KODELMT, KODFOLDER (codes of nodes and objects need not be whole)
     QString shown;     // the displayed code of an indicator (KODALT or "-" + code)
     QString unit;      // EIZ of an indicator
     int directory = 0; // NUMAGR of a node, 99 for the objects directory

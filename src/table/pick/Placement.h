@@ -66,6 +66,8 @@ public:
     }
     // The title's name line (99, 3) on a sheet, word wrap off.
     static void setTitleName(Workbook& book, int sheet, const QString& name);
+    // The tab of an instance sheet named after the object or node it now holds.
+    static void nameTab(Workbook& book, int sheet, const QString& name);
     // Every instance sheet but the active one deleted, after the user agreed when there are
     // others; the remaining one becomes sheet 1 and active.
     static bool keepActiveSheetOnly(IdentModel& model, Prompter& prompter);

@@ -14,6 +14,7 @@ using namespace TableLayout;
 namespace {
 
 constexpr int kNameRow = kLastTitleRow;
+constexpr int kMaxTabName = 31;
 
 } // namespace
 
@@ -44,6 +45,18 @@ void Placement::setTitleName(Workbook& b, int sheet, const QString& name) {
     b.setFormat(sheet, CellRange::cell(kNameRow, kTitleValueCol),
                 [](CellFormat& f) { f.wordWrap = false; });
     b.setText(sheet, kNameRow, kTitleValueCol, name);
+}
+
+void Placement::nameTab(Workbook& b, int sheet, const QString& name) {
+    const QString base = name.simplified().left(kMaxTabName);
+    if (base.isEmpty())
+        return;
+    // Tab names are unique: a second sheet of the same name gets a number.
+    QString candidate = base;
+    for (int n = 2; !b.renameSheet(sheet, candidate) && n < 1000; ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        candidate = base.left(kMaxTabName - int(suffix.size())) + suffix;
+    }
 }
 
 bool Placement::keepActiveSheetOnly(IdentModel& model, Prompter& prompter) {
@@ -82,6 +95,9 @@ bool Placement::putTitle() {
         writeTitle(sheet, e, q.kind == PickKind::Node ? e.depth : 1);
         if (q.transferNames)
             setTitleName(b, sheet, e.name);
+        // The sheet now holds this object: its tab must not name the one it held before.
+        if (q.kind == PickKind::Node || q.kind == PickKind::Object)
+            nameTab(b, sheet, e.name);
     }
     b.setActiveSheet(d + k - 1);
     return true;
@@ -180,6 +196,7 @@ bool Placement::expandTitleObjects() {
                 ClearWhat::All);
             if (q.transferNames)
                 setTitleName(b, sheet, e.name);
+            nameTab(b, sheet, e.name);
             b.setNumber(sheet, int(TitleRow::Object), kTitleValueCol, e.code);
             b.setNumber(sheet, int(TitleRow::Object), kTitleExtraCol, kObjectsDirectoryType);
             b.setNumber(sheet, int(TitleRow::Level), kTitleValueCol, level + 1);

@@ -6,6 +6,7 @@
 #include "HelpKey.h"
 #include "Prompter.h"
 
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QProgressBar>
 #include <QToolBar>
@@ -22,12 +23,13 @@ TfmAgrView::TfmAgrView(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     auto add = [&](const char* name, const QString& hint) {
         return AddPickerAction(bar, name, hint);
     };
+    // The main command first: it stays in sight however narrow the window.
+    SBtable = add("SBtable", QStringLiteral("Перенести в таблицу"));
     SBtree1 = add("SBtree1", QStringLiteral("Весь справочник объектов"));
     SBtree2 = add("SBtree2", QStringLiteral("Убрать отметки"));
     sbKod = add("sbKod", QStringLiteral("Показать код объекта"));
     sbKod->setCheckable(true);
     SBrefr = add("SBrefr", QStringLiteral("Обновить справочник из базы данных"));
-    SBtable = add("SBtable", QStringLiteral("Перенести в таблицу"));
     TrvMaster->setObjectName(QStringLiteral("TrvMaster"));
     TrvMaster->setHeaderHidden(true);
     TrvMaster->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -39,6 +41,7 @@ TfmAgrView::TfmAgrView(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     layout->addWidget(TrvMaster, 1);
     layout->addWidget(pbKod);
     resize(520, 520);
+    FitToToolBar(this, bar);
 
     connect(SBtree1, &QAction::triggered, this, &TfmAgrView::SBtree1Click);
     connect(SBtree2, &QAction::triggered, this, &TfmAgrView::SBtree2Click);
@@ -159,6 +162,8 @@ bool TfmAgrView::eventFilter(QObject* watched, QEvent* event) {
 
 void TfmAgrView::showTexts() {
     const bool withCodes = sbKod->isChecked();
+    // The blanks after the codes line the names up only where every letter is as wide.
+    TrvMaster->setFont(withCodes ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font());
     pbKod->setRange(0, m_marks.size());
     pbKod->setVisible(withCodes && m_marks.size() > 0);
     for (int i = 0; i < m_items.size(); ++i) {

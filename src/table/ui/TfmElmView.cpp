@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "HelpContexts.h"
 #include "HelpKey.h"
+#include "Helpers.h"
 #include "Prompter.h"
 #include "TfmKisFilterAgr.h"
 
@@ -21,9 +22,10 @@ TfmElmView::TfmElmView(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     auto add = [&](const char* name, const QString& hint) {
         return AddPickerAction(bar, name, hint);
     };
+    // The main command first: it stays in sight however narrow the window.
+    SBtable = add("SBtable", QStringLiteral("Перенести в таблицу"));
     sbDeleteFilter = add("sbDeleteFilter", QStringLiteral("Снять фильтр"));
     SBrefr = add("SBrefr", QStringLiteral("Обновить справочник из базы данных"));
-    SBtable = add("SBtable", QStringLiteral("Перенести в таблицу"));
     dgElm->setObjectName(QStringLiteral("dgElm"));
     dgElm->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgElm->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -33,6 +35,7 @@ TfmElmView::TfmElmView(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     layout->addWidget(bar);
     layout->addWidget(dgElm, 1);
     resize(720, 480);
+    FitToToolBar(this, bar);
 
     connect(sbDeleteFilter, &QAction::triggered, this, &TfmElmView::sbDeleteFilterClick);
     connect(SBrefr, &QAction::triggered, this, &TfmElmView::SBrefrClick);
@@ -120,7 +123,7 @@ void TfmElmView::fill(double current) {
     const QList<ObjectPicking::Row>& rows = m_picking.rows();
     dgElm->setRowCount(int(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
-        dgElm->setItem(r, 0, new QTableWidgetItem(QString::number(rows[r].code, 'f', 0)));
+        dgElm->setItem(r, 0, new QTableWidgetItem(CodeText(rows[r].code)));
         dgElm->setItem(r, 1, new QTableWidgetItem(rows[r].name));
         for (int j = 0; j < n; ++j)
             dgElm->setItem(r, 2 + j, new QTableWidgetItem(m_picking.membershipText(r, j)));

@@ -26,10 +26,11 @@ TfmPokView::TfmPokView(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     auto add = [&](const char* name, const QString& hint) {
         return AddPickerAction(bar, name, hint);
     };
+    // The main command first: it stays in sight however narrow the window.
+    SBtable = add("SBtable", QStringLiteral("Перенести в таблицу"));
     SBgetpok = add("SBgetpok", QStringLiteral("Отобрать все показатели раздела"));
     SBclearpok = add("SBclearpok", QStringLiteral("Снять отбор показателей"));
     SBrefr = add("SBrefr", QStringLiteral("Обновить каталог из базы данных"));
-    SBtable = add("SBtable", QStringLiteral("Перенести в таблицу"));
     trvMaster->setObjectName(QStringLiteral("trvMaster"));
     trvMaster->setHeaderHidden(true);
     lvSlave->setObjectName(QStringLiteral("lvSlave"));
@@ -43,6 +44,7 @@ TfmPokView::TfmPokView(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     layout->addWidget(bar);
     layout->addWidget(split);
     resize(760, 480);
+    FitToToolBar(this, bar);
 
     connect(SBgetpok, &QAction::triggered, this, &TfmPokView::SBgetpokClick);
     connect(SBclearpok, &QAction::triggered, this, &TfmPokView::SBclearpokClick);
@@ -102,7 +104,7 @@ void TfmPokView::openRubric(int kodFolder) {
             PickedEntry e;
             e.code = q.value(0).toInt();
             e.name = q.value(1).toString().trimmed();
-            e.shown = PickedEntry::displayedCode(e.code, q.value(3).toString());
+            e.shown = PickedEntry::displayedCode(q.value(0).toInt(), q.value(3).toString());
             e.unit = q.value(4).toString().trimmed();
             m_listed << e;
         }

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -48,14 +49,20 @@ TfmTime::TfmTime(Prompter& prompter, QWidget* parent)
     layout->addLayout(buttons);
     resize(460, 320);
 
+    // The lists' selections count, whatever made them: a click, the arrow keys, Space.
+    connect(lbOperG, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0)
+            operYearChosen();
+    });
     connect(lbOperG, &QListWidget::itemClicked, this, [this] { operYearChosen(); });
-    connect(lbOperM, &QListWidget::itemClicked, this, [this] { monthsClicked(); });
-    connect(lbDolg, &QListWidget::itemClicked, this, [this] { dolgClicked(); });
+    connect(lbOperM, &QListWidget::itemSelectionChanged, this, [this] { monthsClicked(); });
+    connect(lbDolg, &QListWidget::itemSelectionChanged, this, [this] { dolgClicked(); });
     connect(bOK, &QPushButton::clicked, this, &TfmTime::apply);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfmTime::fillYears() {
+    const QSignalBlocker quiet(lbOperG);
     lbOperG->clear();
     for (int y : m_picker.operYears())
         lbOperG->addItem(QString::number(y));
@@ -64,15 +71,21 @@ void TfmTime::fillYears() {
 void TfmTime::activate(const StoragePeriods& periods) {
     m_picker.activate(periods);
     fillYears();
-    lbDolg->clear();
-    for (int y : m_picker.dolgYears())
-        lbDolg->addItem(QString::number(y));
-    lbOperM->clearSelection();
+    {
+        const QSignalBlocker quietDolg(lbDolg);
+        const QSignalBlocker quietMonths(lbOperM);
+        lbDolg->clear();
+        for (int y : m_picker.dolgYears())
+            lbDolg->addItem(QString::number(y));
+        lbOperM->clearSelection();
+    }
     bOK->setEnabled(false);
 }
 
 void TfmTime::operYearChosen() {
     m_picker.chooseOperYear(lbOperG->currentRow());
+    const QSignalBlocker quietDolg(lbDolg);
+    const QSignalBlocker quietMonths(lbOperM);
     lbDolg->clearSelection();
     if (m_picker.months().isEmpty())
         lbOperM->clearSelection();
@@ -85,6 +98,7 @@ void TfmTime::monthsClicked() {
         if (lbOperM->item(i)->isSelected())
             months << i + 1;
     if (!m_picker.monthsClicked(months)) {
+        const QSignalBlocker quiet(lbOperM);
         lbOperM->clearSelection();
         lbOperG->setFocus();
     }
@@ -97,7 +111,10 @@ void TfmTime::dolgClicked() {
         if (lbDolg->item(i)->isSelected())
             chosen << i;
     fillYears();
-    lbOperM->clearSelection();
+    {
+        const QSignalBlocker quiet(lbOperM);
+        lbOperM->clearSelection();
+    }
     m_picker.dolgClicked(chosen);
     bOK->setEnabled(m_picker.applyEnabled());
 }
