@@ -66,6 +66,8 @@ public:
     int editTable(const TableRef& table);
     // Opens the table without showing the window (the window's opening steps).
     void openTable(const TableRef& table);
+    // The view after the document was read (again).
+    void showOpened();
 
     TBook* Book = nullptr;
     TableDocument& document() { return m_doc; }
@@ -262,6 +264,7 @@ private:
     QLabel* m_statusMode = nullptr;
     QLabel* m_statusCell = nullptr;
     QLabel* m_statusControl = nullptr;
+    QLabel* m_statusHolders = nullptr;
     QProgressBar* pbLoad = nullptr;
     QMenu* m_tenderMenu = nullptr;
 };
