@@ -18,8 +18,7 @@ Answer BatchPrompter::ask(const QString& text, QuestionButtons, Answer, const QS
         a = m_overwriteOthers ? Answer::Yes : Answer::Cancel;
         if (a == Answer::Cancel)
             m_error = true;
-        std::fprintf(stderr, "%s %s\n",
-                     m_changedStart.toLocal8Bit().constData(),
+        std::fprintf(stderr, "%s %s\n", m_changedStart.toLocal8Bit().constData(),
                      a == Answer::Yes ? "--force: Yes" : "Cancel");
         return a;
     }

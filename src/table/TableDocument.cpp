@@ -5,13 +5,13 @@
 #include "DbTransaction.h"
 #include "Helpers.h"
 #include "InitialWorkbook.h"
+#include "OutsideFileSaver.h"
 #include "Prompter.h"
 #include "ServerErrors.h"
 #include "TdmMSSQL.h"
 #include "formula/Recalculator.h"
 #include "io/NativeFormat.h"
 #include "model/Workbook.h"
-#include "OutsideFileSaver.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -60,8 +60,7 @@ QString TableDocument::changedByOtherQuestion(const QString& editsFile) {
                           "Да - сохранить вашу таблицу поверх сохраненной другим пользователем.\r\n"
                           "Нет - оставить таблицу другого пользователя и открыть ее заново; ваши "
                           "изменения будут записаны в файл\r\n") +
-           QDir::toNativeSeparators(editsFile) +
-           QStringLiteral("\r\nОтмена - не сохранять.");
+           QDir::toNativeSeparators(editsFile) + QStringLiteral("\r\nОтмена - не сохранять.");
 }
 
 QString TableDocument::editsFilePath() const {
@@ -272,8 +271,8 @@ TableDocument::SaveResult TableDocument::write() {
                     return SaveResult::Failed;
                 }
                 const QString editsFile = editsFilePath();
-                switch (m_prompter.confirmOrCancel(changedByOtherQuestion(editsFile),
-                                                   Answer::Cancel)) {
+                switch (
+                    m_prompter.confirmOrCancel(changedByOtherQuestion(editsFile), Answer::Cancel)) {
                 case Answer::Yes:
                     expected = seen; // over what was seen now, and nothing newer
                     continue;

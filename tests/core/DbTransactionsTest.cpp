@@ -158,8 +158,9 @@ TEST_F(DbTransactions, ACutConnectionComesBackByItselfExceptInsideATransaction) 
     const int first = cut();
     EXPECT_NO_THROW(call(*victim, "GET_KOL_USERS"));
     EXPECT_TRUE(victim->connected());
-    EXPECT_NE(scalar(*victim, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt(),
-              first);
+    EXPECT_NE(
+        scalar(*victim, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt(),
+        first);
 
     // Cut inside a transaction: the statement says so at once, and nothing of that
     // transaction runs on its own until it is rolled back.

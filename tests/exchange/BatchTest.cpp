@@ -5,9 +5,9 @@
 #include "MedstatTemplates.h"
 #include "ScriptedPrompter.h"
 #include "TableDocument.h"
+#include "TableLayout.h"
 #include "TableRef.h"
 #include "TdmMSSQL.h"
-#include "TableLayout.h"
 #include "TestDatabases.h"
 #include "io/NativeFormat.h"
 #include "model/Workbook.h"
@@ -175,8 +175,7 @@ TEST_F(BatchTest, ATableOpenInAnEditorIsSavedOnlyByForce) {
               QStringLiteral("42.25"));
     dbtest::exec(*m_fact, QStringLiteral("UPDATE FD_DOLGELM SET D1 = '43,5'"));
 
-    ASSERT_EQ(run({QStringLiteral("fill"), QStringLiteral("--save"), QStringLiteral("--force")}),
-              0)
+    ASSERT_EQ(run({QStringLiteral("fill"), QStringLiteral("--save"), QStringLiteral("--force")}), 0)
         << m_stderr.toStdString();
     EXPECT_DOUBLE_EQ(storedCell(), 43.5);
     // The editor's save no longer erases the run without a word.

@@ -22,8 +22,8 @@ protected:
     static void SetUpTestSuite() {
         TableDbFixture::SetUpTestSuite();
         s_other = std::make_unique<TdmMSSQL>(AppPrompter());
-        s_other->SetConnectionParams(s_other->dbMain, s_dbs->factPath(),
-                                     TestDatabases::password(), TestDatabases::user());
+        s_other->SetConnectionParams(s_other->dbMain, s_dbs->factPath(), TestDatabases::password(),
+                                     TestDatabases::user());
         s_other->SetConnectionParams(s_other->dbTab, s_dbs->tabPath(), TestDatabases::password(),
                                      TestDatabases::user());
         s_other->dbMain.open();
@@ -164,7 +164,8 @@ TEST_F(SharedTable, AnEditorCutOffFromTheServerSavesOnceItAnswers) {
 
     // The attachment is gone, the server answers: the save reconnects and goes through.
     cutAttachment(dm().dbTab);
-    ASSERT_EQ(docA.save(), TableDocument::SaveResult::Saved) << m_prompter.texts().join('|').toStdString();
+    ASSERT_EQ(docA.save(), TableDocument::SaveResult::Saved)
+        << m_prompter.texts().join('|').toStdString();
     EXPECT_TRUE(m_prompter.texts().isEmpty());
     EXPECT_EQ(stored(table, 101, 3), 12);
 
@@ -190,7 +191,8 @@ TEST_F(SharedTable, AnEditorCutOffFromTheServerSavesOnceItAnswers) {
     cutAttachment(dm().dbMain);
     EXPECT_EQ(dm().otherHoldersText(table), QString());
     const int attachment = attachmentOf(dm().dbMain);
-    EXPECT_EQ(dbtest::scalar(fact(), QStringLiteral("SELECT ATTACHID FROM USERS WHERE KODUSER = :K"),
+    EXPECT_EQ(dbtest::scalar(fact(),
+                             QStringLiteral("SELECT ATTACHID FROM USERS WHERE KODUSER = :K"),
                              {{"K", *dm().instanceKey()}})
                   .toInt(),
               attachment);

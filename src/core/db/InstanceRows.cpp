@@ -4,8 +4,8 @@
 #include "DbStatement.h"
 #include "DbTransaction.h"
 
-#include <QSysInfo>
 #include <QStringList>
+#include <QSysInfo>
 
 namespace {
 
@@ -114,16 +114,15 @@ std::vector<Dead> deadRows(DbConnection& fact, std::optional<double> self) {
     // The server's list of attachments is taken once per transaction: a fresh one.
     RunInTransaction(fact, [&] {
         DbStatement& st = rowStatement(
-            fact,
-            QStringLiteral(
-                "SELECT U.KODUSER, U.KODELMT FROM USERS U WHERE U.ATTACHID IS NOT NULL "
-                "AND U.KODUSER <> :SELF "
-                "AND (U.USERNAME = CURRENT_USER OR CURRENT_USER = 'SYSDBA' "
-                "  OR CURRENT_ROLE = 'RDB$ADMIN' OR CURRENT_USER = (SELECT R.RDB$OWNER_NAME "
-                "  FROM RDB$RELATIONS R WHERE R.RDB$RELATION_NAME = 'RDB$DATABASE')) "
-                "AND U.ATTACHID < (SELECT MAX(M.MON$ATTACHMENT_ID) FROM MON$ATTACHMENTS M) "
-                "AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS A "
-                "  WHERE A.MON$ATTACHMENT_ID = U.ATTACHID)"));
+            fact, QStringLiteral(
+                      "SELECT U.KODUSER, U.KODELMT FROM USERS U WHERE U.ATTACHID IS NOT NULL "
+                      "AND U.KODUSER <> :SELF "
+                      "AND (U.USERNAME = CURRENT_USER OR CURRENT_USER = 'SYSDBA' "
+                      "  OR CURRENT_ROLE = 'RDB$ADMIN' OR CURRENT_USER = (SELECT R.RDB$OWNER_NAME "
+                      "  FROM RDB$RELATIONS R WHERE R.RDB$RELATION_NAME = 'RDB$DATABASE')) "
+                      "AND U.ATTACHID < (SELECT MAX(M.MON$ATTACHMENT_ID) FROM MON$ATTACHMENTS M) "
+                      "AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS A "
+                      "  WHERE A.MON$ATTACHMENT_ID = U.ATTACHID)"));
         st.setParam(QStringLiteral("SELF"), self.value_or(-1.0));
         st.open();
         for (st.first(); !st.eof(); st.next())
