@@ -79,6 +79,13 @@ CREATE TABLE USERS (
   PSPIS INTEGER DEFAULT 0,
   PSPISELMT INTEGER DEFAULT 0,
   PNAST INTEGER DEFAULT 0,
+  -- Which running program the row is (its attachment), who runs it where, and the
+  -- table it holds open since when.
+  ATTACHID BIGINT,
+  USERNAME VARCHAR(63),
+  HOSTNAME VARCHAR(63),
+  KODELMT INTEGER,
+  OPENED TIMESTAMP,
   PRIMARY KEY (KODUSER)
 );
 

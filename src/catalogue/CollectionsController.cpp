@@ -271,9 +271,14 @@ bool CollectionsController::openTable(const std::function<void(int)>& editor) {
     if (tableNeedsPasswordToOpen() && !askTablePassword())
         return false;
     try {
-        setInUse(key, rows.value(kIsInUse).toInt() + 1);
+        // A table found in use may be held by programs that died: they let go first.
+        if (m_dm.inUseCount(key) > 0)
+            m_dm.releaseDeadInstances();
+        m_dm.holdTable(key);
     } catch (const DbError& e) {
-        if (IsRightsError(e.message(), e.sqlCode()))
+        if (e.connectionLost())
+            m_prompter.error(e.message());
+        else if (IsRightsError(e.message(), e.sqlCode()))
             m_prompter.info(QStringLiteral("Пользователь ") + tabUser() +
                             QStringLiteral(" лишен доступа к таблицам БД ") +
                             m_dm.dbTab.database() + QStringLiteral("\r\n") +
@@ -288,17 +293,14 @@ bool CollectionsController::openTable(const std::function<void(int)>& editor) {
         editor(key);
     } catch (...) {
         try {
-            if (relocate(key))
-                setInUse(key, std::max(0, rows.value(kIsInUse).toInt() - 1));
+            m_dm.releaseTable(key);
         } catch (const DbError&) {
         }
         throw;
     }
     try {
-        if (relocate(key)) {
-            setInUse(key, std::max(0, rows.value(kIsInUse).toInt() - 1));
-            relocate(key);
-        }
+        m_dm.releaseTable(key);
+        relocate(key);
     } catch (const DbError& e) {
         m_prompter.error(e.message());
     }
@@ -311,6 +313,9 @@ bool CollectionsController::releaseTable() {
         return false;
     const int key = rows.value(kKodElmt).toInt();
     try {
+        // Dead programs let go first, so that clearing their rows later never counts
+        // down a holder who opens the table after this release.
+        m_dm.releaseDeadInstances();
         setInUse(key, 0);
         relocate(key);
         return true;

@@ -48,6 +48,24 @@ int writeDemoTables(const QString& ini) {
     }
 }
 
+// An editor's save would erase what the run writes, and the run what the editor shows.
+QString InUseRefusal(TdmMSSQL& dm, const TableRef& table) {
+    if (dm.inUseCount(table.kodElmt) > 0)
+        dm.releaseDeadInstances();
+    const int inUse = dm.inUseCount(table.kodElmt);
+    if (inUse <= 0)
+        return {};
+    QString text = QStringLiteral("Таблица %1 \"%2\" открыта в редакторе (занята: %3), "
+                                  "поэтому не сохранена.")
+                       .arg(table.kodElmt)
+                       .arg(table.name)
+                       .arg(inUse);
+    const QString holders = dm.otherHoldersText(table.kodElmt);
+    if (!holders.isEmpty())
+        text += QLatin1Char(' ') + holders + QLatin1Char('.');
+    return text + QStringLiteral(" Сохранить все равно: --force.");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +90,9 @@ int main(int argc, char** argv) {
     parser.addOption({QStringLiteral("out"), QStringLiteral("write the workbook to a file"),
                       QStringLiteral("file")});
     parser.addOption({QStringLiteral("empty-cells"), QStringLiteral("store empty cells")});
+    parser.addOption({QStringLiteral("force"),
+                      QStringLiteral("save even into a table open in an editor or saved by "
+                                     "another user meanwhile")});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
@@ -101,6 +122,8 @@ int main(int argc, char** argv) {
     const bool oneSheet = parser.isSet(QStringLiteral("sheet"));
     const int sheet = parser.value(QStringLiteral("sheet")).toInt();
     BatchPrompter prompter(!oneSheet, parser.isSet(QStringLiteral("empty-cells")));
+    const bool force = parser.isSet(QStringLiteral("force"));
+    prompter.setChangedByOther(TableDocument::changedByOtherStart(), force);
     SetAppPrompter(&prompter);
     try {
         TdmMSSQL dm(prompter);
@@ -108,6 +131,11 @@ int main(int argc, char** argv) {
         const auto table = TableRef::read(dm, kod);
         if (!table)
             return fail(QStringLiteral("Таблица %1 не найдена").arg(kod));
+        if (parser.isSet(QStringLiteral("save")) && !force) {
+            const QString refusal = InUseRefusal(dm, *table);
+            if (!refusal.isEmpty())
+                return fail(refusal);
+        }
         Workbook book;
         TableDocument doc(dm, book, prompter);
         doc.open(*table);

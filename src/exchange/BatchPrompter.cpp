@@ -14,6 +14,14 @@ void BatchPrompter::message(const QString& text, const QString& caption, PromptI
 
 Answer BatchPrompter::ask(const QString& text, QuestionButtons, Answer, const QString&) {
     Answer a = Answer::No;
+    if (!m_changedStart.isEmpty() && text.startsWith(m_changedStart)) {
+        a = m_overwriteOthers ? Answer::Yes : Answer::Cancel;
+        if (a == Answer::Cancel)
+            m_error = true;
+        std::fprintf(stderr, "%s %s\n", m_changedStart.toLocal8Bit().constData(),
+                     a == Answer::Yes ? "--force: Yes" : "Cancel");
+        return a;
+    }
     if (text == ExchangeQuestions::fillAllSheets() || text == ExchangeQuestions::storeAllSheets())
         a = m_allSheets ? Answer::Yes : Answer::No;
     else if (text == ExchangeQuestions::recalculateBeforeStoring())

@@ -17,11 +17,19 @@ public:
     int choose(const QString&, const QStringList&, int) override { return -1; }
     bool inputText(const QString&, const QString&, QString&) override { return false; }
 
+    // The question asked when another user saved the table meanwhile (it starts with
+    // `start`): --force overwrites, otherwise the save is cancelled and the run fails.
+    void setChangedByOther(const QString& start, bool overwrite) {
+        m_changedStart = start;
+        m_overwriteOthers = overwrite;
+    }
     // Whether an error box was shown.
     bool errorShown() const { return m_error; }
 
 private:
     bool m_allSheets;
     bool m_emptyCells;
+    QString m_changedStart;
+    bool m_overwriteOthers = false;
     bool m_error = false;
 };

@@ -227,7 +227,9 @@ int write(TdmMSSQL& dm) {
             continue;
         Workbook book;
         builder(book);
-        q.setSql(QStringLiteral("UPDATE CAT SET TABF1 = :B WHERE KODELMT = :K"));
+        // Only a workbook nobody saved meanwhile is replaced.
+        q.setSql(QStringLiteral("UPDATE CAT SET TABF1 = :B WHERE KODELMT = :K AND "
+                                "(TABF1 IS NULL OR OCTET_LENGTH(TABF1) = 0)"));
         q.setParam(QStringLiteral("B"), TableDocument::workbookBytes(book));
         RunInTransaction(dm.dbTab, [&] { q.execute(); });
         ++written;

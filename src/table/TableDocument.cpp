@@ -5,12 +5,19 @@
 #include "DbTransaction.h"
 #include "Helpers.h"
 #include "InitialWorkbook.h"
+#include "OutsideFileSaver.h"
 #include "Prompter.h"
 #include "ServerErrors.h"
 #include "TdmMSSQL.h"
 #include "formula/Recalculator.h"
 #include "io/NativeFormat.h"
 #include "model/Workbook.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <stdexcept>
 
@@ -19,6 +26,13 @@ using namespace TableLayout;
 namespace {
 
 const QString kTooLarge = QStringLiteral("Не удалось сохранить таблицу: СЛИШКОМ БОЛЬШОЕ ЧИСЛО");
+
+// What is stored is compared by a hash of its bytes, so any writer of the workbook
+// (another program, an older version, the batch tool) is noticed without a column
+// every writer would have to keep up to date.
+QByteArray storedHash(const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
 
 } // namespace
 
@@ -36,6 +50,31 @@ QString TableDocument::replaceQuestion() {
                           "Заменить ее таблицей, показанной сейчас ?");
 }
 
+QString TableDocument::changedByOtherStart() {
+    return QStringLiteral("Таблица изменена другим пользователем после того, как вы ее открыли.");
+}
+
+QString TableDocument::changedByOtherQuestion(const QString& editsFile) {
+    return changedByOtherStart() +
+           QStringLiteral("\r\n\r\n"
+                          "Да - сохранить вашу таблицу поверх сохраненной другим пользователем.\r\n"
+                          "Нет - оставить таблицу другого пользователя и открыть ее заново; ваши "
+                          "изменения будут записаны в файл\r\n") +
+           QDir::toNativeSeparators(editsFile) + QStringLiteral("\r\nОтмена - не сохранять.");
+}
+
+QString TableDocument::editsFilePath() const {
+    QString folder = m_editsFolder;
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(
+        QStringLiteral("Таблица %1 %2.vts")
+            .arg(m_table.kodElmt)
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"))));
+}
+
 QByteArray TableDocument::workbookBytes(const Workbook& book) {
     return NativeFormat::save(book);
 }
@@ -43,7 +82,9 @@ QByteArray TableDocument::workbookBytes(const Workbook& book) {
 void TableDocument::open(const TableRef& table) {
     m_table = table;
     m_storedUnreadable = false;
+    m_storedHash.clear();
     readStored();
+    m_otherHolders = m_dm.otherHoldersText(m_table.kodElmt);
 
     m_book.setActiveSheet(1);
     m_model.readGeometry();
@@ -76,6 +117,7 @@ void TableDocument::readStored() {
         if (!q.isEmpty())
             bytes = q.value(QStringLiteral("TABF1")).toByteArray();
         q.close();
+        m_storedHash = storedHash(bytes);
     } catch (const DbError& e) {
         readFailed = true;
         why = e.message();
@@ -171,40 +213,97 @@ TableDocument::SaveResult TableDocument::save() {
     return write();
 }
 
-TableDocument::SaveResult TableDocument::write() {
-    try {
-        const QByteArray bytes = workbookBytes(m_book);
-        DbStatement& put = m_dm.dbTab.statement(QStringLiteral("quGetTABCatApply"));
+bool TableDocument::writeIfUnchanged(const QByteArray& bytes, const QByteArray& expected,
+                                     QByteArray* seen, bool* gone) {
+    DbStatement& lock = m_dm.dbTab.statement(QStringLiteral("quSaveCheck"));
+    DbStatement& put = m_dm.dbTab.statement(QStringLiteral("quGetTABCatApply"));
+    return RunInTransaction(m_dm.dbTab, [&] {
+        // The row is locked first: a save of another program waits for this one, and
+        // this one reads what the other committed.
+        lock.setSql(QStringLiteral("UPDATE CAT SET KODELMT = KODELMT WHERE KODELMT = :K"));
+        lock.clearParams();
+        lock.setParam(QStringLiteral("K"), m_table.kodElmt);
+        lock.execute();
+        if (lock.rowsAffected() == 0) {
+            *gone = true;
+            return false;
+        }
+        lock.setSql(QStringLiteral("SELECT TABF1 FROM CAT WHERE KODELMT = :K"));
+        lock.open();
+        *seen = storedHash(lock.value(0).toByteArray());
+        lock.close();
+        if (!expected.isEmpty() && *seen != expected)
+            return false;
         put.setSql(QStringLiteral("UPDATE CAT SET TABF1 = :TABF1 WHERE KODELMT = :P_KODELMT"));
         put.setParam(QStringLiteral("TABF1"), bytes);
         put.setParam(QStringLiteral("P_KODELMT"), m_table.kodElmt);
-        const int rows = RunInTransaction(m_dm.dbTab, [&] {
-            put.execute();
-            return put.rowsAffected();
-        });
-        if (rows == 0) {
-            // The catalogue row is gone (another user deleted the table): nothing was kept.
-            m_prompter.error(QStringLiteral("Не удалось сохранить таблицу: таблица удалена из БД"));
+        put.execute();
+        return true;
+    });
+}
+
+TableDocument::SaveResult TableDocument::keepTheirs(const QString& editsFile) {
+    QDir().mkpath(QFileInfo(editsFile).absolutePath());
+    if (!OutsideFileSaver(m_book, m_prompter).write(OutsideFileSaver::Format::Native, editsFile))
+        return SaveResult::Failed; // the edits stay in the editor
+    open(m_table);
+    if (m_reopened)
+        m_reopened();
+    m_prompter.info(QStringLiteral("Открыта таблица, сохраненная другим пользователем. Ваши "
+                                   "изменения записаны в файл\r\n") +
+                    QDir::toNativeSeparators(editsFile));
+    return SaveResult::Reopened;
+}
+
+TableDocument::SaveResult TableDocument::write() {
+    QByteArray expected = m_storedHash;
+    // One repeat when the server was lost under the save and answers again.
+    for (int attempt = 0;; ++attempt) {
+        try {
+            const QByteArray bytes = workbookBytes(m_book);
+            QByteArray seen;
+            bool gone = false;
+            while (!writeIfUnchanged(bytes, expected, &seen, &gone)) {
+                if (gone) {
+                    // The catalogue row is gone (another user deleted the table).
+                    m_prompter.error(
+                        QStringLiteral("Не удалось сохранить таблицу: таблица удалена из БД"));
+                    return SaveResult::Failed;
+                }
+                const QString editsFile = editsFilePath();
+                switch (
+                    m_prompter.confirmOrCancel(changedByOtherQuestion(editsFile), Answer::Cancel)) {
+                case Answer::Yes:
+                    expected = seen; // over what was seen now, and nothing newer
+                    continue;
+                case Answer::No:
+                    return keepTheirs(editsFile);
+                default:
+                    return SaveResult::Cancelled;
+                }
+            }
+            m_storedHash = storedHash(bytes);
+            m_book.setModified(false);
+            m_storedUnreadable = false; // what is stored now is this workbook
+            return SaveResult::Saved;
+        } catch (const DbError& e) {
+            RollbackQuietly(m_dm.dbTab);
+            if (e.connectionLost() && attempt == 0 && m_dm.dbTab.reopenAfterLoss())
+                continue;
+            if (IsRightsError(e.message(), e.sqlCode())) {
+                m_prompter.plain(QStringLiteral("Пользователю ") + m_dm.dbTab.userName() +
+                                 QStringLiteral(" сохранение таблицы запрещенo"));
+                return SaveResult::RightsDenied;
+            }
+            m_prompter.error(QStringLiteral("Не удалось сохранить таблицу: ") + e.message());
             return SaveResult::Failed;
+        } catch (const std::range_error&) {
+            m_prompter.plain(kTooLarge);
+            return SaveResult::TooLarge;
+        } catch (const std::overflow_error&) {
+            m_prompter.plain(kTooLarge);
+            return SaveResult::TooLarge;
         }
-        m_book.setModified(false);
-        m_storedUnreadable = false; // what is stored now is this workbook
-        return SaveResult::Saved;
-    } catch (const DbError& e) {
-        RollbackQuietly(m_dm.dbTab);
-        if (IsRightsError(e.message(), e.sqlCode())) {
-            m_prompter.plain(QStringLiteral("Пользователю ") + m_dm.dbTab.userName() +
-                             QStringLiteral(" сохранение таблицы запрещенo"));
-            return SaveResult::RightsDenied;
-        }
-        m_prompter.error(QStringLiteral("Не удалось сохранить таблицу: ") + e.message());
-        return SaveResult::Failed;
-    } catch (const std::range_error&) {
-        m_prompter.plain(kTooLarge);
-        return SaveResult::TooLarge;
-    } catch (const std::overflow_error&) {
-        m_prompter.plain(kTooLarge);
-        return SaveResult::TooLarge;
     }
 }
 
@@ -231,6 +330,8 @@ bool TableDocument::close() {
         switch (write()) {
         case SaveResult::TooLarge:
         case SaveResult::Failed:
+        case SaveResult::Cancelled:
+        case SaveResult::Reopened:
             return false; // the table stays open so nothing is lost
         default:
             break;

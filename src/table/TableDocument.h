@@ -31,7 +31,9 @@ struct TableSettings {
 // close question and the state the window's menus start from.
 class TableDocument {
 public:
-    enum class SaveResult { Saved, Cancelled, RightsDenied, TooLarge, Failed };
+    // Reopened: another user had saved the table meanwhile; the user kept that one, so
+    // the workbook now shows what is stored (the user's edits went to a file).
+    enum class SaveResult { Saved, Cancelled, RightsDenied, TooLarge, Failed, Reopened };
 
     TableDocument(TdmMSSQL& dm, Workbook& book, Prompter& prompter);
 
@@ -51,6 +53,8 @@ public:
     bool objectsDirectoryEnabled() const { return m_objectsEnabled; }
     bool sheetListEnabled() const;
     bool accompanyingTextShown() const;
+    // Who else has the table open, as the status bar says it (empty: nobody).
+    const QString& otherHolders() const { return m_otherHolders; }
 
     // imSave: the password when it guards saving, then the workbook into TABF1. When the
     // stored table could not be read, the user first confirms that it is replaced.
@@ -70,6 +74,16 @@ public:
     static QByteArray workbookBytes(const Workbook& book);
     static QString unreadableMessage();
     static QString replaceQuestion();
+    // The question when another user saved the table after it was opened here; the
+    // file is where "Нет" first writes this user's edits.
+    static QString changedByOtherQuestion(const QString& editsFile);
+    static QString changedByOtherStart();
+    // Where the edits go when the other user's table is kept.
+    QString editsFilePath() const;
+    // The folder of that file (the documents folder unless set).
+    void setEditsFolder(const QString& folder) { m_editsFolder = folder; }
+    // Set by the window to show the workbook again after it was read anew.
+    void setReopened(std::function<void()> reopened) { m_reopened = std::move(reopened); }
 
 private:
     void readStored();
@@ -78,6 +92,11 @@ private:
     bool passwordPassed();
     void prepareForClose();
     SaveResult write();
+    // One attempt in one transaction, the row locked: true when stored; false when the
+    // stored workbook is no longer the one this editor read (*seen gets its hash).
+    bool writeIfUnchanged(const QByteArray& bytes, const QByteArray& expected, QByteArray* seen,
+                          bool* gone);
+    SaveResult keepTheirs(const QString& editsFile);
 
     TdmMSSQL& m_dm;
     Workbook& m_book;
@@ -88,6 +107,11 @@ private:
     TableRef m_table;
     TableSettings m_settings;
     bool m_storedUnreadable = false;
+    // Hash of the stored workbook this editor last read or wrote; empty when unknown.
+    QByteArray m_storedHash;
+    QString m_otherHolders;
+    QString m_editsFolder;
     bool m_objectsEnabled = true;
     std::function<void()> m_leaveModes;
+    std::function<void()> m_reopened;
 };

@@ -376,6 +376,65 @@ TEST_F(DataModule, TwoInstancesSeeEachOtherAndLeaveAlone) {
     EXPECT_EQ(users(), 0);
 }
 
+TEST_F(DataModule, AProgramThatDiedLetsGoOfItsRowAndItsTable) {
+    // A database made before the rows told their connection gets the columns at start.
+    exec(*m_check, QStringLiteral("ALTER TABLE USERS DROP ATTACHID, DROP USERNAME, DROP "
+                                  "HOSTNAME, DROP KODELMT, DROP OPENED"));
+    writeConfig(s_dbs->factPath(), s_dbs->tabPath());
+    TdmMSSQL first(m_prompter);
+    first.setLoginLauncher(&m_login);
+    first.create();
+    ASSERT_TRUE(MainWindowConnections(first).connectAtCreation());
+    EXPECT_EQ(scalar(*m_check, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE "
+                                              "RDB$RELATION_NAME = 'USERS' AND RDB$FIELD_NAME "
+                                              "IN ('ATTACHID', 'USERNAME', 'KODELMT')"))
+                  .toInt(),
+              3);
+    auto tab = s_dbs->connect(1);
+    const int table = call(*tab, "INSERT_CAT",
+                           {{"NPP", 1},
+                            {"KODFOLDER", 1},
+                            {"NAMEFOLDER", QStringLiteral("Коечный фонд")},
+                            {"KODALT", QString()},
+                            {"KODSPIS", 0}})
+                          .output(QStringLiteral("KOD_ELMT"))
+                          .toInt();
+    auto inUse = [&] {
+        return scalar(*tab, QStringLiteral("SELECT ISINUSE FROM CAT WHERE KODELMT = %1").arg(table))
+            .toInt();
+    };
+    {
+        // Another process on the embedded engine opens the table, as the program does.
+        OtherProgram other(s_dbs->factPath());
+        ASSERT_EQ(other.greeting(), QStringLiteral("open"));
+        const QString key = other.ask(QStringLiteral("register"));
+        ASSERT_EQ(other.ask(QStringLiteral("exec UPDATE USERS SET ATTACHID = CURRENT_CONNECTION, "
+                                           "USERNAME = CURRENT_USER, KODELMT = %1 WHERE "
+                                           "KODUSER = %2")
+                                .arg(table)
+                                .arg(key)),
+                  QStringLiteral("ok"));
+        exec(*tab, QStringLiteral("UPDATE CAT SET ISINUSE = 1 WHERE KODELMT = %1").arg(table));
+        EXPECT_EQ(first.releaseDeadInstances(), 0) << "a live program keeps its row";
+        EXPECT_TRUE(first.otherHoldersText(table).startsWith(
+            QStringLiteral("Таблица открыта также: SYSDBA")));
+        other.kill();
+    }
+    EXPECT_EQ(users(), 2);
+    EXPECT_EQ(inUse(), 1);
+    // The next program to start clears the dead one's row and releases its table.
+    TdmMSSQL second(m_prompter);
+    second.setLoginLauncher(&m_login);
+    second.create();
+    ASSERT_TRUE(MainWindowConnections(second).connectAtCreation());
+    EXPECT_EQ(users(), 2);
+    EXPECT_EQ(inUse(), 0);
+    EXPECT_TRUE(first.otherHoldersText(table).isEmpty());
+    first.shutdown();
+    second.shutdown();
+    EXPECT_EQ(users(), 0);
+}
+
 TEST_F(DataModule, CloseAllQueriesClosesWhatIsOpen) {
     writeConfig(s_dbs->factPath(), s_dbs->tabPath());
     TdmMSSQL dm(m_prompter);

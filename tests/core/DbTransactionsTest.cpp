@@ -144,28 +144,47 @@ TEST_F(DbTransactions, ALockTimeoutNamesWhatWasBusyAndEndsTheWait) {
     EXPECT_NO_THROW(call(*waiter, "ZERO_USBR", {{"KOD_USER", key}}));
 }
 
-TEST_F(DbTransactions, ABrokenConnectionSaysSoAndDoesNotHang) {
+TEST_F(DbTransactions, ACutConnectionComesBackByItselfExceptInsideATransaction) {
     auto victim = s_dbs->connect(0);
     auto admin = s_dbs->connect(0);
-    const int id =
-        scalar(*victim, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
-    exec(*admin, QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID"),
-         {{"ID", id}});
+    auto cut = [&] {
+        const int id =
+            scalar(*victim, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt();
+        exec(*admin, QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID"),
+             {{"ID", id}});
+        return id;
+    };
+    // The server still answers: the next call opens a new connection and goes through.
+    const int first = cut();
+    EXPECT_NO_THROW(call(*victim, "GET_KOL_USERS"));
+    EXPECT_TRUE(victim->connected());
+    EXPECT_NE(
+        scalar(*victim, QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).toInt(),
+        first);
+
+    // Cut inside a transaction: the statement says so at once, and nothing of that
+    // transaction runs on its own until it is rolled back.
+    victim->startTransaction();
+    exec(*victim, QStringLiteral("UPDATE USERS SET PCAT = 1"));
+    cut();
+    const QString lost =
+        QStringLiteral("Соединение с БД %1 потеряно: сервер БД остановлен или недоступен.\n")
+            .arg(s_dbs->factPath());
     QElapsedTimer timer;
     timer.start();
-    try {
-        call(*victim, "GET_KOL_USERS");
-        FAIL() << "a shut connection answered";
-    } catch (const DbError& e) {
-        EXPECT_TRUE(e.message().startsWith(
-            QStringLiteral("Соединение с БД %1 потеряно: сервер БД остановлен или недоступен.\n\n")
-                .arg(s_dbs->factPath())))
-            << e.message().toStdString();
+    for (int i = 0; i < 2; ++i) {
+        try {
+            exec(*victim, QStringLiteral("UPDATE USERS SET PSBR = 1"));
+            FAIL() << "a statement of a cut transaction ran";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.connectionLost());
+            EXPECT_TRUE(e.message().startsWith(lost)) << e.message().toStdString();
+        }
     }
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_FALSE(victim->connected());
     EXPECT_FALSE(victim->inTransaction());
-    // Opening again brings the connection back.
-    victim->open();
+    victim->rollback();
     EXPECT_GE(scalar(*victim, QStringLiteral("SELECT COUNT(*) FROM USERS")).toInt(), 0);
+    EXPECT_TRUE(victim->connected());
 }

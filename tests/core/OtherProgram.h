@@ -21,6 +21,11 @@ public:
             m_process.kill();
     }
     const QString& greeting() const { return m_greeting; }
+    // The program dies without a word (a crash, a power cut).
+    void kill() {
+        m_process.kill();
+        m_process.waitForFinished(20000);
+    }
     QString ask(const QString& line) {
         m_process.write(line.toUtf8() + '\n');
         return readLine();

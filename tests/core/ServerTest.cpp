@@ -98,9 +98,9 @@ TEST(FirebirdServer, TwoStoresOfTheSameSheetAtOnceBothSucceed) {
               1);
 }
 
-// The server drops the connection (as when it is stopped): the next call says so
-// at once and the connection can be opened again.
-TEST(FirebirdServer, ABrokenConnectionSaysSoAndDoesNotHang) {
+// The server drops the connection (as when it is stopped): a call inside a
+// transaction says so at once; the next command reconnects by itself.
+TEST(FirebirdServer, ABrokenConnectionSaysSoAndComesBack) {
     const auto server = GivenServer();
     if (!server)
         GTEST_SKIP() << "no Firebird server given (ZEMRAK_FB_SERVER)";
@@ -110,13 +110,14 @@ TEST(FirebirdServer, ABrokenConnectionSaysSoAndDoesNotHang) {
     const int id = dbtest::scalar(*victim, QStringLiteral("SELECT CURRENT_CONNECTION FROM "
                                                           "RDB$DATABASE"))
                        .toInt();
+    victim->startTransaction();
     dbtest::exec(*admin,
                  QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID"),
                  {{"ID", id}});
     QElapsedTimer timer;
     timer.start();
     try {
-        dbtest::call(*victim, "GET_KOL_USERS");
+        dbtest::exec(*victim, QStringLiteral("UPDATE USERS SET PCAT = 1"));
         FAIL() << "a dropped connection answered";
     } catch (const DbError& e) {
         EXPECT_TRUE(e.message().startsWith(
@@ -125,6 +126,7 @@ TEST(FirebirdServer, ABrokenConnectionSaysSoAndDoesNotHang) {
     }
     EXPECT_LT(timer.elapsed(), 5000);
     EXPECT_FALSE(victim->connected());
-    victim->open();
+    victim->rollback();
+    EXPECT_NO_THROW(dbtest::call(*victim, "GET_KOL_USERS"));
     EXPECT_TRUE(victim->connected());
 }

@@ -4,8 +4,11 @@
 #include "FirebirdEnvironment.h"
 #include "InitialWorkbook.h"
 #include "MedstatTemplates.h"
+#include "ScriptedPrompter.h"
 #include "TableDocument.h"
 #include "TableLayout.h"
+#include "TableRef.h"
+#include "TdmMSSQL.h"
 #include "TestDatabases.h"
 #include "io/ExternalFile.h"
 #include "io/NativeFormat.h"
@@ -186,6 +189,52 @@ TEST_F(BatchTest, StoreRecalculatesFirstAndFillWritesTheFormatTheNameSays) {
     EXPECT_TRUE(m_stderr.contains(QStringLiteral("расширение файла должно быть .vts, .xlsx или .txt")))
         << m_stderr.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+TEST_F(BatchTest, ATableOpenInAnEditorIsSavedOnlyByForce) {
+    storeTable(42.25);
+    dbtest::exec(*m_fact, QStringLiteral("UPDATE FD_DOLGELM SET D1 = '43,5'"));
+    // A user has the table open with an edit not saved yet.
+    ScriptedPrompter prompter;
+    TdmMSSQL editor(prompter);
+    editor.SetConnectionParams(editor.dbMain, m_dbs.factPath(), TestDatabases::password(),
+                               TestDatabases::user());
+    editor.SetConnectionParams(editor.dbTab, m_dbs.tabPath(), TestDatabases::password(),
+                               TestDatabases::user());
+    editor.dbMain.open();
+    editor.dbTab.open();
+    editor.registerInstance();
+    editor.holdTable(m_kod);
+    Workbook book;
+    TableDocument doc(editor, book, prompter);
+    doc.open(*TableRef::read(editor, m_kod));
+    book.setNumber(1, 101, 4, 999);
+
+    EXPECT_EQ(run({QStringLiteral("fill"), QStringLiteral("--save")}), 1);
+    EXPECT_TRUE(m_stderr.startsWith(
+        QStringLiteral("Таблица %1 \"Таблица\" открыта в редакторе (занята: 1)").arg(m_kod)))
+        << m_stderr.toStdString();
+    EXPECT_TRUE(m_stderr.contains(QStringLiteral("Таблица открыта также: SYSDBA")));
+    EXPECT_DOUBLE_EQ(storedCell(), 42.25);
+    // The funds are per value: storing stays allowed.
+    ASSERT_EQ(run({QStringLiteral("store")}), 0) << m_stderr.toStdString();
+    EXPECT_EQ(dbtest::scalar(*m_fact, QStringLiteral("SELECT D1 FROM FD_DOLGELM WHERE "
+                                                     "KODFOLDER = 501 AND KODPOK = 7"))
+                  .toString(),
+              QStringLiteral("42.25"));
+    dbtest::exec(*m_fact, QStringLiteral("UPDATE FD_DOLGELM SET D1 = '43,5'"));
+
+    ASSERT_EQ(run({QStringLiteral("fill"), QStringLiteral("--save"), QStringLiteral("--force")}), 0)
+        << m_stderr.toStdString();
+    EXPECT_DOUBLE_EQ(storedCell(), 43.5);
+    // The editor's save no longer erases the run without a word.
+    prompter.answer(Answer::Cancel);
+    EXPECT_EQ(doc.save(), TableDocument::SaveResult::Cancelled);
+    EXPECT_TRUE(prompter.texts().value(0).startsWith(
+        QStringLiteral("Таблица изменена другим пользователем после того, как вы ее открыли.")));
+    EXPECT_DOUBLE_EQ(storedCell(), 43.5);
+    editor.releaseTable(m_kod);
+    editor.shutdown();
 }
 
 TEST_F(BatchTest, FailedStoreExitsNonZeroAndSaysWhy) {

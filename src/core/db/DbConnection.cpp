@@ -116,9 +116,56 @@ void DbConnection::open() {
         throw DbError(refusal.isEmpty() ? fb::statusText(v) : refusal, fb::statusSqlCode(v));
     }
     ++m_generation;
+    m_lost = false;
+    m_lostMidTransaction = false;
+}
+
+bool DbConnection::reopenAfterLoss() noexcept {
+    if (connected() || !m_lost || m_lostMidTransaction)
+        return false;
+    try {
+        open();
+    } catch (...) {
+        return false;
+    }
+    if (m_onReopened) {
+        try {
+            m_onReopened();
+        } catch (...) {
+            // the connection itself works; what the hook could not redo waits for next time
+        }
+    }
+    return connected();
+}
+
+void DbConnection::ensureConnected() {
+    if (connected())
+        return;
+    if (m_lost) {
+        if (reopenAfterLoss())
+            return;
+        throw lostError({});
+    }
+    throw DbError(QStringLiteral("Нет соединения с БД ") + m_database);
+}
+
+DbError DbConnection::lostError(const QString& server) const {
+    QString text = QStringLiteral("Соединение с БД %1 потеряно: сервер БД остановлен или "
+                                  "недоступен.\n"
+                                  "Повторите команду, когда сервер снова будет доступен: "
+                                  "программа соединится с БД сама. Другую БД можно выбрать "
+                                  "в меню \"Настройка\".")
+                       .arg(m_database);
+    if (!server.isEmpty())
+        text += QStringLiteral("\n\n") + server;
+    DbError error(text, -902);
+    error.markConnectionLost();
+    return error;
 }
 
 void DbConnection::close() {
+    m_lost = false;
+    m_lostMidTransaction = false;
     closeStatements();
     for (auto& [name, st] : m_statements)
         st->release();
@@ -163,12 +210,10 @@ DbError DbConnection::failure(const Firebird::FbException& e, const QString& bus
     const QString server = fb::statusText(v);
     const int code = fb::statusSqlCode(v);
     if (fb::isConnectionLost(v)) {
-        const QString database = m_database;
+        m_lostMidTransaction = m_transaction != nullptr;
         forgetAttachment();
-        return DbError(QStringLiteral("Соединение с БД %1 потеряно: сервер БД остановлен или "
-                                      "недоступен.\n\n%2")
-                           .arg(database, server),
-                       code);
+        m_lost = true;
+        return lostError(server);
     }
     if (fb::isRowBusy(v))
         return busy(e, busyWhat);
@@ -204,18 +249,23 @@ void DbConnection::endReadTransaction() noexcept {
 }
 
 void DbConnection::startTransaction() {
-    if (!connected())
-        throw DbError(QStringLiteral("Нет соединения с БД ") + m_database);
     if (m_transaction)
         return;
+    ensureConnected();
     ++m_transactionSerial;
     const QByteArray& tpb = TransactionDescriptor::writeBlock();
-    try {
-        m_transaction =
-            m_attachment->startTransaction(m_status->get(), unsigned(tpb.size()),
-                                           reinterpret_cast<const unsigned char*>(tpb.constData()));
-    } catch (const Firebird::FbException& e) {
-        throw failure(e, {});
+    for (int attempt = 0;; ++attempt) {
+        try {
+            m_transaction = m_attachment->startTransaction(
+                m_status->get(), unsigned(tpb.size()),
+                reinterpret_cast<const unsigned char*>(tpb.constData()));
+            return;
+        } catch (const Firebird::FbException& e) {
+            DbError error = failure(e, {});
+            // The server came back since the last statement: one new attachment.
+            if (!error.connectionLost() || attempt > 0 || !reopenAfterLoss())
+                throw error;
+        }
     }
 }
 
@@ -233,8 +283,10 @@ void DbConnection::commit() {
 }
 
 void DbConnection::rollback() {
-    if (!m_transaction)
+    if (!m_transaction) {
+        m_lostMidTransaction = false;
         return;
+    }
     Firebird::ITransaction* transaction = m_transaction;
     m_transaction = nullptr;
     ++m_transactionSerial;
@@ -248,8 +300,7 @@ void DbConnection::rollback() {
 
 void DbConnection::run(bool writes, const std::function<QString()>& busyWhat, const Work& work) {
     for (int attempt = 0;; ++attempt) {
-        if (!connected())
-            throw DbError(QStringLiteral("Нет соединения с БД ") + m_database);
+        ensureConnected();
         Firebird::ITransaction* own = nullptr;
         QElapsedTimer attemptTimer;
         attemptTimer.start();
@@ -309,8 +360,7 @@ fb::Prepared& DbConnection::prepared(const QString& sql) {
 }
 
 std::unique_ptr<fb::Prepared> DbConnection::prepareUncached(const QString& sql) {
-    if (!connected())
-        throw DbError(QStringLiteral("Нет соединения с БД ") + m_database);
+    ensureConnected();
     QStringList names;
     const QString positional = PositionalSql(sql, &names);
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DbError.h"
 #include "LockFolderMark.h"
 
 #include <QHash>
@@ -51,6 +52,30 @@ public:
     void open();  // throws DbError
     void close(); // rolls back what is pending; never throws
     bool connected() const;
+    // The connection went away by itself (not closed on purpose).
+    bool lost() const { return m_lost; }
+    // Opens a lost connection again, unless a transaction was cut off by the loss and
+    // has not been rolled back yet (its remaining statements must not run on their own;
+    // rollback() ends it even when the loss already took the transaction).
+    // False when there is nothing to reopen or the server does not answer yet.
+    bool reopenAfterLoss() noexcept;
+    // Reopens a lost connection when it can; otherwise throws the DbError saying why
+    // there is no connection.
+    void ensureConnected();
+    // Run after a lost connection is opened again (the fact database re-registers
+    // the instance there).
+    void setOnReopened(std::function<void()> reopened) { m_onReopened = std::move(reopened); }
+    // Runs one statement; when it finds the connection gone and a new one opens at once
+    // (the server came back meanwhile), the statement runs once more on the new one.
+    template <class Statement> void repeatOnceAfterLoss(Statement&& statement) {
+        try {
+            statement();
+        } catch (const DbError& e) {
+            if (!e.connectionLost() || !reopenAfterLoss())
+                throw;
+            statement();
+        }
+    }
     // Grows with every opening, so statements know to prepare again.
     int generation() const { return m_generation; }
 
@@ -87,13 +112,14 @@ public:
     Firebird::IAttachment* attachment() const { return m_attachment; }
 
 private:
-    class DbError failure(const Firebird::FbException& e, const QString& busyWhat);
-    class DbError busy(const Firebird::FbException& e, const QString& busyWhat);
+    DbError failure(const Firebird::FbException& e, const QString& busyWhat);
+    DbError busy(const Firebird::FbException& e, const QString& busyWhat);
     Firebird::ITransaction* readTransaction();
     Firebird::ITransaction* anyTransaction();
     void endReadTransaction() noexcept;
     // The connection went away: let go of every server object without asking.
     void forgetAttachment() noexcept;
+    DbError lostError(const QString& server) const;
     // Prepared statements and both transactions ended, the attachment kept.
     void endWork() noexcept;
 
@@ -106,6 +132,9 @@ private:
     int m_generation = 0;
     int m_transactionSerial = 0;
     int m_cacheEpoch = 0;
+    bool m_lost = false;
+    bool m_lostMidTransaction = false;
+    std::function<void()> m_onReopened;
     std::unique_ptr<fb::Status> m_status;
     Firebird::IAttachment* m_attachment = nullptr;
     LockFolderMark m_mark;

@@ -15,11 +15,18 @@ public:
     int sqlCode() const { return m_sqlCode; }
     // Shown in front of the message in the system's error boxes.
     const QString& className() const { return m_className; }
+    // The connection went away under the statement (server stopped, network down).
+    bool connectionLost() const { return m_connectionLost; }
+    DbError& markConnectionLost() {
+        m_connectionLost = true;
+        return *this;
+    }
 
 private:
     QString m_message;
     int m_sqlCode;
     QString m_className;
+    bool m_connectionLost = false;
 };
 
 // Class name and text of any exception, as the error boxes show them.

@@ -55,8 +55,7 @@ void DbProcedure::readParameters() {
 }
 
 fb::Prepared& DbProcedure::prepare() {
-    if (!m_connection.connected())
-        throw DbError(QStringLiteral("Нет соединения с БД ") + m_connection.database());
+    m_connection.ensureConnected();
     if (m_metaGeneration != m_connection.generation())
         readParameters();
     if (!m_prepared || m_preparedEpoch != m_connection.cacheEpoch()) {
@@ -69,6 +68,10 @@ fb::Prepared& DbProcedure::prepare() {
 }
 
 void DbProcedure::execute() {
+    m_connection.repeatOnceAfterLoss([&] { executeOnce(); });
+}
+
+void DbProcedure::executeOnce() {
     m_outputs.clear();
     fb::Prepared& p = prepare();
     std::vector<const QVariant*> values;

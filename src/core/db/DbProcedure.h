@@ -33,6 +33,7 @@ public:
     void release();
 
 private:
+    void executeOnce();
     fb::Prepared& prepare();
     void readParameters();
 

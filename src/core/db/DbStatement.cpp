@@ -138,8 +138,7 @@ void DbStatement::setPositionalParams(std::vector<QVariant> values) {
 }
 
 fb::Prepared& DbStatement::prepare() {
-    if (!m_connection.connected())
-        throw DbError(QStringLiteral("Нет соединения с БД ") + m_connection.database());
+    m_connection.ensureConnected();
     if (!m_prepared || m_preparedEpoch != m_connection.cacheEpoch()) {
         m_prepared = nullptr;
         fb::Prepared& p = m_connection.prepared(m_text);
@@ -192,6 +191,10 @@ QVariant DbStatement::rowValue(int row, int column) const {
 }
 
 void DbStatement::open(const RowFilter& keep) {
+    m_connection.repeatOnceAfterLoss([&] { openOnce(keep); });
+}
+
+void DbStatement::openOnce(const RowFilter& keep) {
     close();
     fb::Prepared& p = prepare();
     const std::vector<const QVariant*> values = boundValues(p);
@@ -228,6 +231,10 @@ void DbStatement::open(const RowFilter& keep) {
 }
 
 void DbStatement::execute() {
+    m_connection.repeatOnceAfterLoss([&] { executeOnce(); });
+}
+
+void DbStatement::executeOnce() {
     close();
     fb::Prepared& p = prepare();
     if (p.isDdl()) {

@@ -77,6 +77,8 @@ public:
     void release();
 
 private:
+    void openOnce(const RowFilter& keep);
+    void executeOnce();
     fb::Prepared& prepare();
     std::vector<const QVariant*> boundValues(const fb::Prepared& prepared) const;
     void runDdl();

@@ -26,8 +26,9 @@ void DbTransaction::rollback() noexcept {
 
 void RollbackQuietly(DbConnection& connection) noexcept {
     try {
-        if (connection.inTransaction())
-            connection.rollback();
+        // Also after a loss that took the transaction with it: the rollback is what
+        // lets the connection be opened again.
+        connection.rollback();
     } catch (...) {
     }
 }

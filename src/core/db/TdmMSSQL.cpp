@@ -4,6 +4,7 @@
 #include "DataModuleComponents.h"
 #include "DbError.h"
 #include "DbTransaction.h"
+#include "InstanceRows.h"
 #include "Prompter.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 TdmMSSQL::TdmMSSQL(Prompter& prompter) : m_prompter(prompter) {
     for (const QueryComponent& q : QueryComponents())
         connection(DatabaseTag(q.tag)).statement(q.name).setSql(q.lines);
+    dbMain.setOnReopened([this] { instanceReconnected(); });
 }
 
 TdmMSSQL::~TdmMSSQL() = default;
@@ -130,10 +132,113 @@ void TdmMSSQL::reconnect(DbConnection& connection, const QString& path, const QS
 
 void TdmMSSQL::registerInstance() {
     m_registering = true;
+    // The rows of programs that died are cleared before this one joins.
+    releaseDeadInstances();
+    // Databases made before the row told its connection get the columns first: a
+    // change of definition is not used before it is committed.
+    try {
+        InstanceRows::ensureColumns(dbMain);
+    } catch (const DbError&) {
+    }
     DbProcedure& sp = storedProc(QStringLiteral("spInsertUsers"));
     sp.clearParams();
-    RunInTransaction(dbMain, [&] { sp.execute(); });
+    RunInTransaction(dbMain, [&] {
+        sp.execute();
+        InstanceRows::describe(dbMain, sp.output(QStringLiteral("KOD_USER")).toDouble());
+    });
     m_instanceKey = sp.output(QStringLiteral("KOD_USER")).toDouble();
+}
+
+void TdmMSSQL::instanceReconnected() {
+    if (!m_instanceKey)
+        return;
+    if (InstanceRows::rowExists(dbMain, *m_instanceKey)) {
+        InstanceRows::describe(dbMain, *m_instanceKey);
+        return;
+    }
+    // Taken for dead while the server was away: the row and the table's count are gone.
+    m_instanceKey.reset();
+    registerInstance();
+    if (m_heldTable > 0) {
+        changeInUse(m_heldTable, +1);
+        InstanceRows::recordHeld(dbMain, *m_instanceKey, m_heldTable);
+    }
+}
+
+void TdmMSSQL::changeInUse(int kodElmt, int by) {
+    RunInTransaction(dbTab, [&] {
+        DbStatement& st = dbTab.statement(QStringLiteral("quInUseChange"));
+        st.close();
+        st.clearParams();
+        st.setSql(by > 0 ? QStringLiteral("UPDATE CAT SET ISINUSE = COALESCE(ISINUSE, 0) + 1 "
+                                          "WHERE KODELMT = :K")
+                         : QStringLiteral("UPDATE CAT SET ISINUSE = ISINUSE - 1 "
+                                          "WHERE KODELMT = :K AND ISINUSE > 0"));
+        st.setParam(QStringLiteral("K"), kodElmt);
+        st.execute();
+    });
+}
+
+int TdmMSSQL::inUseCount(int kodElmt) {
+    DbStatement& st = dbTab.statement(QStringLiteral("quInUseChange"));
+    st.close();
+    st.clearParams();
+    st.setSql(QStringLiteral("SELECT ISINUSE FROM CAT WHERE KODELMT = :K"));
+    st.setParam(QStringLiteral("K"), kodElmt);
+    st.open();
+    const int count = st.isEmpty() ? 0 : st.value(0).toInt();
+    st.close();
+    return count;
+}
+
+void TdmMSSQL::holdTable(int kodElmt) {
+    changeInUse(kodElmt, +1);
+    m_heldTable = kodElmt;
+    if (m_instanceKey) {
+        try {
+            InstanceRows::recordHeld(dbMain, *m_instanceKey, kodElmt);
+        } catch (const DbError&) {
+            // the table is counted; only the name in the row is missing
+        }
+    }
+}
+
+void TdmMSSQL::releaseTable(int kodElmt) {
+    m_heldTable = 0;
+    if (m_instanceKey) {
+        try {
+            InstanceRows::recordHeld(dbMain, *m_instanceKey, 0);
+        } catch (const DbError&) {
+        }
+    }
+    changeInUse(kodElmt, -1);
+}
+
+int TdmMSSQL::releaseDeadInstances() noexcept {
+    int removed = 0;
+    try {
+        for (const InstanceRows::Dead& dead : InstanceRows::deadRows(dbMain, m_instanceKey)) {
+            // Whoever removes the row releases its table, so two programs clearing at
+            // once never count a table down twice.
+            if (!InstanceRows::removeRow(dbMain, dead.key))
+                continue;
+            ++removed;
+            if (dead.heldTable > 0 && dbTab.connected())
+                changeInUse(dead.heldTable, -1);
+        }
+    } catch (...) {
+        RollbackQuietly(dbMain);
+        RollbackQuietly(dbTab);
+    }
+    return removed;
+}
+
+QString TdmMSSQL::otherHoldersText(int kodElmt) noexcept {
+    try {
+        return InstanceRows::holdersText(InstanceRows::holders(dbMain, kodElmt, m_instanceKey));
+    } catch (...) {
+        return {};
+    }
 }
 
 void TdmMSSQL::unregisterInstance() noexcept {

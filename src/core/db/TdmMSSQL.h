@@ -60,6 +60,19 @@ public:
     void unregisterInstance() noexcept;
     std::optional<double> instanceKey() const { return m_instanceKey; }
 
+    // A table opened in the editor: CAT.ISINUSE goes up by one (on the server, so two
+    // programs opening at once both count) and the instance row names the table.
+    void holdTable(int kodElmt);    // throws DbError
+    void releaseTable(int kodElmt); // throws DbError
+    int heldTable() const { return m_heldTable; }
+    // Instance rows of programs whose connection is gone: removed, and the tables they
+    // held released. Never throws; the number of rows removed.
+    int releaseDeadInstances() noexcept;
+    // Who else holds the table open, as the status bar says it; empty when nobody.
+    QString otherHoldersText(int kodElmt) noexcept;
+    // The table's in-use count as stored now (0 when the table is gone).
+    int inUseCount(int kodElmt);
+
     // The exit steps: passwords written back, transactions rolled back, the
     // instance unregistered, both connections closed.
     void shutdown();
@@ -75,4 +88,9 @@ private:
     // Set once the instance asked to be registered: from then on every fact
     // database it connects to gets its row.
     bool m_registering = false;
+    int m_heldTable = 0;
+    // After the server came back: the row again names this connection (or is made
+    // anew when another program removed it meanwhile) and the held table is counted.
+    void instanceReconnected();
+    void changeInUse(int kodElmt, int by);
 };

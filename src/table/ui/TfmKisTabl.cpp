@@ -58,6 +58,7 @@ TfmKisTabl::TfmKisTabl(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
 
     m_password = std::make_unique<MaskedTablePassword>(m_prompter, this);
     m_doc.setPasswordDialog(m_password.get());
+    m_doc.setReopened([this] { showOpened(); });
 
     Book = new TBook(this);
     Book->setObjectName(QStringLiteral("Book"));
@@ -347,6 +348,11 @@ void TfmKisTabl::buildStatusBar() {
     pbLoad->setObjectName(QStringLiteral("pbLoad"));
     pbLoad->setMaximumWidth(200);
     pbLoad->setVisible(false);
+    // Another workstation with the table open, known before anything is edited.
+    m_statusHolders = new QLabel(StBar);
+    m_statusHolders->setObjectName(QStringLiteral("StPanelHolders"));
+    m_statusHolders->setVisible(false);
+    StBar->addWidget(m_statusHolders);
     StBar->addWidget(m_statusMode, 1);
     StBar->addWidget(m_statusCell);
     StBar->addWidget(m_statusControl);
@@ -356,8 +362,14 @@ void TfmKisTabl::buildStatusBar() {
 void TfmKisTabl::openTable(const TableRef& table) {
     setWindowTitle(table.name);
     m_doc.open(table);
+    showOpened();
+}
+
+void TfmKisTabl::showOpened() {
     m_totalsMemory.clear();
     Book->setWorkbook(&m_book);
+    m_statusHolders->setText(m_doc.otherHolders());
+    m_statusHolders->setVisible(!m_doc.otherHolders().isEmpty());
     m_commands->forget();
     m_modes->reset();
     applyDocumentState();

@@ -68,6 +68,8 @@ public:
     int editTable(const TableRef& table);
     // Opens the table without showing the window (the window's opening steps).
     void openTable(const TableRef& table);
+    // The view after the document was read (again).
+    void showOpened();
 
     TBook* Book = nullptr;
     TableDocument& document() { return m_doc; }
@@ -268,6 +270,7 @@ private:
     QLabel* m_statusMode = nullptr;
     QLabel* m_statusCell = nullptr;
     QLabel* m_statusControl = nullptr;
+    QLabel* m_statusHolders = nullptr;
     QProgressBar* pbLoad = nullptr;
     QMenu* m_tenderMenu = nullptr;
 };
