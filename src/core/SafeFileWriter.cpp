@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -101,6 +102,9 @@ void SafeFileWriter::discard() {
 bool SafeFileWriter::open() {
     if (failed() || !m_temp.isEmpty())
         return !failed();
+    // A file grown past the size the system allows is a failed write to report, not the
+    // end of the program and of its unsaved work.
+    std::signal(SIGXFSZ, SIG_IGN);
     const QFileInfo info(m_target);
     if (m_target.isEmpty() || info.fileName().isEmpty()) {
         fail(QStringLiteral("не задано имя файла"));
@@ -168,13 +172,15 @@ QString SafeFileWriter::handOverPath() {
     return m_temp;
 }
 
-bool SafeFileWriter::commit() {
+bool SafeFileWriter::sync() {
     if (failed())
         return false;
     if (m_temp.isEmpty()) {
         fail(QStringLiteral("файл не открыт для записи"));
         return false;
     }
+    if (m_synced)
+        return true;
     if (m_fd < 0) {
         // A library wrote the file by name; it goes to the disk from here.
         m_fd = ::open(encoded(m_temp).constData(), O_RDONLY | O_CLOEXEC);
@@ -187,6 +193,13 @@ bool SafeFileWriter::commit() {
     m_fd = -1;
     if (::close(fd) != 0)
         return failWithErrno();
+    m_synced = true;
+    return true;
+}
+
+bool SafeFileWriter::commit() {
+    if (!sync())
+        return false;
     if (::rename(encoded(m_temp).constData(), encoded(m_target).constData()) != 0)
         return failWithErrno();
     m_temp.clear();
@@ -202,4 +215,45 @@ bool SafeFileWriter::writeFile(const QString& path, const QByteArray& bytes, QSt
     if (error)
         *error = out.errorText();
     return false;
+}
+
+bool SafeFileWriter::writeInPlace(const QString& path, qint64 offset, const QByteArray& bytes,
+                                  QString* error) {
+    auto failed = [&](const QString& reason) {
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл \"%1\": %2")
+                         .arg(QDir::toNativeSeparators(path), reason);
+        return false;
+    };
+    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(systemReason(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || offset < 0 || offset + bytes.size() > qint64(info.st_size)) {
+        ::close(fd);
+        return failed(QStringLiteral("место записи лежит за концом файла"));
+    }
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t done = ::pwrite(fd, data, size_t(left), off_t(offset));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            const int why = done < 0 ? errno : ENOSPC;
+            ::close(fd);
+            return failed(systemReason(why));
+        }
+        data += done;
+        offset += done;
+        left -= done;
+    }
+    if (::fsync(fd) != 0) {
+        const int why = errno;
+        ::close(fd);
+        return failed(systemReason(why));
+    }
+    if (::close(fd) != 0)
+        return failed(systemReason(errno));
+    return true;
 }

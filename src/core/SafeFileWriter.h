@@ -28,7 +28,10 @@ public:
     bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
     // Closes the temporary file for a library that opens it by name.
     QString handOverPath();
-    // Flushes, closes and renames over the target; false (and nothing changed) on failure.
+    // Flushes to the disk and closes; what is left for commit() is the rename alone,
+    // so that several files can be made ready before any replaces its target.
+    bool sync();
+    // sync(), then the rename over the target; false (and nothing changed) on failure.
     bool commit();
     // Gives up: the temporary file goes, the failure is kept with this reason.
     void fail(const QString& reason);
@@ -42,6 +45,10 @@ public:
     // Writes the bytes in one go; on failure *error gets errorText().
     static bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
                           Access access = Access::Inherit);
+    // Changes bytes of an existing file where they lie (a record rewritten in place), each
+    // write checked and flushed to the disk; the file is neither created nor extended.
+    static bool writeInPlace(const QString& path, qint64 offset, const QByteArray& bytes,
+                             QString* error = nullptr);
     // The Russian words for a system error number.
     static QString systemReason(int error);
 
@@ -53,6 +60,7 @@ private:
     QString m_temp;
     Access m_access;
     int m_fd = -1;
+    bool m_synced = false;
     bool m_committed = false;
     QString m_reason;
 };
