@@ -88,14 +88,28 @@ ConnectionSettings ZemrakConfig::read() const {
 }
 
 bool ZemrakConfig::save(DatabaseTag tag, const QString& path, const QString& user,
-                        const QString& password) const {
+                        const QString& password, QString* error) const {
+    return save(QList<Connection>{{tag, path, user, password}}, error);
+}
+
+bool ZemrakConfig::save(const QList<Connection>& connections, QString* error) const {
     // A password is kept as Windows-1251 bytes; anything else would come back changed.
-    if (!CanStorePassword(password))
-        return false;
+    for (const Connection& c : connections)
+        if (!CanStorePassword(c.password)) {
+            if (error)
+                *error = QStringLiteral("Пароль содержит знаки, которые нельзя сохранить в файле "
+                                        "\"%1\"")
+                             .arg(QDir::toNativeSeparators(m_path));
+            return false;
+        }
     IniFile ini;
     ini.load(m_path);
     bool utf8 = writtenInUtf8(ini);
-    if (!utf8 && !(CanEncode(CodePage::Win1251, path) && CanEncode(CodePage::Win1251, user))) {
+    bool fitsWin1251 = true;
+    for (const Connection& c : connections)
+        fitsWin1251 = fitsWin1251 && CanEncode(CodePage::Win1251, c.path) &&
+                      CanEncode(CodePage::Win1251, c.user);
+    if (!utf8 && !fitsWin1251) {
         // The file becomes UTF-8 as a whole, marked so, rather than mixing encodings.
         for (const auto& key : kTextKeys)
             if (ini.contains(key[0], key[1]))
@@ -105,16 +119,19 @@ bool ZemrakConfig::save(DatabaseTag tag, const QString& path, const QString& use
     }
     if (utf8)
         ini.setBom(true);
-    const QString sfx = suffix(tag);
-    ini.setValue(kSectionDb, QStringLiteral("DB") + sfx, EncodeIniText(path, utf8));
-    ini.setValue(kSectionUser, QStringLiteral("User") + sfx, EncodeIniText(user, utf8));
-    ini.setValue(kSectionPassword, QStringLiteral("Password") + sfx,
-                 EscapeIniBytes(ScramblePassword(password)));
-    return ini.save(m_path);
+    for (const Connection& c : connections) {
+        const QString sfx = suffix(c.tag);
+        ini.setValue(kSectionDb, QStringLiteral("DB") + sfx, EncodeIniText(c.path, utf8));
+        ini.setValue(kSectionUser, QStringLiteral("User") + sfx, EncodeIniText(c.user, utf8));
+        ini.setValue(kSectionPassword, QStringLiteral("Password") + sfx,
+                     EscapeIniBytes(ScramblePassword(c.password)));
+    }
+    return ini.save(m_path, error);
 }
 
 bool ZemrakConfig::rewritePasswords(const std::optional<QString>& mainPassword,
-                                    const std::optional<QString>& tabPassword) const {
+                                    const std::optional<QString>& tabPassword,
+                                    QString* error) const {
     IniFile ini;
     ini.load(m_path);
     auto stored = [](const std::optional<QString>& p) {
@@ -122,7 +139,7 @@ bool ZemrakConfig::rewritePasswords(const std::optional<QString>& mainPassword,
     };
     ini.setValue(kSectionPassword, QStringLiteral("PasswordMAIN"), stored(mainPassword));
     ini.setValue(kSectionPassword, QStringLiteral("PasswordTAB"), stored(tabPassword));
-    return ini.save(m_path);
+    return ini.save(m_path, error);
 }
 
 QByteArray EscapeIniBytes(const QByteArray& raw) {

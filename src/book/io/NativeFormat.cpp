@@ -2,8 +2,10 @@
 
 #include "NativeCodec.h"
 
+#include "SafeFileWriter.h"
+
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -74,14 +76,13 @@ bool load(Workbook& target, const QByteArray& bytes, QString* error) {
 
 bool saveFile(const Workbook& book, const QString& path, QString* error) {
     const QByteArray bytes = save(book);
-    QSaveFile f(path);
-    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() ||
-        !f.commit()) {
+    if (bytes.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Невозможно создать файл");
+            *error = QStringLiteral("Не удалось записать файл \"%1\": не удалось сжать книгу")
+                         .arg(QDir::toNativeSeparators(path));
         return false;
     }
-    return true;
+    return SafeFileWriter::writeFile(path, bytes, error);
 }
 
 bool loadFile(Workbook& target, const QString& path, QString* error) {

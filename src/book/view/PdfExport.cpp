@@ -1,13 +1,14 @@
 #include "PdfExport.h"
 
 #include "PageLayout.h"
+#include "SafeFileWriter.h"
 
 #include "model/Sheet.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace PdfExport {
 
@@ -18,24 +19,22 @@ int write(const Sheet& sheet, const QString& path, QString* error) {
                          .arg(QDir::toNativeSeparators(path), why);
         return 0;
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
+    // Drawn in memory: the PDF engine does not report a write that fails half way.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     int pages = 0;
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setTitle(sheet.name());
         pdf.setCreator(QStringLiteral("Zemrak"));
         pages = PageLayout::print(sheet, pdf);
     }
-    if (pages == 0) {
-        file.cancelWriting();
+    if (pages == 0)
         return failed(QStringLiteral("нет страниц"));
-    }
-    if (!file.commit())
-        return failed(file.errorString());
-    return pages;
+    if (!buffer.data().trimmed().endsWith("%%EOF"))
+        return failed(QStringLiteral("документ PDF не завершён"));
+    return SafeFileWriter::writeFile(path, buffer.data(), error) ? pages : 0;
 }
 
 } // namespace PdfExport
