@@ -89,7 +89,11 @@ int main(int argc, char** argv) {
     if (!okCode)
         return fail(QStringLiteral("--table KODELMT is required"));
     const bool oneSheet = parser.isSet(QStringLiteral("sheet"));
-    const int sheet = parser.value(QStringLiteral("sheet")).toInt();
+    bool sheetNumber = false;
+    const int sheet = parser.value(QStringLiteral("sheet")).toInt(&sheetNumber);
+    if (oneSheet && !sheetNumber)
+        return fail(QStringLiteral("Номер листа должен быть числом, а не \"%1\"")
+                        .arg(parser.value(QStringLiteral("sheet"))));
     BatchPrompter prompter(!oneSheet, parser.isSet(QStringLiteral("empty-cells")));
     SetAppPrompter(&prompter);
     try {
