@@ -40,8 +40,8 @@ void require(bool ok, const char* what) {
 // The same bytes written straight over the old file, as before the safe writer.
 bool writeDirect(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
-           f.write(bytes) == bytes.size() && f.flush();
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() &&
+           f.flush();
 }
 
 // Best of each, the two taken in turns so that a busy moment of the machine falls on both.

@@ -1,7 +1,8 @@
 #include "IniFile.h"
 
-#include <QFile>
 #include "SafeFileWriter.h"
+
+#include <QFile>
 
 namespace {
 

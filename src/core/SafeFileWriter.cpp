@@ -74,9 +74,9 @@ QString SafeFileWriter::systemReason(int error) {
     }
 }
 
-QString SafeFileWriter::errorText() const {
+QString SafeFileWriter::failureText(const QString& path, const QString& reason) {
     return QStringLiteral("Не удалось записать файл \"%1\": %2")
-        .arg(QDir::toNativeSeparators(m_target), m_reason);
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 bool SafeFileWriter::failWithErrno() {
@@ -221,8 +221,7 @@ bool SafeFileWriter::writeInPlace(const QString& path, qint64 offset, const QByt
                                   QString* error) {
     auto failed = [&](const QString& reason) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(path), reason);
+            *error = failureText(path, reason);
         return false;
     };
     const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CLOEXEC);

@@ -39,7 +39,8 @@ public:
     bool failed() const { return !m_reason.isEmpty(); }
     QString target() const { return m_target; }
     // "Не удалось записать файл "<file>": <reason>"
-    QString errorText() const;
+    QString errorText() const { return failureText(m_target, m_reason); }
+    static QString failureText(const QString& path, const QString& reason);
     QString reason() const { return m_reason; }
 
     // Writes the bytes in one go; on failure *error gets errorText().

@@ -41,8 +41,8 @@ public:
     // nothing written) when a password cannot be stored (CanStorePassword) or the file
     // cannot be written, with the reason in *error.
     bool save(const QList<Connection>& connections, QString* error = nullptr) const;
-    bool save(DatabaseTag tag, const QString& path, const QString& user,
-              const QString& password, QString* error = nullptr) const;
+    bool save(DatabaseTag tag, const QString& path, const QString& user, const QString& password,
+              QString* error = nullptr) const;
     // At exit only the passwords are rewritten: an absent one (connection closed)
     // is written empty.
     bool rewritePasswords(const std::optional<QString>& mainPassword,

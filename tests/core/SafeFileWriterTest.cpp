@@ -41,8 +41,8 @@ TEST(SafeFileWriter, ReplacesTheFileAndKeepsItsPermissionsAndLinks) {
     EXPECT_EQ(modeOf(path), mode_t(0640));
 
     // The settings file is for its owner only, whatever it was before.
-    ASSERT_TRUE(SafeFileWriter::writeFile(path, "third", nullptr,
-                                          SafeFileWriter::Access::OwnerOnly));
+    ASSERT_TRUE(
+        SafeFileWriter::writeFile(path, "third", nullptr, SafeFileWriter::Access::OwnerOnly));
     EXPECT_EQ(modeOf(path), mode_t(0600));
 
     const QString link = dir.filePath("link.txt");

@@ -1,6 +1,6 @@
 #include "ConditionEvaluator.h"
-#include "FileSizeLimit.h"
 #include "DbfTable.h"
+#include "FileSizeLimit.h"
 #include "MedstatControl.h"
 #include "MedstatTemplates.h"
 #include "ScriptedPrompter.h"

@@ -4,7 +4,6 @@
 
 #include "SafeFileWriter.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <zlib.h>
@@ -78,8 +77,7 @@ bool saveFile(const Workbook& book, const QString& path, QString* error) {
     const QByteArray bytes = save(book);
     if (bytes.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл \"%1\": не удалось сжать книгу")
-                         .arg(QDir::toNativeSeparators(path));
+            *error = SafeFileWriter::failureText(path, QStringLiteral("не удалось сжать книгу"));
         return false;
     }
     return SafeFileWriter::writeFile(path, bytes, error);

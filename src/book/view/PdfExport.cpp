@@ -6,7 +6,6 @@
 #include "model/Sheet.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QPageSize>
 #include <QPdfWriter>
 
@@ -15,8 +14,7 @@ namespace PdfExport {
 int write(const Sheet& sheet, const QString& path, QString* error) {
     auto failed = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(path), why);
+            *error = SafeFileWriter::failureText(path, why);
         return 0;
     };
     // Drawn in memory: the PDF engine does not report a write that fails half way.

@@ -3,7 +3,6 @@
 #include "SafeFileWriter.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 
 namespace PngExport {
@@ -13,8 +12,7 @@ bool write(const QImage& image, const QString& path, QString* error, int quality
     buffer.open(QIODevice::WriteOnly);
     if (image.isNull() || !image.save(&buffer, "PNG", quality)) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл \"%1\": изображение не получено")
-                         .arg(QDir::toNativeSeparators(path));
+            *error = SafeFileWriter::failureText(path, QStringLiteral("изображение не получено"));
         return false;
     }
     return SafeFileWriter::writeFile(path, buffer.data(), error);
