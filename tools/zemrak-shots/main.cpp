@@ -6,6 +6,7 @@
 #include "HelpViewer.h"
 #include "LoginLauncher.h"
 #include "OutlineTreeWidget.h"
+#include "PngExport.h"
 #include "TBook.h"
 #include "TableRef.h"
 #include "TdmMSSQL.h"
