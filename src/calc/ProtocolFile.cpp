@@ -1,11 +1,11 @@
 #include "ProtocolFile.h"
 
 #include "CodePages.h"
+#include "SafeFileWriter.h"
 
 #include <QFile>
 #include <QFont>
 #include <QMap>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -384,19 +384,13 @@ bool load(const QString& path, QTextDocument& doc, QString* error) {
 }
 
 bool save(const QString& path, const QTextDocument& doc, QString* error) {
-    QSaveFile f(path);
     QByteArray bytes;
     if (isRtfName(path)) {
         bytes = toRtf(doc);
     } else {
         bytes = doc.toPlainText().replace(u'\n', QStringLiteral("\r\n")).toUtf8();
     }
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *error = QStringLiteral("Не удалось записать файл ") + path + QStringLiteral("\r\n") +
-                 f.errorString();
-        return false;
-    }
-    return true;
+    return SafeFileWriter::writeFile(path, bytes, error);
 }
 
 } // namespace ProtocolFile

@@ -25,11 +25,12 @@ void createDemo(Prompter& prompter, const QString& configPath, const QString& fo
     creator.createPair(fact, tab, true);
     // Half a demo is worse than none: whatever fails takes the files away again.
     try {
-        const ZemrakConfig config(configPath);
-        if (!config.save(DatabaseTag::Main, fact, options.user, options.password) ||
-            !config.save(DatabaseTag::Tab, tab, options.user, options.password))
-            throw DbError(QStringLiteral("Нельзя записать файл ") +
-                          QDir::toNativeSeparators(configPath));
+        QString error;
+        if (!ZemrakConfig(configPath)
+                 .save({{DatabaseTag::Main, fact, options.user, options.password},
+                        {DatabaseTag::Tab, tab, options.user, options.password}},
+                       &error))
+            throw DbError(error);
         TdmMSSQL dm(prompter);
         OpenWithConfig(dm, configPath);
         DemoTables::write(dm);

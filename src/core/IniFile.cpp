@@ -1,7 +1,8 @@
 #include "IniFile.h"
 
+#include "SafeFileWriter.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 
@@ -54,14 +55,8 @@ void IniFile::load(const QString& path) {
         m_lines.clear();
 }
 
-bool IniFile::save(const QString& path) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(toBytes()) < 0)
-        return false;
-    return file.commit();
+bool IniFile::save(const QString& path, QString* error) const {
+    return SafeFileWriter::writeFile(path, toBytes(), error, SafeFileWriter::Access::OwnerOnly);
 }
 
 void IniFile::fromBytes(const QByteArray& bytes) {

@@ -14,8 +14,9 @@ class IniFile {
 public:
     // A missing or unreadable file reads as an empty one.
     void load(const QString& path);
-    // Writes through a temporary file readable by the owner only; false on failure.
-    bool save(const QString& path) const;
+    // Writes through a temporary file readable by the owner only; false (the old file
+    // untouched) on failure, with the reason in *error.
+    bool save(const QString& path, QString* error = nullptr) const;
 
     bool contains(const QString& section, const QString& key) const;
     QByteArray value(const QString& section, const QString& key,

@@ -13,9 +13,9 @@
 namespace {
 
 // The per-user settings folder does not exist before the first save.
-bool saveMakingFolder(const IniFile& ini, const QString& path) {
+bool saveMakingFolder(const IniFile& ini, const QString& path, QString* error) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return ini.save(path);
+    return ini.save(path, error);
 }
 
 const QString kSectionDb = QStringLiteral("DB");
@@ -95,14 +95,28 @@ ConnectionSettings ZemrakConfig::read() const {
 }
 
 bool ZemrakConfig::save(DatabaseTag tag, const QString& path, const QString& user,
-                        const QString& password) const {
+                        const QString& password, QString* error) const {
+    return save(QList<Connection>{{tag, path, user, password}}, error);
+}
+
+bool ZemrakConfig::save(const QList<Connection>& connections, QString* error) const {
     // A password is kept as Windows-1251 bytes; anything else would come back changed.
-    if (!CanStorePassword(password))
-        return false;
+    for (const Connection& c : connections)
+        if (!CanStorePassword(c.password)) {
+            if (error)
+                *error = QStringLiteral("Пароль содержит знаки, которые нельзя сохранить в файле "
+                                        "\"%1\"")
+                             .arg(QDir::toNativeSeparators(m_path));
+            return false;
+        }
     IniFile ini;
     ini.load(m_path);
     bool utf8 = writtenInUtf8(ini);
-    if (!utf8 && !(CanEncode(CodePage::Win1251, path) && CanEncode(CodePage::Win1251, user))) {
+    bool fitsWin1251 = true;
+    for (const Connection& c : connections)
+        fitsWin1251 = fitsWin1251 && CanEncode(CodePage::Win1251, c.path) &&
+                      CanEncode(CodePage::Win1251, c.user);
+    if (!utf8 && !fitsWin1251) {
         // The file becomes UTF-8 as a whole, marked so, rather than mixing encodings.
         for (const auto& key : kTextKeys)
             if (ini.contains(key[0], key[1]))
@@ -112,16 +126,19 @@ bool ZemrakConfig::save(DatabaseTag tag, const QString& path, const QString& use
     }
     if (utf8)
         ini.setBom(true);
-    const QString sfx = suffix(tag);
-    ini.setValue(kSectionDb, QStringLiteral("DB") + sfx, EncodeIniText(path, utf8));
-    ini.setValue(kSectionUser, QStringLiteral("User") + sfx, EncodeIniText(user, utf8));
-    ini.setValue(kSectionPassword, QStringLiteral("Password") + sfx,
-                 EscapeIniBytes(ScramblePassword(password)));
-    return saveMakingFolder(ini, m_path);
+    for (const Connection& c : connections) {
+        const QString sfx = suffix(c.tag);
+        ini.setValue(kSectionDb, QStringLiteral("DB") + sfx, EncodeIniText(c.path, utf8));
+        ini.setValue(kSectionUser, QStringLiteral("User") + sfx, EncodeIniText(c.user, utf8));
+        ini.setValue(kSectionPassword, QStringLiteral("Password") + sfx,
+                     EscapeIniBytes(ScramblePassword(c.password)));
+    }
+    return saveMakingFolder(ini, m_path, error);
 }
 
 bool ZemrakConfig::rewritePasswords(const std::optional<QString>& mainPassword,
-                                    const std::optional<QString>& tabPassword) const {
+                                    const std::optional<QString>& tabPassword,
+                                    QString* error) const {
     IniFile ini;
     ini.load(m_path);
     auto stored = [](const std::optional<QString>& p) {
@@ -129,7 +146,7 @@ bool ZemrakConfig::rewritePasswords(const std::optional<QString>& mainPassword,
     };
     ini.setValue(kSectionPassword, QStringLiteral("PasswordMAIN"), stored(mainPassword));
     ini.setValue(kSectionPassword, QStringLiteral("PasswordTAB"), stored(tabPassword));
-    return saveMakingFolder(ini, m_path);
+    return saveMakingFolder(ini, m_path, error);
 }
 
 QByteArray EscapeIniBytes(const QByteArray& raw) {

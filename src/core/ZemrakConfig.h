@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -32,14 +33,21 @@ public:
 
     // Missing keys (or a missing file) give the defaults.
     ConnectionSettings read() const;
-    // Writes path, user and scrambled password of one connection; false (and
-    // nothing written) when the password cannot be stored (CanStorePassword).
-    bool save(DatabaseTag tag, const QString& path, const QString& user,
-              const QString& password) const;
+    struct Connection {
+        DatabaseTag tag;
+        QString path, user, password;
+    };
+    // Writes path, user and scrambled password of the connections in one go; false (and
+    // nothing written) when a password cannot be stored (CanStorePassword) or the file
+    // cannot be written, with the reason in *error.
+    bool save(const QList<Connection>& connections, QString* error = nullptr) const;
+    bool save(DatabaseTag tag, const QString& path, const QString& user, const QString& password,
+              QString* error = nullptr) const;
     // At exit only the passwords are rewritten: an absent one (connection closed)
     // is written empty.
     bool rewritePasswords(const std::optional<QString>& mainPassword,
-                          const std::optional<QString>& tabPassword) const;
+                          const std::optional<QString>& tabPassword,
+                          QString* error = nullptr) const;
 
     const QString& path() const { return m_path; }
 

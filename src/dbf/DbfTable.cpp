@@ -4,10 +4,11 @@
 #include "InputFile.h"
 #include "InputLimits.h"
 
+#include "SafeFileWriter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
 #include <cmath>
@@ -381,18 +382,10 @@ void DbfTable::save() {
     for (int i = 0; i < 4; ++i)
         h[4 + i] = char((count >> (8 * i)) & 0xFF);
     h[28] = char(m_h.tableFlags);
-    // Unbuffered, each write checked: a buffered write that fails at the final
-    // flush would still be renamed over the original.
-    QSaveFile file(m_path);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-              file.write(m_headerBytes) == m_headerBytes.size() &&
-              file.write(m_data) == m_data.size() && file.write("\x1A", 1) == 1;
-    if (!ok)
-        file.cancelWriting();
-    ok = file.commit() && ok;
-    if (!ok)
-        throw DbfError(QStringLiteral("Не удалось записать файл \"%1\": %2")
-                           .arg(native(m_path), file.errorString()));
+    SafeFileWriter file(m_path);
+    if (!file.open() || !file.write(m_headerBytes) || !file.write(m_data) ||
+        !file.write("\x1A", 1) || !file.commit())
+        throw DbfError(file.errorText());
     m_h.updated = today;
     m_dirty = false;
     m_reshaped = false;

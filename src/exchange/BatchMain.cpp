@@ -120,7 +120,11 @@ int main(int argc, char** argv) {
                                       ? QStringLiteral(".vts, .xlsx или .txt")
                                       : QStringLiteral(".vts или .txt")));
     const bool oneSheet = parser.isSet(QStringLiteral("sheet"));
-    const int sheet = parser.value(QStringLiteral("sheet")).toInt();
+    bool sheetNumber = false;
+    const int sheet = parser.value(QStringLiteral("sheet")).toInt(&sheetNumber);
+    if (oneSheet && !sheetNumber)
+        return fail(QStringLiteral("Номер листа должен быть числом, а не \"%1\"")
+                        .arg(parser.value(QStringLiteral("sheet"))));
     BatchPrompter prompter(!oneSheet, parser.isSet(QStringLiteral("empty-cells")));
     const bool force = parser.isSet(QStringLiteral("force"));
     prompter.setChangedByOther(TableDocument::changedByOtherStart(), force);

@@ -7,10 +7,10 @@
 #include "DbfTable.h"
 #include "MedstatFiles.h"
 #include "Prompter.h"
+#include "SafeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -164,12 +164,11 @@ MedstatControl::Outcome MedstatControl::run(const QString& object, const QString
         m_prompter.info(QStringLiteral("Ошибок не найдено."));
         return Outcome::NoErrors;
     }
-    QSaveFile out(errFile());
     const QByteArray bytes = EncodeText(CodePage::Win1251, m_protocol.join(QStringLiteral("\r\n")) +
                                                                QStringLiteral("\r\n"));
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        m_prompter.error(QStringLiteral("Не удалось записать файл ") + errFile() +
-                         QStringLiteral("\r\n") + out.errorString());
+    QString error;
+    if (!SafeFileWriter::writeFile(errFile(), bytes, &error)) {
+        m_prompter.error(error);
         return Outcome::NotRun;
     }
     return Outcome::Errors;

@@ -5,12 +5,14 @@
 #include "DbfFolder.h"
 #include "DbfTable.h"
 #include "Prompter.h"
+#include "SafeFileWriter.h"
 #include "TdmMSSQL.h"
 #include "io/NativeFormat.h"
 #include "model/Workbook.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 QString CollectionIdentifier(TdmMSSQL& dm, int collection) {
     DbStatement& q = dm.dbTab.statement(QStringLiteral("quMedstatSbr"));
@@ -63,12 +65,13 @@ bool MedstatGenerator::prepareHeader(const QString& path) {
     if (!ntx.isEmpty() && !QFile::remove(ntx))
         m_prompter.error(QStringLiteral("Ошибка при удалении файла MEDCTAT.NTX"));
     // No production index is to be looked for.
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite) || f.size() < 32 || !f.seek(28) || f.write("\0", 1) != 1 ||
-        !f.flush()) {
-        m_prompter.error(f.error() == QFileDevice::NoError
-                             ? QStringLiteral("Файл %1 повреждён: нет заголовка").arg(path)
-                             : f.errorString());
+    if (QFileInfo(path).size() < 32) {
+        m_prompter.error(QStringLiteral("Файл %1 повреждён: нет заголовка").arg(path));
+        return false;
+    }
+    QString error;
+    if (!SafeFileWriter::writeInPlace(path, 28, QByteArray(1, '\0'), &error)) {
+        m_prompter.error(error);
         return false;
     }
     return true;

@@ -133,7 +133,8 @@ int RunOutputBatch(int argc, char** argv) {
     if (parser.isSet(QStringLiteral("sheet"))) {
         sheet = parser.value(QStringLiteral("sheet")).toInt(&okCode);
         if (!okCode)
-            return fail(QStringLiteral("--sheet N: N is a sheet number"));
+            return fail(QStringLiteral("Номер листа должен быть числом, а не \"%1\"")
+                            .arg(parser.value(QStringLiteral("sheet"))));
     }
     BatchPrompter prompter(false, false);
     SetAppPrompter(&prompter);

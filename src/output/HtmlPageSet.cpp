@@ -1,9 +1,11 @@
 #include "HtmlPageSet.h"
 
+#include "SafeFileWriter.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
 
 QString HtmlPageSet::escape(const QString& text) {
     return text.toHtmlEscaped();
@@ -35,44 +37,16 @@ bool HtmlPageSet::write(const QString& folder, QString* error) const {
     if (!target.exists())
         return failed(
             QStringLiteral("Папка \"%1\" не существует").arg(QDir::toNativeSeparators(folder)));
-    QTemporaryDir temp(target.filePath(QStringLiteral(".html-XXXXXX")));
-    if (!temp.isValid())
-        return failed(QStringLiteral("Нет права записи в папку \"%1\"")
-                          .arg(QDir::toNativeSeparators(folder)));
+    // Every page is written and on the disk before the first replaces an old one.
+    std::vector<std::unique_ptr<SafeFileWriter>> pages;
     for (const auto& [name, html] : m_files) {
-        QFile file(temp.filePath(name));
-        const QByteArray bytes = html.toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush())
-            return failed(QStringLiteral("Не удалось записать файл \"%1\": %2")
-                              .arg(name, file.errorString()));
+        pages.push_back(std::make_unique<SafeFileWriter>(target.filePath(name)));
+        SafeFileWriter& page = *pages.back();
+        if (!page.open() || !page.write(html.toUtf8()) || !page.sync())
+            return failed(page.errorText());
     }
-    // Every page is written; now they replace the old ones. A move that fails puts the
-    // pages already moved back as they were.
-    QList<QPair<QString, QString>> moved; // target, its previous copy (may be empty)
-    auto undo = [&] {
-        for (const auto& [path, backup] : moved) {
-            QFile::remove(path);
-            if (!backup.isEmpty())
-                QFile::rename(backup, path);
-        }
-    };
-    for (const auto& entry : m_files) {
-        const QString path = target.filePath(entry.first);
-        QString backup;
-        if (QFileInfo::exists(path)) {
-            backup = temp.filePath(entry.first + QStringLiteral(".old"));
-            if (!QFile::rename(path, backup)) {
-                undo();
-                return failed(QStringLiteral("Не удалось заменить файл \"%1\"")
-                                  .arg(QDir::toNativeSeparators(path)));
-            }
-        }
-        moved.append({path, backup});
-        if (!QFile::rename(temp.filePath(entry.first), path)) {
-            undo();
-            return failed(QStringLiteral("Не удалось записать файл \"%1\"")
-                              .arg(QDir::toNativeSeparators(path)));
-        }
-    }
+    for (const auto& page : pages)
+        if (!page->commit())
+            return failed(page->errorText());
     return true;
 }

@@ -17,9 +17,10 @@ namespace {
 
 const QString kDialogCaption = QStringLiteral("Сохранить как внешний файл");
 
-bool writeExcel([[maybe_unused]] const Workbook& book, [[maybe_unused]] const QString& path) {
+bool writeExcel([[maybe_unused]] const Workbook& book, [[maybe_unused]] const QString& path,
+                [[maybe_unused]] QString* error) {
 #ifdef ZEMRAK_HAS_XLSX
-    return XlsxWriter::writeFile(book, path);
+    return XlsxWriter::writeFile(book, path, error);
 #else
     return false;
 #endif
@@ -140,38 +141,40 @@ bool OutsideFileSaver::write(Format format, const QString& path) {
         !chooseTextEncoding(format == Format::Text))
         return false;
     bool ok = false;
+    QString reason;
     if (format == Format::SheetExcel || format == Format::SheetNative) {
         Workbook scratch(1);
         copyActiveSheet(m_book, scratch);
-        ok = format == Format::SheetNative ? NativeFormat::saveFile(scratch, path)
-                                           : writeExcel(scratch, path);
+        ok = format == Format::SheetNative ? NativeFormat::saveFile(scratch, path, &reason)
+                                           : writeExcel(scratch, path, &reason);
     } else {
-        ok = writeWhole(format, path);
+        ok = writeWhole(format, path, &reason);
     }
     if (!ok)
-        m_prompter.error(QStringLiteral("Невозможно создать файл"));
+        m_prompter.error(QStringLiteral("Невозможно создать файл") +
+                         (reason.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + reason));
     return ok;
 }
 
-bool OutsideFileSaver::writeWhole(Format format, const QString& path) {
+bool OutsideFileSaver::writeWhole(Format format, const QString& path, QString* error) {
     const int active = m_book.activeSheetIndex();
     m_book.setActiveSheet(1);
     bool ok = false;
     switch (format) {
     case Format::Native:
-        ok = NativeFormat::saveFile(m_book, path);
+        ok = NativeFormat::saveFile(m_book, path, error);
         break;
     case Format::Excel:
-        ok = writeExcel(m_book, path);
+        ok = writeExcel(m_book, path, error);
         break;
     case Format::Text:
-        ok = DelimitedText::writeFile(m_book, 1, true, path, '\t', nullptr, m_textEncoder);
+        ok = DelimitedText::writeFile(m_book, 1, true, path, '\t', error, m_textEncoder);
         break;
     case Format::TextPlain:
-        ok = DelimitedText::writeFile(m_book, 1, false, path, '\t', nullptr, m_textEncoder);
+        ok = DelimitedText::writeFile(m_book, 1, false, path, '\t', error, m_textEncoder);
         break;
     case Format::Html:
-        ok = m_htmlWriter && m_htmlWriter(path);
+        ok = m_htmlWriter && m_htmlWriter(path, error);
         break;
     default:
         break;

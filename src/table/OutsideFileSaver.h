@@ -19,12 +19,12 @@ public:
 
     // The HTML pages of the table (given by the output part); while none is given,
     // HTML is not offered.
-    void setHtmlWriter(std::function<bool(const QString&)> writer) {
+    void setHtmlWriter(std::function<bool(const QString& path, QString* error)> writer) {
         m_htmlWriter = std::move(writer);
     }
     // Asks for the format and the file; false when cancelled or failed.
     bool saveAs();
-    // Writes one format; a failure says "Невозможно создать файл".
+    // Writes one format; a failure says "Невозможно создать файл" and why.
     bool write(Format format, const QString& path);
 
     // The formats offered without the HTML writer.
@@ -41,7 +41,7 @@ public:
     static void copyActiveSheet(const Workbook& from, Workbook& to);
 
 private:
-    bool writeWhole(Format format, const QString& path);
+    bool writeWhole(Format format, const QString& path, QString* error);
     // Windows-1251, or UTF-8 with its mark when the user agrees because a cell's text
     // does not fit; false when refused.
     bool chooseTextEncoding(bool formatted);
@@ -49,5 +49,5 @@ private:
     Workbook& m_book;
     Prompter& m_prompter;
     std::function<QByteArray(const QString&)> m_textEncoder;
-    std::function<bool(const QString&)> m_htmlWriter;
+    std::function<bool(const QString& path, QString* error)> m_htmlWriter;
 };

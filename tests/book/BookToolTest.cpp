@@ -61,10 +61,10 @@ TEST(BookToolTest, RunShowsAndSavesThenShowAndConvertReadBack) {
 TEST(BookToolTest, BadCommandReportsItsLineAndFails) {
     const Result r = runTool({"run"}, "set A1 1\n\nsort A1:B2 A sideways\nset A2 2\n");
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_TRUE(r.err.contains("line 3")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("строка 3")) << r.err.toStdString();
     const Result unknown = runTool({"run"}, "frobnicate\n");
     EXPECT_NE(unknown.exitCode, 0);
-    EXPECT_TRUE(unknown.err.contains("line 1: unknown command \"frobnicate\""));
+    EXPECT_TRUE(unknown.err.contains("строка 1: неизвестная команда \"frobnicate\""));
     EXPECT_NE(runTool({"show", "/no/such/file.vts"}).exitCode, 0);
     EXPECT_NE(runTool({"convert", "a.vts"}).exitCode, 0);
 }

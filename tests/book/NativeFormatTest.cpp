@@ -2,6 +2,7 @@
 #include "InputLimits.h"
 #include "model/Workbook.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -162,7 +163,8 @@ TEST(NativeFormatTest, FileRoundTripAndMissingFile) {
     EXPECT_FALSE(NativeFormat::loadFile(loaded, dir.filePath("none.vts"), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(NativeFormat::saveFile(original, dir.filePath("no/such/dir/x.vts"), &error));
-    EXPECT_EQ(error, "Невозможно создать файл");
+    EXPECT_EQ(error, QStringLiteral("Не удалось записать файл \"%1\": папка не существует")
+                         .arg(QDir::toNativeSeparators(dir.filePath("no/such/dir/x.vts"))));
 }
 
 TEST(NativeFormatTest, WrongMagicVersionAndSizesAreRefused) {

@@ -1,5 +1,6 @@
 #include "ConditionEvaluator.h"
 #include "DbfTable.h"
+#include "FileSizeLimit.h"
 #include "MedstatControl.h"
 #include "MedstatTemplates.h"
 #include "ScriptedPrompter.h"
@@ -155,4 +156,21 @@ TEST_F(ControlRun, FilesOfAnyLetterCaseAndDecimalsAsInTables) {
               MedstatControl::Outcome::NoErrors)
         << control.protocol().join(u'|').toStdString();
     EXPECT_EQ(m_prompter.lastText(), QStringLiteral("Ошибок не найдено."));
+}
+
+TEST_F(ControlRun, AProtocolThatCannotBeWrittenIsReportedAndNoneIsLeft) {
+    make({QStringLiteral("01000001|  001,1001,1,1>'11'*")}, kKinds);
+    MedstatControl control(m_folder, m_prompter);
+    ASSERT_TRUE(control.open());
+    const QStringList before = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
+    MedstatControl::Outcome outcome;
+    {
+        FileSizeLimit full(40); // the protocol needs more
+        outcome = control.run(QStringLiteral("25"), QStringLiteral("4"), {}, {0});
+    }
+    EXPECT_EQ(outcome, MedstatControl::Outcome::NotRun);
+    EXPECT_EQ(m_prompter.lastText(),
+              QStringLiteral("Не удалось записать файл \"%1\": файл больше, чем позволено записать")
+                  .arg(QDir::toNativeSeparators(control.errFile())));
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), before);
 }

@@ -170,8 +170,9 @@ TEST(HtmlPageSet, APageThatCannotBeWrittenLeavesEveryOldPage) {
     set.add(QStringLiteral("no-such-folder/B.HTM"), QStringLiteral("new"));
     QString error;
     EXPECT_FALSE(set.write(dir.path(), &error));
-    EXPECT_TRUE(
-        error.startsWith(QStringLiteral("Не удалось записать файл \"no-such-folder/B.HTM\"")));
+    EXPECT_EQ(error, QStringLiteral("Не удалось записать файл \"%1\": папка не существует")
+                         .arg(QDir::toNativeSeparators(
+                             dir.filePath(QStringLiteral("no-such-folder/B.HTM")))));
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
     EXPECT_EQ(a.readAll(), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

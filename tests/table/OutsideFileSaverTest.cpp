@@ -121,8 +121,12 @@ TEST_F(OutsideFileSaverTest, DelimitedTextIsWindows1251AndAnUnfitCellIsAskedAbou
 TEST_F(OutsideFileSaverTest, FailuresSayTheFileCannotBeCreated) {
     EXPECT_FALSE(m_saver.write(Format::Native, path("missing/dir/x.vts")));
     EXPECT_FALSE(m_saver.write(Format::Html, path("x.htm")));
-    EXPECT_EQ(m_prompter.texts(), (QStringList{QStringLiteral("Невозможно создать файл"),
-                                               QStringLiteral("Невозможно создать файл")}));
+    // The reason follows the system's words; without an HTML writer there is none to give.
+    EXPECT_EQ(m_prompter.texts(),
+              (QStringList{QStringLiteral("Невозможно создать файл\r\n\r\nНе удалось записать файл "
+                                          "\"%1\": папка не существует")
+                               .arg(QDir::toNativeSeparators(path("missing/dir/x.vts"))),
+                           QStringLiteral("Невозможно создать файл")}));
     m_prompter.clear();
     m_prompter.choice(-1);
     EXPECT_FALSE(m_saver.saveAs());

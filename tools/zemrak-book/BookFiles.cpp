@@ -6,12 +6,18 @@
 #include "io/XlsxWriter.h"
 #include "model/Workbook.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace BookFiles {
 
 static QString extension(const QString& path) {
     return QFileInfo(path).suffix().toLower();
+}
+
+static QString unsupported(const QString& path) {
+    return QStringLiteral("Файл \"%1\": тип файла \"%2\" не поддерживается")
+        .arg(QDir::toNativeSeparators(path), QFileInfo(path).suffix());
 }
 
 bool load(Workbook& book, const QString& path, QString* error) {
@@ -25,7 +31,7 @@ bool load(Workbook& book, const QString& path, QString* error) {
     }
     if (ext == "xlsx" || ext == "ods" || ext == "xls")
         return ExternalFile::read(book, path, error);
-    *error = QStringLiteral("unsupported file type \"%1\"").arg(ext);
+    *error = unsupported(path);
     return false;
 }
 
@@ -38,7 +44,7 @@ bool save(const Workbook& book, const QString& path, QString* error) {
                                         ext == "csv" ? QChar(';') : QChar('\t'), error);
     if (ext == "xlsx")
         return XlsxWriter::writeFile(book, path, error);
-    *error = QStringLiteral("unsupported file type \"%1\"").arg(ext);
+    *error = unsupported(path);
     return false;
 }
 

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
             return failWith(error);
         CellRange range;
         if (args.size() == 3 && !parseRangeName(args[2], range))
-            return failWith(QStringLiteral("bad range \"%1\"").arg(args[2]));
+            return failWith(QStringLiteral("неверный диапазон \"%1\"").arg(args[2]));
         const QString out =
             CommandScript::show(book, book.activeSheetIndex(), args.size() == 3 ? args[2] : "");
         std::fputs(out.toUtf8().constData(), stdout);

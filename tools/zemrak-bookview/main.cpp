@@ -3,13 +3,14 @@
 // Without a file it shows a small sample table; --png renders the window to an image
 // and exits (works with QT_QPA_PLATFORM=offscreen).
 #include "PageLayout.h"
+#include "PdfExport.h"
+#include "PngExport.h"
 #include "TBook.h"
 #include "io/NativeFormat.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPixmap>
 
 #include <cstdio>
@@ -84,6 +85,11 @@ void buildSample(Workbook& book) {
     book.setModified(false);
 }
 
+int failWith(const QString& message) {
+    std::fprintf(stderr, "zemrak-bookview: %s\n", message.toUtf8().constData());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -120,26 +126,34 @@ int main(int argc, char** argv) {
     } else {
         Workbook loaded;
         QString error;
-        if (!NativeFormat::loadFile(loaded, cli.positionalArguments().first(), &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 1;
-        }
+        if (!NativeFormat::loadFile(loaded, cli.positionalArguments().first(), &error))
+            return failWith(error);
         book.workbook().swapContents(loaded);
     }
-    if (cli.isSet(sheet))
-        book.setSheet(cli.value(sheet).toInt());
-    if (cli.isSet(pdf)) {
-        QPdfWriter writer(cli.value(pdf));
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        return PageLayout::print(book.workbook().activeSheet(), writer) > 0 ? 0 : 1;
+    if (cli.isSet(sheet)) {
+        bool number = false;
+        const int n = cli.value(sheet).toInt(&number);
+        if (!number)
+            return failWith(QStringLiteral("номер листа должен быть числом, а не \"%1\"")
+                                .arg(cli.value(sheet)));
+        if (n < 1 || n > book.workbook().sheetCount())
+            return failWith(QStringLiteral("в книге нет листа %1 (листов: %2)")
+                                .arg(n)
+                                .arg(book.workbook().sheetCount()));
+        book.setSheet(n);
     }
+    QString error;
+    if (cli.isSet(pdf))
+        return PdfExport::write(book.workbook().activeSheet(), cli.value(pdf), &error) > 0
+                   ? 0
+                   : failWith(error);
     if (cli.isSet(page)) {
         const PageLayout pages(book.workbook().activeSheet());
         QImage image(827, 1169, QImage::Format_RGB32); // A4 at 100 dpi
         QPainter p(&image);
         pages.drawPage(p, 0, QRectF(image.rect()));
         p.end();
-        return image.save(cli.value(page)) ? 0 : 1;
+        return PngExport::write(image, cli.value(page), &error) ? 0 : failWith(error);
     }
     book.setShowEditBar(true);
     book.setActiveCell(5, 3);
@@ -152,7 +166,8 @@ int main(int argc, char** argv) {
     book.show();
     if (cli.isSet(png)) {
         app.processEvents();
-        return book.grab().save(cli.value(png)) ? 0 : 1;
+        return PngExport::write(book.grab().toImage(), cli.value(png), &error) ? 0
+                                                                               : failWith(error);
     }
     return app.exec();
 }

@@ -7,7 +7,6 @@
 #include "ZemrakConfig.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -30,27 +29,13 @@ QString configPath(const QString& path) {
     return QFileInfo(path).absoluteFilePath();
 }
 
-// Both connections or neither: a failure puts the file back as it was.
+// Both connections or neither: the file is written once, and a failure leaves it as it was.
 bool writeConfig(const QString& ini, const QString& fact, const QString& tab,
-                 const DbCreator::Options& options) {
-    QFile file(ini);
-    const bool existed = file.exists();
-    QByteArray before;
-    if (existed && file.open(QIODevice::ReadOnly)) {
-        before = file.readAll();
-        file.close();
-    }
+                 const DbCreator::Options& options, QString* error) {
     const ZemrakConfig config(ini);
-    if (config.save(DatabaseTag::Main, fact, options.user, options.password) &&
-        config.save(DatabaseTag::Tab, tab, options.user, options.password))
-        return true;
-    if (!existed) {
-        QFile::remove(ini);
-    } else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        file.write(before);
-        file.close();
-    }
-    return false;
+    return config.save({{DatabaseTag::Main, fact, options.user, options.password},
+                        {DatabaseTag::Tab, tab, options.user, options.password}},
+                       error);
 }
 
 } // namespace
@@ -101,11 +86,12 @@ int main(int argc, char* argv[]) {
     out << "created fact database " << fact << "\n";
     out << "created table-materials database " << tab << "\n";
     if (!ini.isEmpty()) {
-        if (!writeConfig(ini, configPath(fact), configPath(tab), options)) {
+        QString error;
+        if (!writeConfig(ini, configPath(fact), configPath(tab), options, &error)) {
             // Half a setup is worse than none: the databases go again.
             creator.dropDatabase(tab);
             creator.dropDatabase(fact);
-            err << "cannot write " << ini << "; the databases were removed again\n";
+            err << "zemrak-createdb: " << error << "; базы данных удалены\n";
             return 1;
         }
         out << "wrote " << ini << "\n";

@@ -7,6 +7,7 @@
 #include "LoginLauncher.h"
 #include "MedstatTemplates.h"
 #include "OutlineTreeWidget.h"
+#include "PngExport.h"
 #include "TBook.h"
 #include "TableRef.h"
 #include "TdmMSSQL.h"
@@ -57,8 +58,9 @@ bool save(QWidget* w, const QString& folder, const QString& name) {
     const QImage image = w->grab().toImage().convertToFormat(QImage::Format_Indexed8,
                                                              Qt::ThresholdDither | Qt::AvoidDither);
     const QString path = QDir(folder).filePath(name);
-    if (!image.save(path, "PNG", 0)) {
-        std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+    QString error;
+    if (!PngExport::write(image, path, &error, 0)) {
+        std::fprintf(stderr, "zemrak-shots: %s\n", qPrintable(error));
         return false;
     }
     std::printf("%s\n", path.toLocal8Bit().constData());

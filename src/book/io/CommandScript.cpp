@@ -8,7 +8,7 @@
 #include <QRegularExpression>
 
 bool CommandScript::fail(int line, const QString& message) {
-    m_error = QStringLiteral("line %1: %2").arg(line).arg(message);
+    m_error = QStringLiteral("строка %1: %2").arg(line).arg(message);
     return false;
 }
 
@@ -62,7 +62,7 @@ bool CommandScript::runLine(const QString& rawLine, int n) {
         bool ok = false;
         const int index = w.size() == 2 ? w[1].toInt(&ok) : 0;
         if (!ok || index < 1 || index > 256)
-            return fail(n, QStringLiteral("bad sheet number"));
+            return fail(n, QStringLiteral("неверный номер листа"));
         while (m_book.sheetCount() < index)
             m_book.insertSheet(m_book.sheetCount() + 1);
         m_book.setActiveSheet(index);
@@ -71,7 +71,7 @@ bool CommandScript::runLine(const QString& rawLine, int n) {
     if (cmd == "set") {
         int r, c;
         if (w.size() < 2 || !parseCellName(w[1], r, c))
-            return fail(n, QStringLiteral("bad cell address"));
+            return fail(n, QStringLiteral("неверный адрес ячейки"));
         // The entry is the rest of the line after the address, as typed.
         const qsizetype at = line.indexOf(w[1], 3) + w[1].size();
         const QString entry = line.mid(at).trimmed();
@@ -80,18 +80,18 @@ bool CommandScript::runLine(const QString& rawLine, int n) {
     }
     if (cmd == "format") {
         if (w.size() < 3 || !parseRangeName(w[1], range))
-            return fail(n, QStringLiteral("bad range"));
+            return fail(n, QStringLiteral("неверный диапазон"));
         const qsizetype at = line.indexOf(w[1], 6) + w[1].size();
         m_book.setNumberFormat(sheet, range, line.mid(at).trimmed());
         return true;
     }
     if (cmd == "copy" || cmd == "move") {
         if (w.size() < 3 || !parseRangeName(w[1], range))
-            return fail(n, QStringLiteral("bad range"));
+            return fail(n, QStringLiteral("неверный диапазон"));
         if (cmd == "copy") {
             CellRange target;
             if (w.size() != 3 || !parseRangeName(w[2], target))
-                return fail(n, QStringLiteral("bad target"));
+                return fail(n, QStringLiteral("неверное место назначения"));
             // A larger target is filled with as many copies as fit, like a paste.
             for (int r = target.row1; r <= target.row2; r += range.rowCount())
                 for (int c = target.col1; c <= target.col2; c += range.colCount())
@@ -102,7 +102,7 @@ bool CommandScript::runLine(const QString& rawLine, int n) {
         const int dr = w.size() == 4 ? w[2].toInt(&ok1) : 0;
         const int dc = w.size() == 4 ? w[3].toInt(&ok2) : 0;
         if (!ok1 || !ok2)
-            return fail(n, QStringLiteral("bad offset"));
+            return fail(n, QStringLiteral("неверное смещение"));
         const auto inside = [](qint64 first, qint64 last, int limit) {
             return first >= 1 && last <= limit;
         };
@@ -114,16 +114,16 @@ bool CommandScript::runLine(const QString& rawLine, int n) {
     }
     if (cmd == "insert" || cmd == "delete" || cmd == "hide") {
         if (w.size() < 3)
-            return fail(n, QStringLiteral("missing arguments"));
+            return fail(n, QStringLiteral("не хватает параметров"));
         const QString what = w[1].toLower();
         if (what == "cells" && cmd != "hide") {
             if (w.size() != 4 || !parseRangeName(w[2], range))
-                return fail(n, QStringLiteral("bad range"));
+                return fail(n, QStringLiteral("неверный диапазон"));
             const QString dir = w[3].toLower();
             const bool vertical = dir == "down" || dir == "up";
             if (cmd == "insert" ? (dir != "down" && dir != "right")
                                 : (dir != "up" && dir != "left"))
-                return fail(n, QStringLiteral("bad direction \"%1\"").arg(w[3]));
+                return fail(n, QStringLiteral("неверное направление \"%1\"").arg(w[3]));
             if (cmd == "insert")
                 m_book.insertCells(sheet, range, vertical);
             else
@@ -131,13 +131,13 @@ bool CommandScript::runLine(const QString& rawLine, int n) {
             return true;
         }
         if (what != "rows" && what != "cols")
-            return fail(n, QStringLiteral("expected rows or cols"));
+            return fail(n, QStringLiteral("ожидалось rows или cols"));
         const bool rows = what == "rows";
         int at = 0;
         bool ok = false;
         const int count = w.size() == 4 ? w[3].toInt(&ok) : 0;
         if (!lineSpan(w[2], rows, at) || !ok || count < 1)
-            return fail(n, QStringLiteral("bad position or count"));
+            return fail(n, QStringLiteral("неверная позиция или количество"));
         // Lines from `at` to the sheet's end; a larger count is refused, not carried out.
         const int room = (rows ? kMaxRows : kMaxCols) - at + 1;
         if (count > room)
@@ -163,12 +163,12 @@ bool CommandScript::runLine(const QString& rawLine, int n) {
     if (cmd == "sort") {
         int key = 0;
         if (w.size() != 4 || !parseRangeName(w[1], range))
-            return fail(n, QStringLiteral("bad range"));
+            return fail(n, QStringLiteral("неверный диапазон"));
         if (!lineSpan(w[2], false, key))
-            return fail(n, QStringLiteral("bad key column"));
+            return fail(n, QStringLiteral("неверный столбец ключа"));
         const QString dir = w[3].toLower();
         if (dir != "asc" && dir != "desc")
-            return fail(n, QStringLiteral("expected asc or desc"));
+            return fail(n, QStringLiteral("ожидалось asc или desc"));
         m_book.sortRange(sheet, range, {dir == "asc" ? key : -key});
         return true;
     }
@@ -178,19 +178,19 @@ bool CommandScript::runLine(const QString& rawLine, int n) {
     }
     if (cmd == "autorecalc") {
         if (w.size() != 2 || (w[1] != "on" && w[1] != "off"))
-            return fail(n, QStringLiteral("expected on or off"));
+            return fail(n, QStringLiteral("ожидалось on или off"));
         m_book.setAutoRecalc(w[1] == "on");
         return true;
     }
     if (cmd == "show") {
         if (w.size() > 2 || (w.size() == 2 && !parseRangeName(w[1], range)))
-            return fail(n, QStringLiteral("bad range"));
+            return fail(n, QStringLiteral("неверный диапазон"));
         m_output += show(m_book, sheet, w.size() == 2 ? w[1] : QString());
         return true;
     }
     if (cmd == "save" || cmd == "load") {
         if (w.size() < 2)
-            return fail(n, QStringLiteral("missing file name"));
+            return fail(n, QStringLiteral("не задано имя файла"));
         const QString path = line.mid(cmd.size()).trimmed();
         const QString ext = QFileInfo(path).suffix().toLower();
         QString error;
@@ -205,5 +205,5 @@ bool CommandScript::runLine(const QString& rawLine, int n) {
         }
         return ok ? true : fail(n, error);
     }
-    return fail(n, QStringLiteral("unknown command \"%1\"").arg(w[0]));
+    return fail(n, QStringLiteral("неизвестная команда \"%1\"").arg(w[0]));
 }

@@ -6,8 +6,9 @@
 #include "format/NumberFormat.h"
 #include "model/Workbook.h"
 
+#include "SafeFileWriter.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace DelimitedText {
@@ -128,15 +129,8 @@ QString decode(const QByteArray& bytes, const std::function<QString(const QByteA
 
 bool writeFile(const Workbook& book, int sheet, bool formatted, const QString& path,
                QChar separator, QString* error, const Encoder& encode) {
-    QSaveFile f(path);
     const QString text = write(book, sheet, formatted, separator);
-    const QByteArray bytes = encode ? encode(text) : text.toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = QStringLiteral("Невозможно создать файл");
-        return false;
-    }
-    return true;
+    return SafeFileWriter::writeFile(path, encode ? encode(text) : text.toUtf8(), error);
 }
 
 bool readFile(Workbook& book, int sheet, const QString& path, const ReadOptions& options,

@@ -4,8 +4,9 @@
 #include "NativeCodec.h"
 #include "model/Workbook.h"
 
+#include "SafeFileWriter.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <zlib.h>
 
@@ -94,14 +95,12 @@ bool saveFile(const Workbook& book, const QString& path, QString* error) {
         return false;
     }
     const QByteArray bytes = save(book);
-    QSaveFile f(path);
-    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() ||
-        !f.commit()) {
+    if (bytes.isEmpty()) {
         if (error)
-            *error = QStringLiteral("Невозможно создать файл");
+            *error = SafeFileWriter::failureText(path, QStringLiteral("не удалось сжать книгу"));
         return false;
     }
-    return true;
+    return SafeFileWriter::writeFile(path, bytes, error);
 }
 
 bool loadFile(Workbook& target, const QString& path, QString* error) {

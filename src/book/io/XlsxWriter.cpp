@@ -2,11 +2,14 @@
 
 #include "model/Workbook.h"
 
+#include "SafeFileWriter.h"
+
 #include <QFile>
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 
 #include <xlsxwriter.h>
 
@@ -198,14 +201,47 @@ QString sheetName(const QString& name, int index) {
     return clean.isEmpty() ? QStringLiteral("Sheet%1").arg(index) : clean;
 }
 
-bool writeFile(const Workbook& book, const QString& path, QString* error) {
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook* wb = workbook_new(file.constData());
-    if (!wb) {
-        if (error)
-            *error = QStringLiteral("cannot create %1").arg(path);
-        return false;
+namespace {
+
+// What libxlsxwriter's failure means to the user when the system gave no reason.
+QString libraryReason(lxw_error result, int systemError) {
+    switch (result) {
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        if (systemError)
+            return SafeFileWriter::systemReason(systemError);
+        return QStringLiteral("ошибка записи архива книги (%1)").arg(int(result));
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("не хватило памяти");
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+        if (systemError)
+            return SafeFileWriter::systemReason(systemError);
+        return QStringLiteral("не удалось записать промежуточные файлы");
+    default:
+        return QStringLiteral("ошибка упаковки книги (%1)").arg(int(result));
     }
+}
+
+// libxlsxwriter does not check every write of the zip it makes: a file cut short lacks
+// the closing record of the zip directory.
+bool endsAsZip(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22 || !file.seek(file.size() - 22))
+        return false;
+    return file.read(4) == QByteArrayLiteral("PK\x05\x06");
+}
+
+} // namespace
+
+QString writeUnprotected(const Workbook& book, const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    errno = 0;
+    lxw_workbook* wb = workbook_new(file.constData());
+    if (!wb)
+        return errno ? SafeFileWriter::systemReason(errno) : QStringLiteral("не хватило памяти");
     FormatCache formats(wb, book);
     QSet<QString> used;
     for (int i = 1; i <= book.sheetCount(); ++i) {
@@ -218,22 +254,35 @@ bool writeFile(const Workbook& book, const QString& path, QString* error) {
         lxw_worksheet* ws = workbook_add_worksheet(wb, utf8.constData());
         if (!ws) {
             workbook_close(wb);
-            QFile::remove(path);
-            if (error)
-                *error = QStringLiteral("bad sheet name %1").arg(name);
-            return false;
+            return QStringLiteral("недопустимое имя листа \"%1\"").arg(name);
         }
         writeSheet(ws, book.sheet(i), formats);
         if (i == book.activeSheetIndex())
             worksheet_activate(ws);
     }
+    errno = 0;
     const lxw_error result = workbook_close(wb);
-    if (result != LXW_NO_ERROR) {
-        if (error)
-            *error = QString::fromUtf8(lxw_strerror(result));
-        return false;
+    const int systemError = errno;
+    if (result != LXW_NO_ERROR)
+        return libraryReason(result, systemError);
+    if (!endsAsZip(path))
+        return systemError ? SafeFileWriter::systemReason(systemError)
+                           : QStringLiteral("файл записан не полностью");
+    return {};
+}
+
+bool writeFile(const Workbook& book, const QString& path, QString* error) {
+    SafeFileWriter out(path);
+    if (out.open()) {
+        const QString reason = writeUnprotected(book, out.handOverPath());
+        if (!reason.isEmpty())
+            out.fail(reason);
+        else if (out.commit())
+            return true;
     }
-    return true;
+    if (error)
+        *error = out.errorText();
+    return false;
 }
 
 } // namespace XlsxWriter

@@ -322,10 +322,12 @@ int PageLayout::print(const Sheet& sheet, QPagedPaintDevice& device) {
         return 0;
     const QRectF target(QPointF(0, 0), QSizeF(device.width(), device.height()));
     for (int i = 0; i < layout.pageCount(); ++i) {
-        if (i > 0)
-            device.newPage();
+        if (i > 0 && !device.newPage()) {
+            p.end();
+            return 0;
+        }
         layout.drawPage(p, i, target);
     }
-    p.end();
-    return layout.pageCount();
+    // A device that failed on the way says so only here.
+    return p.end() ? layout.pageCount() : 0;
 }

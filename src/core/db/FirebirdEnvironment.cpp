@@ -1,5 +1,7 @@
 #include "FirebirdEnvironment.h"
 
+#include "SafeFileWriter.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -122,9 +124,8 @@ bool mirror(const QString& folder, const QString& system, bool top) {
 bool buildRoot(const QString& folder, const QString& system) {
     if (!mirror(folder, system, true))
         return false;
-    QFile conf(QDir(folder).filePath(QStringLiteral("firebird.conf")));
-    return conf.open(QIODevice::WriteOnly) &&
-           conf.write(kSharedConf, sizeof kSharedConf - 1) == qint64(sizeof kSharedConf - 1);
+    return SafeFileWriter::writeFile(QDir(folder).filePath(QStringLiteral("firebird.conf")),
+                                     QByteArray(kSharedConf, sizeof kSharedConf - 1));
 }
 
 void onTerminationSignal(int) {

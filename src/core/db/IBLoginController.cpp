@@ -59,7 +59,8 @@ bool IBLoginController::apply() {
         m_dm.prompter().plain(QStringLiteral("Не удалось соединиться с БД\r\n\r\n") + e.message());
         return false;
     }
-    if (!m_dm.SaveConnectionConfig(connection)) {
+    QString why;
+    if (!m_dm.SaveConnectionConfig(connection, &why)) {
         // The connection works; keep what the user gave for this run at least.
         ConnectionSettings& s = AppContext::settings();
         const bool tab = m_request.which == DatabaseTag::Tab;
@@ -67,7 +68,7 @@ bool IBLoginController::apply() {
         (tab ? s.tabUser : s.mainUser) = m_user;
         (tab ? s.tabPassword : s.mainPassword) = m_password;
         m_dm.prompter().error(QStringLiteral("Не удалось записать настройки в файл ") +
-                              AppContext::configPath());
+                              AppContext::configPath() + QStringLiteral("\r\n\r\n") + why);
         return true;
     }
     m_dm.ReadConfig();

@@ -4,7 +4,18 @@
 #include "TdmMSSQL.h"
 #include "ZemrakConfig.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 void OpenWithConfig(TdmMSSQL& dm, const QString& iniPath) {
+    // Without its file every setting would silently be a default.
+    const QFileInfo file(iniPath);
+    if (!file.exists())
+        throw DbError(QStringLiteral("Файл настроек \"%1\" не найден")
+                          .arg(QDir::toNativeSeparators(iniPath)));
+    if (!file.isFile() || !file.isReadable())
+        throw DbError(QStringLiteral("Файл настроек \"%1\" нельзя прочитать")
+                          .arg(QDir::toNativeSeparators(iniPath)));
     const ConnectionSettings s = ZemrakConfig(iniPath).read();
     dm.SetConnectionParams(dm.dbMain, s.mainPath, s.mainPassword, s.mainUser);
     dm.SetConnectionParams(dm.dbTab, s.tabPath, s.tabPassword, s.tabUser);

@@ -40,10 +40,10 @@ void TdmMSSQL::SetConnectionParams(DbConnection& connection, const QString& path
     connection.setParams(path, user, password);
 }
 
-bool TdmMSSQL::SaveConnectionConfig(DbConnection& connection) {
+bool TdmMSSQL::SaveConnectionConfig(DbConnection& connection, QString* error) {
     const DatabaseTag tag = connection.tag() == 1 ? DatabaseTag::Tab : DatabaseTag::Main;
     return ZemrakConfig(AppContext::configPath())
-        .save(tag, connection.database(), connection.userName(), connection.password());
+        .save(tag, connection.database(), connection.userName(), connection.password(), error);
 }
 
 void TdmMSSQL::OpenConnections() {
@@ -261,7 +261,10 @@ void TdmMSSQL::shutdown() {
             return c.password();
         return std::nullopt;
     };
-    ZemrakConfig(AppContext::configPath()).rewritePasswords(passwordOf(dbMain), passwordOf(dbTab));
+    QString error;
+    if (!ZemrakConfig(AppContext::configPath())
+             .rewritePasswords(passwordOf(dbMain), passwordOf(dbTab), &error))
+        m_prompter.error(error);
     if (dbTab.connected()) {
         RollbackQuietly(dbTab);
         dbTab.close();

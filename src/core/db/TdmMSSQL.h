@@ -37,7 +37,7 @@ public:
     void SetConnectionParams(DbConnection& connection, const QString& path, const QString& password,
                              const QString& user);
     // False when Zemrak.INI cannot be written.
-    bool SaveConnectionConfig(DbConnection& connection);
+    bool SaveConnectionConfig(DbConnection& connection, QString* error = nullptr);
     void OpenConnections();
     // `reason` is the error that made the choice necessary, if any.
     LoginResult ChooseDatabase(int which, const QString& reason = {});

@@ -463,7 +463,8 @@ void TfmKisTabl::cmSave() {
 
 void TfmKisTabl::cmSaveAs() {
     OutsideFileSaver saver(m_book, m_prompter);
-    saver.setHtmlWriter([this](const QString& path) { return writeHtmlAs(path); });
+    saver.setHtmlWriter(
+        [this](const QString& path, QString* error) { return writeHtmlAs(path, error); });
     saver.saveAs();
 }
 

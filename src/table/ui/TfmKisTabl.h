@@ -104,7 +104,7 @@ public:
     void cmPageParts(bool on);
     void cmSaveHtml();
     // "Сохранить как .." in HTML: the table's pages under the chosen name, told by the saver.
-    bool writeHtmlAs(const QString& path);
+    bool writeHtmlAs(const QString& path, QString* error);
     TfmSetParam& fmSetParam();
     TfmPPrev& fmPPrev();
     PageSetupController& pageSetup();

@@ -128,8 +128,8 @@ void TfmKisTabl::cmSaveHtml() {
                                 HtmlExport::tablePagePath(chosen, kod));
 }
 
-bool TfmKisTabl::writeHtmlAs(const QString& path) {
+bool TfmKisTabl::writeHtmlAs(const QString& path, QString* error) {
     const QFileInfo file(path);
     const HtmlTableExport table(m_doc.model(), m_doc.table().kodElmt, m_doc.table().name);
-    return table.pages(file.fileName()).write(file.absolutePath(), nullptr);
+    return table.pages(file.fileName()).write(file.absolutePath(), error);
 }

@@ -1,41 +1,38 @@
 #include "PdfExport.h"
 
 #include "PageLayout.h"
+#include "SafeFileWriter.h"
 
 #include "model/Sheet.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace PdfExport {
 
 int write(const Sheet& sheet, const QString& path, QString* error) {
     auto failed = [&](const QString& why) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(path), why);
+            *error = SafeFileWriter::failureText(path, why);
         return 0;
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
+    // Drawn in memory: the PDF engine does not report a write that fails half way.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     int pages = 0;
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setPageSize(QPageSize(QPageSize::A4));
         pdf.setTitle(sheet.name());
         pdf.setCreator(QStringLiteral("Zemrak"));
         pages = PageLayout::print(sheet, pdf);
     }
-    if (pages == 0) {
-        file.cancelWriting();
+    if (pages == 0)
         return failed(QStringLiteral("нет страниц"));
-    }
-    if (!file.commit())
-        return failed(file.errorString());
-    return pages;
+    if (!buffer.data().trimmed().endsWith("%%EOF"))
+        return failed(QStringLiteral("документ PDF не завершён"));
+    return SafeFileWriter::writeFile(path, buffer.data(), error) ? pages : 0;
 }
 
 } // namespace PdfExport
