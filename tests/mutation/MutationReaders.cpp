@@ -8,12 +8,15 @@
 #include "IniFile.h"
 #include "ReportTree.h"
 #include "XlsFile.h"
+#include "ZipWriter.h"
 #include "io/ExternalFile.h"
 #include "io/NativeFormat.h"
+#include "io/XlsxWriter.h"
 #include "model/Workbook.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 namespace {
@@ -37,6 +40,52 @@ QByteArray nativeBook(bool bodyOnly) {
     b.sheet(1).addMergedRange(CellRange(5, 1, 5, 3));
     b.sheet(1).setRowHeight(4, 400);
     return bodyOnly ? NativeFormat::encodeBody(b) : NativeFormat::save(b);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The same book as our .xlsx writer writes it.
+QByteArray xlsxBook() {
+    Workbook b;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("seed.xlsx"));
+    NativeFormat::load(b, nativeBook(false));
+    return XlsxWriter::writeFile(b, path) ? fileBytes(path) : QByteArray();
+}
+
+// An .ods as a spreadsheet program writes one: styles, repeats, a covered cell, a date.
+QByteArray odsBook() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("seed.ods"));
+    const QByteArray content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+        "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\">"
+        "<office:automatic-styles><style:style style:name=\"co1\" style:family=\"table-column\">"
+        "<style:table-column-properties style:column-width=\"2.5cm\"/></style:style>"
+        "</office:automatic-styles><office:body><office:spreadsheet>"
+        "<table:table table:name=\"Лист1\"><table:table-column table:style-name=\"co1\" "
+        "table:number-columns-repeated=\"3\"/><table:table-row><table:table-cell "
+        "office:value-type=\"float\" office:value=\"12.5\"><text:p>12,5</text:p>"
+        "</table:table-cell><table:table-cell table:number-columns-spanned=\"2\" "
+        "office:value-type=\"string\"><text:p>Район</text:p></table:table-cell>"
+        "<table:covered-table-cell/></table:table-row><table:table-row "
+        "table:number-rows-repeated=\"2\"><table:table-cell office:value-type=\"date\" "
+        "office:date-value=\"2004-03-01\"/><table:table-cell table:formula=\"of:=[.A1]*2\" "
+        "office:value-type=\"float\" office:value=\"25\"/></table:table-row></table:table>"
+        "</office:spreadsheet></office:body></office:document-content>";
+    return writeZip(path, {{QStringLiteral("mimetype"),
+                            QByteArray("application/vnd.oasis.opendocument.spreadsheet")},
+                           {QStringLiteral("content.xml"), content}})
+               ? fileBytes(path)
+               : QByteArray();
 }
 
 bool readNative(const QByteArray& bytes, bool bodyOnly) {
@@ -172,7 +221,13 @@ QList<MutationReader> MutationReaders() {
                         ini.setValue(QStringLiteral("Windows"), QStringLiteral("Left"), "11");
                         return !ini.toBytes().isEmpty();
                     }});
-    // .xlsx and .ods join here once their reader caps what a zip may unpack:
-    // readers.append({QStringLiteral("xlsx"), …}); readers.append({QStringLiteral("ods"), …});
+    readers.append({QStringLiteral("xlsx"), {xlsxBook()},
+                    [](const QByteArray& b, int, const QString& folder) {
+                        return readExternal(b, QDir(folder).filePath(QStringLiteral("m.xlsx")));
+                    }});
+    readers.append({QStringLiteral("ods"), {odsBook()},
+                    [](const QByteArray& b, int, const QString& folder) {
+                        return readExternal(b, QDir(folder).filePath(QStringLiteral("m.ods")));
+                    }});
     return readers;
 }

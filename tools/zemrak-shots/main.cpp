@@ -8,6 +8,7 @@
 #include "MedstatTemplates.h"
 #include "OutlineTreeWidget.h"
 #include "PngExport.h"
+#include "SafeFileWriter.h"
 #include "TBook.h"
 #include "TableRef.h"
 #include "TdmMSSQL.h"
@@ -22,7 +23,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QProcess>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -159,11 +159,11 @@ int main(int argc, char* argv[]) {
         return 1;
     // The run is recorded even where no picture changed, so that the guide's check
     // knows the pictures were taken after the windows' last change.
-    QSaveFile stamp(QDir(out).filePath(QStringLiteral("taken.txt")));
     const QByteArray text =
         "zemrak-shots " + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + "\n";
-    if (!stamp.open(QIODevice::WriteOnly) || stamp.write(text) != text.size() || !stamp.commit()) {
-        std::fprintf(stderr, "cannot write %s\n", stamp.fileName().toLocal8Bit().constData());
+    QString error;
+    if (!SafeFileWriter::writeFile(QDir(out).filePath(QStringLiteral("taken.txt")), text, &error)) {
+        std::fprintf(stderr, "zemrak-shots: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
     return 0;
