@@ -1,5 +1,6 @@
 #include "ExternalFile.h"
 
+#include "ChildProcessRead.h"
 #include "ImportLimits.h"
 #include "InputFile.h"
 #include "InputLimits.h"
@@ -117,15 +118,10 @@ bool readXlsSheet(Workbook& book, const void* handle, int index, QString* error)
     return true;
 }
 
-bool readXls(Workbook& book, const QString& path, QString* error) {
-    const QString what = QStringLiteral("книгой Excel 97–2003 (.xls)");
-    QByteArray bytes;
-    if (!InputFile::read(path, InputLimits::kMaxXlsFileBytes, bytes, *error))
-        return false;
-    *error = XlsPrecheck::check(bytes, path);
-    if (!error->isEmpty())
-        return false;
-    bytes.clear();
+const QString kXlsWhat = QStringLiteral("книгой Excel 97–2003 (.xls)");
+
+bool readXlsWithFreexl(Workbook& book, const QString& path, QString* error) {
+    const QString& what = kXlsWhat;
     const void* handle = nullptr;
     if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
         if (handle)
@@ -162,6 +158,19 @@ bool readXls(Workbook& book, const QString& path, QString* error) {
     if (!ok)
         *error = damaged(path, what);
     return ok;
+}
+
+bool readXls(Workbook& book, const QString& path, QString* error) {
+    QByteArray bytes;
+    if (!InputFile::read(path, InputLimits::kMaxXlsFileBytes, bytes, *error))
+        return false;
+    *error = XlsPrecheck::check(bytes, path);
+    if (!error->isEmpty())
+        return false;
+    bytes.clear();
+    return ReadInChildProcess(
+        book, [&](Workbook& into, QString* problem) { return readXlsWithFreexl(into, path, problem); },
+        error, damaged(path, kXlsWhat));
 }
 
 // What a field is, for the common cases the full entry parser need not see: texts that
