@@ -27,9 +27,9 @@ TEST(Screenshots, EachIsNewerThanTheSourcesOfItsWindow) {
     const QString shots = QStringLiteral("tools/zemrak-shots");
     const QList<std::pair<QString, QStringList>> windows{
         {QStringLiteral("collections.png"), {QStringLiteral("src/catalogue/TfmKisMain0*"), shots}},
-        {QStringLiteral("editor.png"), {QStringLiteral("src/table/ui/TfmKisTabl*"), shots}},
-        {QStringLiteral("side.png"), {QStringLiteral("src/table/ui/TfmKisTabl*"), shots}},
-        {QStringLiteral("header.png"), {QStringLiteral("src/table/ui/TfmKisTabl*"), shots}},
+        {QStringLiteral("editor.png"), {QStringLiteral("src/editor/TfmKisTabl*"), shots}},
+        {QStringLiteral("side.png"), {QStringLiteral("src/editor/TfmKisTabl*"), shots}},
+        {QStringLiteral("header.png"), {QStringLiteral("src/editor/TfmKisTabl*"), shots}},
         {QStringLiteral("periods.png"), {QStringLiteral("src/directories/TfmPeriod*"), shots}},
         {QStringLiteral("help.png"), {QStringLiteral("src/help/HelpViewer*"), shots}},
     };
