@@ -44,7 +44,7 @@ TEST_F(ZemrakDbf, ExportsShowsAndImportsARubric) {
     ASSERT_EQ(run({QStringLiteral("show"), file}), 0);
     const QStringList lines = m_out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 1 + 4 + 5);
-    EXPECT_EQ(lines[0], QStringLiteral("records: 5 (deleted 0)"));
+    EXPECT_EQ(lines[0], QStringLiteral("Записей: 5 (удалено 0)"));
     EXPECT_EQ(lines[2], QStringLiteral("KodElmt;N;8;0"));
     EXPECT_EQ(lines[5], QStringLiteral("Коечный фонд по профилям |  |  | "));
     EXPECT_EQ(lines[6], QStringLiteral("Терапевтические койки | 6 | К11 | коек"));

@@ -11,13 +11,20 @@
 
 namespace {
 
-int usage() {
-    std::fputs("usage:\n"
-               "  zemrak-book convert IN OUT     (reads .vts .xlsx .ods .xls .csv .txt;\n"
-               "                                 writes .vts .xlsx .csv .txt)\n"
-               "  zemrak-book show FILE [RANGE]\n"
-               "  zemrak-book run [FILE]         (commands from standard input)\n",
-               stderr);
+const char* const kHelp =
+    "Использование: zemrak-book КОМАНДА ...\n"
+    "Рабочие книги без окна.\n\n"
+    "Команды:\n"
+    "  convert ИЗ В          преобразовать книгу (читает .vts .xlsx .ods .xls .csv .txt;\n"
+    "                        пишет .vts .xlsx .csv .txt)\n"
+    "  show ФАЙЛ [ДИАПАЗОН]  показать ячейки книги (например, A1:C10)\n"
+    "  run [ФАЙЛ]            выполнить команды со стандартного ввода над книгой\n\n"
+    "Параметры:\n"
+    "  --help                эта справка\n";
+
+int usage(const QString& message) {
+    std::fprintf(stderr, "zemrak-book: %s\nСправка: zemrak-book --help\n",
+                 message.toUtf8().constData());
     return 2;
 }
 
@@ -31,22 +38,29 @@ int failWith(const QString& message) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
     if (args.isEmpty())
-        return usage();
+        return usage(QStringLiteral("не указана команда"));
     const QString cmd = args[0];
+    for (const QString& arg : args)
+        if (arg.startsWith(QLatin1String("--")))
+            return usage(QStringLiteral("неизвестный параметр %1").arg(arg));
     QString error;
     Workbook book;
 
     if (cmd == "convert") {
         if (args.size() != 3)
-            return usage();
+            return usage(QStringLiteral("convert: нужны два файла, ИЗ и В"));
         if (!BookFiles::load(book, args[1], &error) || !BookFiles::save(book, args[2], &error))
             return failWith(error);
         return 0;
     }
     if (cmd == "show") {
         if (args.size() < 2 || args.size() > 3)
-            return usage();
+            return usage(QStringLiteral("show: нужен ФАЙЛ и, если надо, ДИАПАЗОН"));
         if (!BookFiles::load(book, args[1], &error))
             return failWith(error);
         CellRange range;
@@ -59,7 +73,7 @@ int main(int argc, char** argv) {
     }
     if (cmd == "run") {
         if (args.size() > 2)
-            return usage();
+            return usage(QStringLiteral("run: лишний аргумент \"%1\"").arg(args[2]));
         if (args.size() == 2 && !BookFiles::load(book, args[1], &error))
             return failWith(error);
         CommandScript script(book);
@@ -76,5 +90,5 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    return usage();
+    return usage(QStringLiteral("неизвестная команда \"%1\"").arg(cmd));
 }

@@ -2,6 +2,7 @@
 // Shows a workbook in a bare TBook window, so the control can be looked at alone.
 // Without a file it shows a small sample table; --png renders the window to an image
 // and exits (works with QT_QPA_PLATFORM=offscreen).
+#include "CommandLine.h"
 #include "PageLayout.h"
 #include "PdfExport.h"
 #include "PngExport.h"
@@ -9,7 +10,6 @@
 #include "io/NativeFormat.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QPainter>
 #include <QPixmap>
 
@@ -94,30 +94,29 @@ int failWith(const QString& message) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QCommandLineParser cli;
-    cli.addHelpOption();
-    cli.addPositionalArgument(QStringLiteral("file"), QStringLiteral("workbook (.vts)"));
-    QCommandLineOption png(QStringLiteral("png"), QStringLiteral("render to an image and exit"),
-                           QStringLiteral("out"));
-    QCommandLineOption sheet(QStringLiteral("sheet"), QStringLiteral("active sheet"),
-                             QStringLiteral("n"));
-    QCommandLineOption zoom(QStringLiteral("zoom"), QStringLiteral("view scale, per cent"),
-                            QStringLiteral("percent"));
-    QCommandLineOption select(QStringLiteral("select"), QStringLiteral("selection, e.g. C4:D6"),
-                              QStringLiteral("range"));
-    QCommandLineOption page(QStringLiteral("page-png"),
-                            QStringLiteral("draw the first printed page to an image and exit"),
-                            QStringLiteral("out"));
-    cli.addOption(page);
-    QCommandLineOption pdf(QStringLiteral("pdf"),
-                           QStringLiteral("print the sheet to a PDF and exit"),
-                           QStringLiteral("out"));
-    cli.addOption(pdf);
-    cli.addOption(zoom);
-    cli.addOption(select);
-    cli.addOption(png);
-    cli.addOption(sheet);
-    cli.process(app);
+    const QString png = QStringLiteral("png"), sheet = QStringLiteral("sheet"),
+                  zoom = QStringLiteral("zoom"), select = QStringLiteral("select"),
+                  page = QStringLiteral("page-png"), pdf = QStringLiteral("pdf");
+    CommandLine cli(
+        QStringLiteral("zemrak-bookview"), QStringLiteral("[ФАЙЛ.vts] [параметры]"),
+        QStringLiteral("Рабочая книга в отдельном окне, в PNG или в PDF; без файла — образец."),
+        {{png, QStringLiteral("ФАЙЛ.png"), QStringLiteral("снимок окна в файл, затем выход")},
+         {page, QStringLiteral("ФАЙЛ.png"),
+          QStringLiteral("первая печатная страница в файл, затем выход")},
+         {pdf, QStringLiteral("ФАЙЛ.pdf"), QStringLiteral("напечатать лист в PDF, затем выход")},
+         {sheet, QStringLiteral("N"), QStringLiteral("активный лист")},
+         {zoom, QStringLiteral("ПРОЦЕНТ"), QStringLiteral("масштаб, в процентах")},
+         {select, QStringLiteral("ДИАПАЗОН"), QStringLiteral("выделение, например C4:D6")}},
+        1);
+    if (!cli.parse(app.arguments().mid(1))) {
+        std::fprintf(stderr, "zemrak-bookview: %s\nСправка: zemrak-bookview --help\n",
+                     cli.error().toUtf8().constData());
+        return 2;
+    }
+    if (cli.helpRequested()) {
+        std::fputs(cli.helpText().toUtf8().constData(), stdout);
+        return 0;
+    }
 
     TBook book;
     book.resize(900, 420);
@@ -157,8 +156,14 @@ int main(int argc, char** argv) {
     }
     book.setShowEditBar(true);
     book.setActiveCell(5, 3);
-    if (cli.isSet(zoom))
-        book.setViewScale(cli.value(zoom).toInt());
+    if (cli.isSet(zoom)) {
+        bool number = false;
+        const int percent = cli.value(zoom).toInt(&number);
+        if (!number)
+            return failWith(QStringLiteral("--zoom: масштаб должен быть целым числом, а не \"%1\"")
+                                .arg(cli.value(zoom)));
+        book.setViewScale(percent);
+    }
     if (qEnvironmentVariableIsSet("ZEMRAK_BOOKVIEW_FORMULAS"))
         book.setShowFormulas(true);
     if (cli.isSet(select))

@@ -1,6 +1,7 @@
 // zemrak-createdb: creates the fact and the table-materials databases from the
 // built-in SQL scripts, optionally with demo data, and can point Zemrak.INI at them.
 
+#include "CommandLine.h"
 #include "DbCreator.h"
 #include "DbError.h"
 #include "FirebirdEnvironment.h"
@@ -12,11 +13,24 @@
 
 namespace {
 
-int usage(QTextStream& err) {
-    err << "Usage: zemrak-createdb --fact FILE --tab FILE [--demo] [--user NAME]"
-           " [--password TEXT] [--ini FILE]\n"
-           "  FILE is a local path (embedded engine) or host:/path (Firebird server).\n"
-           "  --ini writes the paths, the user and the password into that Zemrak.INI.\n";
+CommandLine commandLine() {
+    return CommandLine(
+        QStringLiteral("zemrak-createdb"), QStringLiteral("--fact ФАЙЛ --tab ФАЙЛ [параметры]"),
+        QStringLiteral("Создает базу фактов и базу табличных материалов. ФАЙЛ — путь на этой "
+                       "машине (встроенный сервер)\nили хост:/путь (сервер Firebird); "
+                       "существующие файлы не перезаписываются."),
+        {{QStringLiteral("fact"), QStringLiteral("ФАЙЛ"), QStringLiteral("база фактов")},
+         {QStringLiteral("tab"), QStringLiteral("ФАЙЛ"),
+          QStringLiteral("база табличных материалов")},
+         {QStringLiteral("demo"), {}, QStringLiteral("с демонстрационными данными")},
+         {QStringLiteral("user"), QStringLiteral("ИМЯ"), QStringLiteral("пользователь сервера")},
+         {QStringLiteral("password"), QStringLiteral("ПАРОЛЬ"), QStringLiteral("его пароль")},
+         {QStringLiteral("ini"), QStringLiteral("ФАЙЛ"),
+          QStringLiteral("записать пути, пользователя и пароль в этот Zemrak.INI")}});
+}
+
+int usage(QTextStream& err, const QString& text) {
+    err << "zemrak-createdb: " << text << "\nСправка: zemrak-createdb --help\n";
     return 2;
 }
 
@@ -46,34 +60,29 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    QString fact, tab, ini;
-    DbCreator::Options options;
-    bool demo = false;
-    const QStringList args = app.arguments().mid(1);
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (a == QLatin1String("--demo"))
-            demo = true;
-        else if (a == QLatin1String("--fact") && hasValue)
-            fact = args[++i];
-        else if (a == QLatin1String("--tab") && hasValue)
-            tab = args[++i];
-        else if (a == QLatin1String("--user") && hasValue)
-            options.user = args[++i];
-        else if (a == QLatin1String("--password") && hasValue)
-            options.password = args[++i];
-        else if (a == QLatin1String("--ini") && hasValue)
-            ini = args[++i];
-        else
-            return usage(err);
+    CommandLine line = commandLine();
+    if (!line.parse(app.arguments().mid(1)))
+        return usage(err, line.error());
+    if (line.helpRequested()) {
+        out << line.helpText();
+        return 0;
     }
-    if (fact.isEmpty() || tab.isEmpty())
-        return usage(err);
+    const QString fact = line.value(QStringLiteral("fact"));
+    const QString tab = line.value(QStringLiteral("tab"));
+    const QString ini = line.value(QStringLiteral("ini"));
+    DbCreator::Options options;
+    if (line.isSet(QStringLiteral("user")))
+        options.user = line.value(QStringLiteral("user"));
+    if (line.isSet(QStringLiteral("password")))
+        options.password = line.value(QStringLiteral("password"));
+    const bool demo = line.isSet(QStringLiteral("demo"));
+    if (fact.isEmpty())
+        return usage(err, QStringLiteral("не указан параметр --fact ФАЙЛ"));
+    if (tab.isEmpty())
+        return usage(err, QStringLiteral("не указан параметр --tab ФАЙЛ"));
     if (!ini.isEmpty() && !CanStorePassword(options.password)) {
-        err << "zemrak-createdb: the password has characters outside Windows-1251 and cannot be"
-               " kept in "
-            << ini << "\n";
+        err << "zemrak-createdb: в пароле есть знаки вне Windows-1251, в " << ini
+            << " его не сохранить\n";
         return 1;
     }
     const DbCreator creator(options);
@@ -83,8 +92,8 @@ int main(int argc, char* argv[]) {
         err << "zemrak-createdb: " << e.message() << "\n";
         return 1;
     }
-    out << "created fact database " << fact << "\n";
-    out << "created table-materials database " << tab << "\n";
+    out << "Создана база фактов " << fact << "\n";
+    out << "Создана база табличных материалов " << tab << "\n";
     if (!ini.isEmpty()) {
         QString error;
         if (!writeConfig(ini, configPath(fact), configPath(tab), options, &error)) {
@@ -94,7 +103,7 @@ int main(int argc, char* argv[]) {
             err << "zemrak-createdb: " << error << "; базы данных удалены\n";
             return 1;
         }
-        out << "wrote " << ini << "\n";
+        out << "Записан файл настроек " << ini << "\n";
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // zemrak-dbf: a dBase file shown as text, and the indicators directory's export and
 // import of a rubric against the databases of Zemrak.INI.
 #include "AppContext.h"
+#include "CommandLine.h"
 #include "DbError.h"
 #include "DbTransaction.h"
 #include "DbfError.h"
@@ -14,7 +15,6 @@
 #include "TdmMSSQL.h"
 #include "ZemrakConfig.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
@@ -62,7 +62,7 @@ private:
 int show(const QString& path, bool raw) {
     try {
         DbfTable t = DbfTable::open(path, raw ? DbfText::Raw : DbfText::Translated);
-        out() << "records: " << t.recordCount() << " (deleted "
+        out() << "Записей: " << t.recordCount() << " (удалено "
               << t.physicalCount() - t.recordCount() << ")\n";
         for (int i = 0; i < t.fieldCount(); ++i) {
             const DbfField& f = t.field(i);
@@ -131,31 +131,46 @@ int exchange(const QString& command, const QString& ini, const QString& file, in
     return rc;
 }
 
+int usage(const QString& text) {
+    err() << "zemrak-dbf: " << text << "\nСправка: zemrak-dbf --help" << Qt::endl;
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     PrepareFirebirdEnvironment();
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Файлы dBase и справочник показателей"));
-    parser.addHelpOption();
-    parser.addPositionalArgument(
-        QStringLiteral("command"),
-        QStringLiteral("show FILE | export-rubric --rubric KOD FILE | import-rubric FILE"));
-    parser.addOption({QStringLiteral("ini"), QStringLiteral("Zemrak.INI"), QStringLiteral("file")});
-    parser.addOption({QStringLiteral("rubric"), QStringLiteral("rubric key (KODFOLDER)"),
-                      QStringLiteral("key")});
-    parser.addOption({QStringLiteral("raw"), QStringLiteral("text bytes as Windows-1251")});
-    parser.addOption({QStringLiteral("force"), QStringLiteral("overwrite an existing file")});
-    parser.process(app);
+    CommandLine parser(
+        QStringLiteral("zemrak-dbf"),
+        QStringLiteral("show ФАЙЛ | export-rubric --rubric КОД ФАЙЛ | import-rubric ФАЙЛ"),
+        QStringLiteral("Файлы dBase и справочник показателей:\n"
+                       "  show ФАЙЛ — показать файл dBase (поля и записи);\n"
+                       "  export-rubric — выгрузить раздел справочника показателей в файл;\n"
+                       "  import-rubric — загрузить раздел из файла в справочник."),
+        {{QStringLiteral("ini"), QStringLiteral("ФАЙЛ"),
+          QStringLiteral("файл настроек Zemrak.INI (по умолчанию тот же, что у программы)")},
+         {QStringLiteral("rubric"), QStringLiteral("КОД"),
+          QStringLiteral("ключ выгружаемого раздела (KODFOLDER)")},
+         {QStringLiteral("raw"), {}, QStringLiteral("show: тексты байтами Windows-1251")},
+         {QStringLiteral("force"), {}, QStringLiteral("export-rubric: перезаписать файл")}},
+        2);
+    if (!parser.parse(app.arguments().mid(1)))
+        return usage(parser.error());
+    if (parser.helpRequested()) {
+        out() << parser.helpText();
+        out().flush();
+        return 0;
+    }
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
-    if (args.size() != 2) {
-        err()
-            << "usage: zemrak-dbf show FILE | export-rubric --rubric KOD FILE | import-rubric FILE"
-            << Qt::endl;
-        return 2;
-    }
+    if (command.isEmpty())
+        return usage(QStringLiteral("не указана команда"));
+    if (command != QLatin1String("show") && command != QLatin1String("export-rubric") &&
+        command != QLatin1String("import-rubric"))
+        return usage(QStringLiteral("неизвестная команда \"%1\"").arg(command));
+    if (args.size() != 2)
+        return usage(QStringLiteral("%1: не указан ФАЙЛ").arg(command));
     if (command == QLatin1String("show"))
         return show(args[1], parser.isSet(QStringLiteral("raw")));
     const QString ini =
@@ -165,21 +180,16 @@ int main(int argc, char* argv[]) {
     if (command == QLatin1String("import-rubric"))
         return exchange(command, ini, args[1], 0, false);
     if (command == QLatin1String("export-rubric")) {
-        if (!parser.isSet(QStringLiteral("rubric"))) {
-            err() << "--rubric KOD is required" << Qt::endl;
-            return 2;
-        }
+        if (!parser.isSet(QStringLiteral("rubric")))
+            return usage(QStringLiteral("не указан параметр --rubric КОД"));
         bool ok = false;
         const QString key = parser.value(QStringLiteral("rubric"));
         const int rubric = key.trimmed().toInt(&ok);
-        if (!ok) {
-            err() << QStringLiteral("--rubric: ключ раздела должен быть целым числом, а не \"%1\"")
-                         .arg(key)
-                  << Qt::endl;
-            return 2;
-        }
+        if (!ok)
+            return usage(
+                QStringLiteral("--rubric: ключ раздела должен быть целым числом, а не \"%1\"")
+                    .arg(key));
         return exchange(command, ini, args[1], rubric, parser.isSet(QStringLiteral("force")));
     }
-    err() << "unknown command " << command << Qt::endl;
-    return 2;
+    return usage(QStringLiteral("неизвестная команда \"%1\"").arg(command));
 }

@@ -2,6 +2,7 @@
 // databases (made in a temporary folder as ./scripts/run makes them).
 #include "AppContext.h"
 #include "BatchPrompter.h"
+#include "CommandLine.h"
 #include "FirebirdEnvironment.h"
 #include "HelpViewer.h"
 #include "LoginLauncher.h"
@@ -34,7 +35,8 @@ namespace {
 class NoLogin : public LoginLauncher {
 public:
     LoginResult showLogin(TdmMSSQL&, const LoginRequest& request) override {
-        std::fprintf(stderr, "cannot connect: %s\n", request.reason.toLocal8Bit().constData());
+        std::fprintf(stderr, "zemrak-shots: нет соединения с демонстрационной базой: %s\n",
+                     request.reason.toLocal8Bit().constData());
         return LoginResult::EndWork;
     }
 };
@@ -139,13 +141,28 @@ int takeShots(const QString& out, const QString& folder) {
 int main(int argc, char* argv[]) {
     PrepareFirebirdEnvironment();
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: zemrak-shots OUTDIR\n");
+    CommandLine line(QStringLiteral("zemrak-shots"), QStringLiteral("ПАПКА"),
+                     QStringLiteral("Снимки окон для руководства пользователя, сделанные на новых "
+                                    "демонстрационных базах."),
+                     {}, 1);
+    const bool parsed = line.parse(app.arguments().mid(1));
+    if (parsed && line.helpRequested()) {
+        std::fputs(line.helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (!parsed || line.positionalArguments().isEmpty()) {
+        std::fprintf(
+            stderr, "zemrak-shots: %s\nСправка: zemrak-shots --help\n",
+            (line.error().isEmpty() ? QStringLiteral("не указана ПАПКА снимков") : line.error())
+                .toLocal8Bit()
+                .constData());
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(out))
+    const QString out = line.positionalArguments().first();
+    if (!QDir().mkpath(out)) {
+        std::fprintf(stderr, "zemrak-shots: папку %s не создать\n", out.toLocal8Bit().constData());
         return 1;
+    }
     QTemporaryDir folder;
     const QString ini = folder.filePath(QStringLiteral("Zemrak.INI"));
     if (!runTool(QStringLiteral("zemrak-createdb"),
