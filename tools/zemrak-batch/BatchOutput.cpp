@@ -1,6 +1,7 @@
 #include "AppContext.h"
 #include "BatchOutput.h"
 
+#include "BatchCommands.h"
 #include "BatchPrompter.h"
 #include "DbConnection.h"
 #include "DbError.h"
@@ -19,7 +20,6 @@
 
 #include "model/Workbook.h"
 
-#include <QCommandLineParser>
 #include <QDir>
 #include <QGuiApplication>
 
@@ -100,35 +100,25 @@ int RunOutputBatch(int argc, char** argv) {
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("pdf | html"));
-    parser.addOption({QStringLiteral("ini"), QStringLiteral("Zemrak.INI"), QStringLiteral("file")});
-    parser.addOption({QStringLiteral("table"), QStringLiteral("KODELMT"), QStringLiteral("code")});
-    parser.addOption(
-        {QStringLiteral("collection"), QStringLiteral("KODFOLDER"), QStringLiteral("code")});
-    parser.addOption(
-        {QStringLiteral("sheet"), QStringLiteral("sheet number"), QStringLiteral("n")});
-    parser.addOption(
-        {QStringLiteral("out"), QStringLiteral("file or folder"), QStringLiteral("path")});
-    parser.process(app);
-    const QString command = parser.positionalArguments().value(0);
+    const QString command = app.arguments().value(1);
+    CommandLine parser = BatchCommandLine(command);
+    if (!parser.parse(app.arguments().mid(2)))
+        return BatchFail(parser.error());
     const QString ini =
         parser.isSet(QStringLiteral("ini"))
             ? parser.value(QStringLiteral("ini"))
             : AppContext::configPath();
     const QString out = parser.value(QStringLiteral("out"));
     if (out.isEmpty())
-        return fail(QStringLiteral("--out is required"));
+        return BatchFail(QStringLiteral("не указан параметр --out %1")
+                             .arg(parser.option(QStringLiteral("out"))->valueName));
     bool okCode = false;
-    const int kod = parser
-                        .value(command == QLatin1String("pdf") ? QStringLiteral("table")
-                                                               : QStringLiteral("collection"))
-                        .toInt(&okCode);
+    const int kod = BatchNumber(parser,
+                                command == QLatin1String("pdf") ? QStringLiteral("table")
+                                                                : QStringLiteral("collection"),
+                                &okCode);
     if (!okCode)
-        return fail(command == QLatin1String("pdf")
-                        ? QStringLiteral("--table KODELMT is required")
-                        : QStringLiteral("--collection KOD is required"));
+        return 1;
     int sheet = 1;
     if (parser.isSet(QStringLiteral("sheet"))) {
         sheet = parser.value(QStringLiteral("sheet")).toInt(&okCode);

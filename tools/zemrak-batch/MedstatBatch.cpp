@@ -1,6 +1,7 @@
 #include "MedstatBatch.h"
 
 #include "AppContext.h"
+#include "BatchCommands.h"
 #include "MedstatControl.h"
 #include "MedstatGenerator.h"
 #include "ObjectResolver.h"
@@ -8,7 +9,6 @@
 #include "Prompter.h"
 #include "TdmMSSQL.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -59,15 +59,15 @@ int fail(const QString& text) {
     return 1;
 }
 
-QString opt(const QCommandLineParser& p, const char* name) {
+QString opt(const CommandLine& p, const char* name) {
     return p.value(QString::fromLatin1(name));
 }
 
-int generate(const QCommandLineParser& p, const QString& ini, const QString& folder) {
+int generate(const CommandLine& p, const QString& ini, const QString& folder) {
     bool okCollection = false;
-    const int collection = opt(p, "collection").toInt(&okCollection);
+    const int collection = BatchNumber(p, QStringLiteral("collection"), &okCollection);
     if (!okCollection)
-        return fail(QStringLiteral("--collection KODFOLDER is required"));
+        return 1;
     MedstatBatchPrompter prompter(!p.isSet(QStringLiteral("append")), opt(p, "choice").toInt());
     SetAppPrompter(&prompter);
     try {
@@ -92,7 +92,7 @@ int generate(const QCommandLineParser& p, const QString& ini, const QString& fol
     }
 }
 
-int control(const QCommandLineParser& p, const QString& folder) {
+int control(const CommandLine& p, const QString& folder) {
     MedstatBatchPrompter prompter(false, 0);
     SetAppPrompter(&prompter);
     MedstatControl c(folder, prompter);
@@ -121,26 +121,10 @@ bool IsMedstatBatchCommand(int argc, char** argv) {
 
 int RunMedstatBatch(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Файл для Минздрава и его контроль"));
-    p.addHelpOption();
-    p.addPositionalArgument(QStringLiteral("command"), QStringLiteral("medstat | medstat-control"));
-    for (const auto& [name, help] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"ini", "Zemrak.INI"},
-             {"folder", "the MEDCTAT folder"},
-             {"collection", "KODFOLDER of the collection"},
-             {"object", "object code"},
-             {"year", "year"},
-             {"form", "form code (default: the collection's identifier)"},
-             {"cut", "cut code"},
-             {"file-object", "object code written into the file"},
-             {"choice", "the entry among several directories holding the code (1, 2, …)"},
-             {"kinds", "kinds of control: all or 1,2,… in list order"},
-             {"name", "object name for the protocol"}})
-        p.addOption({QString::fromLatin1(name), QString::fromUtf8(help), QStringLiteral("value")});
-    p.addOption({QStringLiteral("append"), QStringLiteral("keep the records already in the file")});
-    p.process(app);
-    const QString command = p.positionalArguments().value(0);
+    const QString command = app.arguments().value(1);
+    CommandLine p = BatchCommandLine(command);
+    if (!p.parse(app.arguments().mid(2)))
+        return BatchFail(p.error());
     const QString ini =
         p.isSet(QStringLiteral("ini"))
             ? opt(p, "ini")

@@ -1,5 +1,6 @@
 // zemrak-batch: filling and storing tables without a window.
 #include "AppContext.h"
+#include "BatchCommands.h"
 #include "BatchOutput.h"
 #include "BatchPrompter.h"
 #include "CollectController.h"
@@ -21,7 +22,6 @@
 #include "ZemrakConfig.h"
 #include "model/Workbook.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 
@@ -71,32 +71,20 @@ QString InUseRefusal(TdmMSSQL& dm, const TableRef& table) {
 int main(int argc, char** argv) {
     // Before the client library starts: the shared embedded engine.
     PrepareFirebirdEnvironment();
+    int helpExit = 0;
+    if (AnswerBatchHelp(argc, argv, &helpExit))
+        return helpExit;
     // pdf and html draw pages and need an application with fonts.
     if (IsOutputBatchCommand(argc, argv))
         return RunOutputBatch(argc, argv);
     if (IsMedstatBatchCommand(argc, argv))
         return RunMedstatBatch(argc, argv);
     QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Заполнение и загрузка таблиц"));
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("fill | store | collect"));
-    parser.addOption({QStringLiteral("ini"), QStringLiteral("Zemrak.INI"), QStringLiteral("file")});
-    parser.addOption({QStringLiteral("table"), QStringLiteral("KODELMT"), QStringLiteral("code")});
-    parser.addOption(
-        {QStringLiteral("sheet"), QStringLiteral("sheet number"), QStringLiteral("n")});
-    parser.addOption({QStringLiteral("save"), QStringLiteral("write the workbook back")});
-    parser.addOption({QStringLiteral("out"), QStringLiteral("write the workbook to a file"),
-                      QStringLiteral("file")});
-    parser.addOption({QStringLiteral("empty-cells"), QStringLiteral("store empty cells")});
-    parser.addOption({QStringLiteral("force"),
-                      QStringLiteral("save even into a table open in an editor or saved by "
-                                     "another user meanwhile")});
-    parser.process(app);
+    const QString command = app.arguments().value(1);
+    CommandLine parser = BatchCommandLine(command);
+    if (!parser.parse(app.arguments().mid(2)))
+        return BatchFail(parser.error());
 
-    const QStringList args = parser.positionalArguments();
-    const QString command = args.value(0);
     const QString ini =
         parser.isSet(QStringLiteral("ini"))
             ? parser.value(QStringLiteral("ini"))
@@ -105,12 +93,11 @@ int main(int argc, char** argv) {
         return writeDemoTables(ini);
     const bool collect = command == QLatin1String("collect");
     if (command != QLatin1String("fill") && command != QLatin1String("store") && !collect)
-        return fail(QStringLiteral(
-            "usage: zemrak-batch fill|store|collect|demo-tables --table KODELMT ..."));
+        return BatchFail(QStringLiteral("неизвестная команда \"%1\"").arg(command));
     bool okCode = false;
-    const int kod = parser.value(QStringLiteral("table")).toInt(&okCode);
+    const int kod = BatchNumber(parser, QStringLiteral("table"), &okCode);
     if (!okCode)
-        return fail(QStringLiteral("--table KODELMT is required"));
+        return 1;
     // The file's name says its format, as in "Сохранить как"; refused before any work.
     const QString out = parser.value(QStringLiteral("out"));
     const auto outFormat = OutsideFileSaver::formatOfFile(out);

@@ -1,0 +1,201 @@
+#include "BatchCommands.h"
+
+#include <cstdio>
+
+namespace {
+
+const QString kTool = QStringLiteral("zemrak-batch");
+
+CommandLineOption ini() {
+    return {QStringLiteral("ini"), QStringLiteral("ФАЙЛ"),
+            QStringLiteral("файл настроек Zemrak.INI (по умолчанию тот же, что у программы)")};
+}
+
+CommandLineOption table() {
+    return {QStringLiteral("table"), QStringLiteral("КОД"),
+            QStringLiteral("код таблицы (KODELMT)")};
+}
+
+CommandLineOption collection() {
+    return {QStringLiteral("collection"), QStringLiteral("КОД"),
+            QStringLiteral("код сборника (KODFOLDER)")};
+}
+
+CommandLineOption folder() {
+    return {QStringLiteral("folder"), QStringLiteral("ПАПКА"),
+            QStringLiteral("папка файла MEDCTAT.DBF (по умолчанию папка MEDCTAT программы)")};
+}
+
+CommandLineOption object() {
+    return {QStringLiteral("object"), QStringLiteral("КОД"), QStringLiteral("код объекта")};
+}
+
+CommandLineOption year() {
+    return {QStringLiteral("year"), QStringLiteral("ГГ"), QStringLiteral("год")};
+}
+
+// fill and collect: the same options, the same ways to keep the result.
+QList<CommandLineOption> fillOptions() {
+    return {table(),
+            {QStringLiteral("sheet"), QStringLiteral("N"), QStringLiteral("только лист N")},
+            {QStringLiteral("save"), {}, QStringLiteral("сохранить таблицу в базе")},
+            {QStringLiteral("out"), QStringLiteral("ФАЙЛ"),
+             QStringLiteral("записать таблицу в файл .vts, .xlsx или .txt")},
+            {QStringLiteral("force"),
+             {},
+             QStringLiteral("сохранить и таблицу, открытую в редакторе или сохраненную "
+                            "тем временем другим пользователем")},
+            ini()};
+}
+
+void print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+QString toolHelp() {
+    QString text = QStringLiteral(
+        "Использование: zemrak-batch КОМАНДА [параметры]\n"
+        "Таблицы без окна: заполнение, загрузка, сбор, печать, файл для Минздрава.\n\nКоманды:\n");
+    for (const BatchCommand& command : BatchCommands())
+        text += QStringLiteral("  %1 — %2\n").arg(command.name, command.summary) +
+                CommandLine::optionsText(command.options, 6);
+    return text + QStringLiteral("\nСправка по одной команде: zemrak-batch КОМАНДА --help\n");
+}
+
+const BatchCommand* findCommand(const QString& name) {
+    for (const BatchCommand& command : BatchCommands())
+        if (command.name == name)
+            return &command;
+    return nullptr;
+}
+
+} // namespace
+
+const QList<BatchCommand>& BatchCommands() {
+    static const QList<BatchCommand> commands{
+        {QStringLiteral("fill"), QStringLiteral("fill --table КОД [параметры]"),
+         QStringLiteral("заполнить таблицу данными из фондов данных"), fillOptions()},
+        {QStringLiteral("store"),
+         QStringLiteral("store --table КОД [параметры]"),
+         QStringLiteral("загрузить значения таблицы в фонды данных"),
+         {table(),
+          {QStringLiteral("sheet"), QStringLiteral("N"), QStringLiteral("только лист N")},
+          {QStringLiteral("empty-cells"), {}, QStringLiteral("загрузить и пустые ячейки")},
+          ini()}},
+        {QStringLiteral("collect"), QStringLiteral("collect --table КОД [параметры]"),
+         QStringLiteral("собрать суммы по подчиненным объектам"), fillOptions()},
+        {QStringLiteral("pdf"),
+         QStringLiteral("pdf --table КОД --out ФАЙЛ.pdf [параметры]"),
+         QStringLiteral("напечатать лист таблицы в PDF (выводит число страниц)"),
+         {table(),
+          {QStringLiteral("out"), QStringLiteral("ФАЙЛ.pdf"), QStringLiteral("файл PDF")},
+          {QStringLiteral("sheet"), QStringLiteral("N"),
+           QStringLiteral("лист N (по умолчанию первый)")},
+          ini()}},
+        {QStringLiteral("html"),
+         QStringLiteral("html --collection КОД --out ПАПКА [параметры]"),
+         QStringLiteral("выгрузить сборник страницами HTML"),
+         {collection(),
+          {QStringLiteral("out"), QStringLiteral("ПАПКА"), QStringLiteral("папка страниц")},
+          ini()}},
+        {QStringLiteral("medstat"),
+         QStringLiteral("medstat --collection КОД --object КОД --year ГГ [параметры]"),
+         QStringLiteral("записать файл для Минздрава MEDCTAT.DBF по таблицам сборника"),
+         {collection(),
+          object(),
+          year(),
+          {QStringLiteral("form"), QStringLiteral("Ф"),
+           QStringLiteral("код формы (по умолчанию идентификатор сборника)")},
+          {QStringLiteral("cut"), QStringLiteral("С"), QStringLiteral("код разреза")},
+          {QStringLiteral("file-object"), QStringLiteral("КОД"),
+           QStringLiteral("код объекта, записываемый в файл")},
+          {QStringLiteral("choice"), QStringLiteral("N"),
+           QStringLiteral("какой из справочников, где есть код, взять (1, 2, …)")},
+          {QStringLiteral("append"), {}, QStringLiteral("оставить записи, уже бывшие в файле")},
+          folder(),
+          ini()}},
+        {QStringLiteral("medstat-control"),
+         QStringLiteral("medstat-control --object КОД --year ГГ [параметры]"),
+         QStringLiteral("проверить файл для Минздрава по условиям POKAZ.DBF"),
+         {object(),
+          year(),
+          {QStringLiteral("kinds"), QStringLiteral("all|1,2"),
+           QStringLiteral("виды контроля: all или их номера по списку")},
+          {QStringLiteral("name"), QStringLiteral("ИМЯ"),
+           QStringLiteral("имя объекта для протокола")},
+          folder(),
+          ini()}},
+        {QStringLiteral("demo-tables"),
+         QStringLiteral("demo-tables [--ini ФАЙЛ]"),
+         QStringLiteral("построить идентифицированные таблицы демонстрационного сборника"),
+         {ini()}},
+    };
+    return commands;
+}
+
+CommandLine BatchCommandLine(const QString& command) {
+    const BatchCommand* found = findCommand(command);
+    if (!found)
+        return CommandLine(kTool, command, {}, {});
+    const QString sentence = found->summary.left(1).toUpper() + found->summary.mid(1) + u'.';
+    return CommandLine(kTool, found->usage, sentence, found->options);
+}
+
+bool AnswerBatchHelp(int argc, char** argv, int* exitCode) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QString first = arguments.value(0);
+    if (first == QLatin1String("-h") || first == QLatin1String("--help")) {
+        print(stdout, toolHelp());
+        *exitCode = 0;
+        return true;
+    }
+    if (first.isEmpty() || first.startsWith(QLatin1Char('-'))) {
+        print(stderr, QStringLiteral("zemrak-batch: не указана команда\n\n") + toolHelp());
+        *exitCode = 1;
+        return true;
+    }
+    const BatchCommand* command = findCommand(first);
+    if (!command) {
+        QStringList names;
+        for (const BatchCommand& known : BatchCommands())
+            names << known.name;
+        *exitCode = BatchFail(QStringLiteral("неизвестная команда \"%1\"; команды: %2")
+                                  .arg(first, names.join(QStringLiteral(", "))));
+        return true;
+    }
+    CommandLine line = BatchCommandLine(first);
+    if (!line.parse(arguments.mid(1))) {
+        *exitCode = BatchFail(line.error() +
+                              QStringLiteral("\nСправка: zemrak-batch %1 --help").arg(first));
+        return true;
+    }
+    if (line.helpRequested()) {
+        print(stdout, line.helpText());
+        *exitCode = 0;
+        return true;
+    }
+    return false;
+}
+
+int BatchNumber(const CommandLine& line, const QString& option, bool* ok) {
+    *ok = false;
+    const CommandLineOption* known = line.option(option);
+    const QString shown =
+        QStringLiteral("--") + option + (known ? QLatin1Char(' ') + known->valueName : QString());
+    if (!line.isSet(option)) {
+        BatchFail(QStringLiteral("не указан параметр %1").arg(shown));
+        return 0;
+    }
+    const int number = line.value(option).trimmed().toInt(ok);
+    if (!*ok)
+        BatchFail(
+            QStringLiteral("%1: нужно целое число, а не \"%2\"").arg(shown, line.value(option)));
+    return number;
+}
+
+int BatchFail(const QString& text) {
+    print(stderr, kTool + QStringLiteral(": ") + text + QLatin1Char('\n'));
+    return 1;
+}

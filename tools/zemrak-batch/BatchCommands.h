@@ -1,0 +1,29 @@
+#pragma once
+
+#include "CommandLine.h"
+
+// The commands of zemrak-batch, each with its Russian line and its options: the one list
+// its help and the command lines of the commands are made from.
+struct BatchCommand {
+    QString name;
+    QString usage;
+    QString summary;
+    QList<CommandLineOption> options;
+};
+
+const QList<BatchCommand>& BatchCommands();
+
+// The command line of one command; an unknown command gets one without options.
+CommandLine BatchCommandLine(const QString& command);
+
+// Answers a command line that asks for help, names no known command or has an argument
+// its command does not take: the help of the tool or of one command, or the error naming
+// the argument. True when it answered (*exitCode is set then).
+bool AnswerBatchHelp(int argc, char** argv, int* exitCode);
+
+// A message of the tool on standard error; gives the exit code 1.
+int BatchFail(const QString& text);
+
+// The whole number an option gives; *ok false (and said, naming the option) when it is
+// missing or not a number.
+int BatchNumber(const CommandLine& line, const QString& option, bool* ok);
