@@ -1,0 +1,141 @@
+// The tools' help and their answers to wrong arguments: Russian, naming the argument at
+// fault, and refused before any database or file is touched.
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run tool(const QString& name, const QStringList& args) {
+    QProcess p;
+    p.start(QDir(QStringLiteral(ZEMRAK_TOOLS_DIR)).filePath(name), args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Words of English prose, not option names or file kinds.
+bool HasEnglishProse(const QString& text) {
+    static const QRegularExpression prose(
+        QStringLiteral("\\b(usage|Usage|required|unknown|Unknown|Options|Displays|missing)\\b"));
+    return text.contains(prose);
+}
+
+TEST(ToolCommandLines, BatchHelpListsEveryCommandWithItsOptions) {
+    const Run all = tool(QStringLiteral("zemrak-batch"), {QStringLiteral("--help")});
+    ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
+    EXPECT_FALSE(HasEnglishProse(all.out)) << all.out.toStdString();
+    for (const char* command :
+         {"fill", "store", "collect", "pdf", "html", "medstat", "medstat-control", "demo-tables"}) {
+        const QString name = QString::fromLatin1(command);
+        EXPECT_TRUE(all.out.contains(QRegularExpression(
+            QStringLiteral("\\n  %1 — [а-я]").arg(QRegularExpression::escape(name)))))
+            << command << " has no Russian line:\n"
+            << all.out.toStdString();
+        const Run one = tool(QStringLiteral("zemrak-batch"), {name, QStringLiteral("--help")});
+        EXPECT_EQ(one.exitCode, 0) << command;
+        EXPECT_TRUE(one.out.startsWith(QStringLiteral("Использование: zemrak-batch %1").arg(name)))
+            << one.out.toStdString();
+        EXPECT_TRUE(one.out.contains(QStringLiteral("--ini ФАЙЛ"))) << command;
+        EXPECT_FALSE(HasEnglishProse(one.out)) << one.out.toStdString();
+    }
+    // A command's help names its own options only.
+    const Run pdf =
+        tool(QStringLiteral("zemrak-batch"), {QStringLiteral("pdf"), QStringLiteral("-h")});
+    EXPECT_TRUE(pdf.out.contains(QStringLiteral("--out ФАЙЛ.pdf")));
+    EXPECT_TRUE(pdf.out.contains(QStringLiteral("--sheet N")));
+    EXPECT_FALSE(pdf.out.contains(QStringLiteral("--collection")));
+    const Run html =
+        tool(QStringLiteral("zemrak-batch"), {QStringLiteral("html"), QStringLiteral("--help")});
+    EXPECT_TRUE(html.out.contains(QStringLiteral("--collection КОД")));
+    EXPECT_FALSE(html.out.contains(QStringLiteral("--table")));
+}
+
+TEST(ToolCommandLines, BatchNamesTheWrongArgument) {
+    const QString batch = QStringLiteral("zemrak-batch");
+    const QList<std::pair<QStringList, QString>> cases{
+        {{}, QStringLiteral("zemrak-batch: не указана команда")},
+        {{QStringLiteral("frobnicate")},
+         QStringLiteral("zemrak-batch: неизвестная команда \"frobnicate\"; команды: fill, store")},
+        {{QStringLiteral("fill"), QStringLiteral("--table"), QStringLiteral("1"),
+          QStringLiteral("--bogus")},
+         QStringLiteral("zemrak-batch: неизвестный параметр --bogus")},
+        {{QStringLiteral("store"), QStringLiteral("--table"), QStringLiteral("1"),
+          QStringLiteral("--save")},
+         QStringLiteral("zemrak-batch: неизвестный параметр --save")},
+        {{QStringLiteral("fill"), QStringLiteral("--table"), QStringLiteral("1"),
+          QStringLiteral("--sheet")},
+         QStringLiteral("zemrak-batch: после --sheet нужно значение N")},
+        {{QStringLiteral("collect")},
+         QStringLiteral("zemrak-batch: не указан параметр --table КОД")},
+        {{QStringLiteral("pdf"), QStringLiteral("--table"), QStringLiteral("first"),
+          QStringLiteral("--out"), QStringLiteral("t.pdf")},
+         QStringLiteral("zemrak-batch: --table КОД: нужно целое число, а не \"first\"")},
+        {{QStringLiteral("html"), QStringLiteral("--collection"), QStringLiteral("3")},
+         QStringLiteral("zemrak-batch: не указан параметр --out ПАПКА")},
+        {{QStringLiteral("medstat-control"), QStringLiteral("--collection"), QStringLiteral("3")},
+         QStringLiteral("zemrak-batch: неизвестный параметр --collection")},
+        {{QStringLiteral("medstat"), QStringLiteral("-year"), QStringLiteral("25")},
+         QStringLiteral("zemrak-batch: неизвестный параметр -year (параметры пишутся через два "
+                        "минуса: --имя)")},
+        {{QStringLiteral("demo-tables"), QStringLiteral("extra")},
+         QStringLiteral("zemrak-batch: лишний аргумент \"extra\"")},
+    };
+    for (const auto& [args, text] : cases) {
+        const Run run = tool(batch, args);
+        EXPECT_EQ(run.exitCode, 1) << args.join(u' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith(text)) << args.join(u' ').toStdString() << ":\n"
+                                              << run.err.toStdString();
+    }
+}
+
+TEST(ToolCommandLines, EveryOtherToolHelpsAndNamesTheWrongArgument) {
+    const QList<std::pair<QString, QStringList>> tools{
+        {QStringLiteral("zemrak-book"), {QStringLiteral("show"), QStringLiteral("--bogus")}},
+        {QStringLiteral("zemrak-bookview"), {QStringLiteral("--bogus")}},
+        {QStringLiteral("zemrak-createdb"), {QStringLiteral("--bogus")}},
+        {QStringLiteral("zemrak-dbf"), {QStringLiteral("show"), QStringLiteral("--bogus")}},
+        {QStringLiteral("zemrak-shots"), {QStringLiteral("--bogus")}},
+    };
+    for (const auto& [name, wrong] : tools) {
+        SCOPED_TRACE(name.toStdString());
+        const Run help = tool(name, {QStringLiteral("--help")});
+        EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("Использование: ") + name))
+            << help.out.toStdString();
+        EXPECT_TRUE(help.out.contains(QStringLiteral("--help")));
+        EXPECT_FALSE(HasEnglishProse(help.out)) << help.out.toStdString();
+        const Run bad = tool(name, wrong);
+        EXPECT_EQ(bad.exitCode, 2);
+        EXPECT_TRUE(bad.err.startsWith(name + QStringLiteral(": неизвестный параметр --bogus\n")))
+            << bad.err.toStdString();
+        EXPECT_TRUE(bad.err.contains(QStringLiteral("Справка: %1 --help").arg(name)));
+    }
+    // A missing required part is named as the help names it.
+    const Run createdb = tool(QStringLiteral("zemrak-createdb"),
+                              {QStringLiteral("--fact"), QStringLiteral("F.GDB")});
+    EXPECT_EQ(createdb.exitCode, 2);
+    EXPECT_TRUE(
+        createdb.err.startsWith(QStringLiteral("zemrak-createdb: не указан параметр --tab ФАЙЛ")))
+        << createdb.err.toStdString();
+    const Run dbf = tool(QStringLiteral("zemrak-dbf"),
+                         {QStringLiteral("export-rubric"), QStringLiteral("X.DBF")});
+    EXPECT_TRUE(dbf.err.startsWith(QStringLiteral("zemrak-dbf: не указан параметр --rubric КОД")))
+        << dbf.err.toStdString();
+    const Run book =
+        tool(QStringLiteral("zemrak-book"), {QStringLiteral("convert"), QStringLiteral("a.vts")});
+    EXPECT_TRUE(
+        book.err.startsWith(QStringLiteral("zemrak-book: convert: нужны два файла, ИЗ и В")))
+        << book.err.toStdString();
+}
+
+} // namespace
