@@ -1,5 +1,7 @@
 #include "BatchCommands.h"
 
+#include "AppContext.h"
+
 #include <cstdio>
 
 namespace {
@@ -139,6 +141,17 @@ CommandLine BatchCommandLine(const QString& command) {
         return CommandLine(kTool, command, {}, {});
     const QString sentence = found->summary.left(1).toUpper() + found->summary.mid(1) + u'.';
     return CommandLine(kTool, found->usage, sentence, found->options);
+}
+
+CommandLine ReadBatchCommand(const QStringList& arguments) {
+    CommandLine line = BatchCommandLine(arguments.value(1));
+    line.parse(arguments.mid(2));
+    return line;
+}
+
+QString BatchIni(const CommandLine& line) {
+    return line.isSet(QStringLiteral("ini")) ? line.value(QStringLiteral("ini"))
+                                             : AppContext::configPath();
 }
 
 bool AnswerBatchHelp(int argc, char** argv, int* exitCode) {

@@ -16,6 +16,13 @@ const QList<BatchCommand>& BatchCommands();
 // The command line of one command; an unknown command gets one without options.
 CommandLine BatchCommandLine(const QString& command);
 
+// The command line of the program's arguments (its name, the command, the rest), read.
+// AnswerBatchHelp has refused a wrong one before any command runs.
+CommandLine ReadBatchCommand(const QStringList& arguments);
+
+// The settings file of a run: --ini, or the program's own.
+QString BatchIni(const CommandLine& line);
+
 // Answers a command line that asks for help, names no known command or has an argument
 // its command does not take: the help of the tool or of one command, or the error naming
 // the argument. True when it answered (*exitCode is set then).

@@ -101,13 +101,8 @@ int RunOutputBatch(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QString command = app.arguments().value(1);
-    CommandLine parser = BatchCommandLine(command);
-    if (!parser.parse(app.arguments().mid(2)))
-        return BatchFail(parser.error());
-    const QString ini =
-        parser.isSet(QStringLiteral("ini"))
-            ? parser.value(QStringLiteral("ini"))
-            : AppContext::configPath();
+    const CommandLine parser = ReadBatchCommand(app.arguments());
+    const QString ini = BatchIni(parser);
     const QString out = parser.value(QStringLiteral("out"));
     if (out.isEmpty())
         return BatchFail(QStringLiteral("не указан параметр --out %1")

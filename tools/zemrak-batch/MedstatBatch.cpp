@@ -122,13 +122,8 @@ bool IsMedstatBatchCommand(int argc, char** argv) {
 int RunMedstatBatch(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QString command = app.arguments().value(1);
-    CommandLine p = BatchCommandLine(command);
-    if (!p.parse(app.arguments().mid(2)))
-        return BatchFail(p.error());
-    const QString ini =
-        p.isSet(QStringLiteral("ini"))
-            ? opt(p, "ini")
-            : AppContext::configPath();
+    const CommandLine p = ReadBatchCommand(app.arguments());
+    const QString ini = BatchIni(p);
     // A named INI brings its MEDCTAT folder along; otherwise the program's own is used.
     if (p.isSet(QStringLiteral("ini")))
         AppContext::setProgramFolder(QFileInfo(ini).absolutePath());

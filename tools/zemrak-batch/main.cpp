@@ -81,14 +81,8 @@ int main(int argc, char** argv) {
         return RunMedstatBatch(argc, argv);
     QCoreApplication app(argc, argv);
     const QString command = app.arguments().value(1);
-    CommandLine parser = BatchCommandLine(command);
-    if (!parser.parse(app.arguments().mid(2)))
-        return BatchFail(parser.error());
-
-    const QString ini =
-        parser.isSet(QStringLiteral("ini"))
-            ? parser.value(QStringLiteral("ini"))
-            : AppContext::configPath();
+    const CommandLine parser = ReadBatchCommand(app.arguments());
+    const QString ini = BatchIni(parser);
     if (command == QLatin1String("demo-tables"))
         return writeDemoTables(ini);
     const bool collect = command == QLatin1String("collect");
