@@ -14,6 +14,7 @@
 #include <QPixmap>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -90,6 +91,18 @@ int failWith(const QString& message) {
     return 1;
 }
 
+// The whole number an option gives; nothing, and said, when it is not one.
+std::optional<int> numberOption(const CommandLine& cli, const QString& option,
+                                const QString& what) {
+    bool number = false;
+    const int n = cli.value(option).toInt(&number);
+    if (!number) {
+        failWith(QStringLiteral("%1 должен быть числом, а не \"%2\"").arg(what, cli.value(option)));
+        return std::nullopt;
+    }
+    return n;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -130,11 +143,10 @@ int main(int argc, char** argv) {
         book.workbook().swapContents(loaded);
     }
     if (cli.isSet(sheet)) {
-        bool number = false;
-        const int n = cli.value(sheet).toInt(&number);
+        const std::optional<int> number = numberOption(cli, sheet, QStringLiteral("номер листа"));
         if (!number)
-            return failWith(QStringLiteral("номер листа должен быть числом, а не \"%1\"")
-                                .arg(cli.value(sheet)));
+            return 1;
+        const int n = *number;
         if (n < 1 || n > book.workbook().sheetCount())
             return failWith(QStringLiteral("в книге нет листа %1 (листов: %2)")
                                 .arg(n)
@@ -157,12 +169,10 @@ int main(int argc, char** argv) {
     book.setShowEditBar(true);
     book.setActiveCell(5, 3);
     if (cli.isSet(zoom)) {
-        bool number = false;
-        const int percent = cli.value(zoom).toInt(&number);
-        if (!number)
-            return failWith(QStringLiteral("--zoom: масштаб должен быть целым числом, а не \"%1\"")
-                                .arg(cli.value(zoom)));
-        book.setViewScale(percent);
+        const std::optional<int> percent = numberOption(cli, zoom, QStringLiteral("масштаб"));
+        if (!percent)
+            return 1;
+        book.setViewScale(*percent);
     }
     if (qEnvironmentVariableIsSet("ZEMRAK_BOOKVIEW_FORMULAS"))
         book.setShowFormulas(true);
