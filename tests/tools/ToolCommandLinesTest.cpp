@@ -8,19 +8,25 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-Run tool(const QString& name, const QStringList& args) {
+ToolRun tool(const QString& name, const QStringList& args) {
     QProcess p;
     p.start(QDir(QStringLiteral(ZEMRAK_TOOLS_DIR)).filePath(name), args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return {};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
             QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Qt may warn on standard error first (a missing runtime folder): the tool's own lines
+// are looked for among the others.
+bool HasLineStarting(const QString& text, const QString& start) {
+    return text.startsWith(start) || text.contains(u'\n' + start);
 }
 
 // Words of English prose, not option names or file kinds.
@@ -31,7 +37,7 @@ bool HasEnglishProse(const QString& text) {
 }
 
 TEST(ToolCommandLines, BatchHelpListsEveryCommandWithItsOptions) {
-    const Run all = tool(QStringLiteral("zemrak-batch"), {QStringLiteral("--help")});
+    const ToolRun all = tool(QStringLiteral("zemrak-batch"), {QStringLiteral("--help")});
     ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
     EXPECT_FALSE(HasEnglishProse(all.out)) << all.out.toStdString();
     for (const char* command :
@@ -41,7 +47,7 @@ TEST(ToolCommandLines, BatchHelpListsEveryCommandWithItsOptions) {
             QStringLiteral("\\n  %1 — [а-я]").arg(QRegularExpression::escape(name)))))
             << command << " has no Russian line:\n"
             << all.out.toStdString();
-        const Run one = tool(QStringLiteral("zemrak-batch"), {name, QStringLiteral("--help")});
+        const ToolRun one = tool(QStringLiteral("zemrak-batch"), {name, QStringLiteral("--help")});
         EXPECT_EQ(one.exitCode, 0) << command;
         EXPECT_TRUE(one.out.startsWith(QStringLiteral("Использование: zemrak-batch %1").arg(name)))
             << one.out.toStdString();
@@ -49,12 +55,12 @@ TEST(ToolCommandLines, BatchHelpListsEveryCommandWithItsOptions) {
         EXPECT_FALSE(HasEnglishProse(one.out)) << one.out.toStdString();
     }
     // A command's help names its own options only.
-    const Run pdf =
+    const ToolRun pdf =
         tool(QStringLiteral("zemrak-batch"), {QStringLiteral("pdf"), QStringLiteral("-h")});
     EXPECT_TRUE(pdf.out.contains(QStringLiteral("--out ФАЙЛ.pdf")));
     EXPECT_TRUE(pdf.out.contains(QStringLiteral("--sheet N")));
     EXPECT_FALSE(pdf.out.contains(QStringLiteral("--collection")));
-    const Run html =
+    const ToolRun html =
         tool(QStringLiteral("zemrak-batch"), {QStringLiteral("html"), QStringLiteral("--help")});
     EXPECT_TRUE(html.out.contains(QStringLiteral("--collection КОД")));
     EXPECT_FALSE(html.out.contains(QStringLiteral("--table")));
@@ -91,10 +97,10 @@ TEST(ToolCommandLines, BatchNamesTheWrongArgument) {
          QStringLiteral("zemrak-batch: лишний аргумент \"extra\"")},
     };
     for (const auto& [args, text] : cases) {
-        const Run run = tool(batch, args);
+        const ToolRun run = tool(batch, args);
         EXPECT_EQ(run.exitCode, 1) << args.join(u' ').toStdString();
-        EXPECT_TRUE(run.err.startsWith(text)) << args.join(u' ').toStdString() << ":\n"
-                                              << run.err.toStdString();
+        EXPECT_TRUE(HasLineStarting(run.err, text)) << args.join(u' ').toStdString() << ":\n"
+                                                    << run.err.toStdString();
     }
 }
 
@@ -108,33 +114,35 @@ TEST(ToolCommandLines, EveryOtherToolHelpsAndNamesTheWrongArgument) {
     };
     for (const auto& [name, wrong] : tools) {
         SCOPED_TRACE(name.toStdString());
-        const Run help = tool(name, {QStringLiteral("--help")});
+        const ToolRun help = tool(name, {QStringLiteral("--help")});
         EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
         EXPECT_TRUE(help.out.startsWith(QStringLiteral("Использование: ") + name))
             << help.out.toStdString();
         EXPECT_TRUE(help.out.contains(QStringLiteral("--help")));
         EXPECT_FALSE(HasEnglishProse(help.out)) << help.out.toStdString();
-        const Run bad = tool(name, wrong);
+        const ToolRun bad = tool(name, wrong);
         EXPECT_EQ(bad.exitCode, 2);
-        EXPECT_TRUE(bad.err.startsWith(name + QStringLiteral(": неизвестный параметр --bogus\n")))
+        EXPECT_TRUE(
+            HasLineStarting(bad.err, name + QStringLiteral(": неизвестный параметр --bogus\n")))
             << bad.err.toStdString();
         EXPECT_TRUE(bad.err.contains(QStringLiteral("Справка: %1 --help").arg(name)));
     }
     // A missing required part is named as the help names it.
-    const Run createdb = tool(QStringLiteral("zemrak-createdb"),
-                              {QStringLiteral("--fact"), QStringLiteral("F.GDB")});
+    const ToolRun createdb = tool(QStringLiteral("zemrak-createdb"),
+                                  {QStringLiteral("--fact"), QStringLiteral("F.GDB")});
     EXPECT_EQ(createdb.exitCode, 2);
-    EXPECT_TRUE(
-        createdb.err.startsWith(QStringLiteral("zemrak-createdb: не указан параметр --tab ФАЙЛ")))
+    EXPECT_TRUE(HasLineStarting(createdb.err,
+                                QStringLiteral("zemrak-createdb: не указан параметр --tab ФАЙЛ")))
         << createdb.err.toStdString();
-    const Run dbf = tool(QStringLiteral("zemrak-dbf"),
-                         {QStringLiteral("export-rubric"), QStringLiteral("X.DBF")});
-    EXPECT_TRUE(dbf.err.startsWith(QStringLiteral("zemrak-dbf: не указан параметр --rubric КОД")))
+    const ToolRun dbf = tool(QStringLiteral("zemrak-dbf"),
+                             {QStringLiteral("export-rubric"), QStringLiteral("X.DBF")});
+    EXPECT_TRUE(
+        HasLineStarting(dbf.err, QStringLiteral("zemrak-dbf: не указан параметр --rubric КОД")))
         << dbf.err.toStdString();
-    const Run book =
+    const ToolRun book =
         tool(QStringLiteral("zemrak-book"), {QStringLiteral("convert"), QStringLiteral("a.vts")});
     EXPECT_TRUE(
-        book.err.startsWith(QStringLiteral("zemrak-book: convert: нужны два файла, ИЗ и В")))
+        HasLineStarting(book.err, QStringLiteral("zemrak-book: convert: нужны два файла, ИЗ и В")))
         << book.err.toStdString();
 }
 
