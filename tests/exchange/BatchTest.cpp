@@ -40,9 +40,13 @@ protected:
             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
         QProcess p;
         p.setProcessEnvironment(env);
+        // demo-tables takes no table: each command refuses an option it has no use for.
+        const QStringList table =
+            args.value(0) == QLatin1String("demo-tables")
+                ? QStringList()
+                : QStringList{QStringLiteral("--table"), QString::number(m_kod)};
         p.start(QStringLiteral(ZEMRAK_BATCH),
-                args + QStringList{QStringLiteral("--table"), QString::number(m_kod),
-                                   QStringLiteral("--ini"), m_ini});
+                args + table + QStringList{QStringLiteral("--ini"), m_ini});
         EXPECT_TRUE(p.waitForFinished(120000));
         m_stderr = QString::fromLocal8Bit(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
