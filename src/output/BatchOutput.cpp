@@ -1,5 +1,5 @@
-#include "AppContext.h"
 #include "BatchOutput.h"
+#include "AppContext.h"
 
 #include "BatchPrompter.h"
 #include "DbConnection.h"
@@ -46,7 +46,7 @@ int writePdf(TdmMSSQL& dm, BatchPrompter& prompter, int kod, int sheet, const QS
     book.setActiveSheet(sheet);
     // On paper as in the preview: the title lines, not the accompanying text.
     PageSetupController setup(book, doc.model(), prompter);
-    if (!setup.preparePreview(false))
+    if (!setup.prepareTitlesOnPaper())
         return 1;
     QString error;
     const int pages = PdfExport::write(book.sheet(sheet), out, &error);
@@ -113,10 +113,8 @@ int RunOutputBatch(int argc, char** argv) {
         {QStringLiteral("out"), QStringLiteral("file or folder"), QStringLiteral("path")});
     parser.process(app);
     const QString command = parser.positionalArguments().value(0);
-    const QString ini =
-        parser.isSet(QStringLiteral("ini"))
-            ? parser.value(QStringLiteral("ini"))
-            : AppContext::configPath();
+    const QString ini = parser.isSet(QStringLiteral("ini")) ? parser.value(QStringLiteral("ini"))
+                                                            : AppContext::configPath();
     const QString out = parser.value(QStringLiteral("out"));
     if (out.isEmpty())
         return fail(QStringLiteral("--out is required"));
