@@ -52,8 +52,12 @@ void build(Workbook& book, const QList<Named>& indicators, const QList<int>& yea
     for (const QString& month : kMonths)
         headings << month + QStringLiteral(" 2025");
     book.beginUpdate();
-    for (int c = 0; c < headings.size(); ++c)
+    // Wide enough for "Число коек круглосуточного стационара" and "Сентябрь 2025".
+    book.sheet(1).setColWidth(kSideCol, 36 * 256);
+    for (int c = 0; c < headings.size(); ++c) {
         book.setText(1, header, kFirstDataCol + c, headings[c]);
+        book.sheet(1).setColWidth(kFirstDataCol + c, 13 * 256);
+    }
     for (int r = 0; r < indicators.size(); ++r)
         book.setText(1, header + 1 + r, kSideCol, QString::fromUtf8(indicators[r].second));
     book.endUpdate();
@@ -194,6 +198,7 @@ void buildTenderTable(Workbook& book) {
     book.setText(1, kFirstHeaderRow + 1, 6, QStringLiteral("объем"));
     book.setText(1, kFirstHeaderRow, 7, QStringLiteral("Цена"));
     book.sheet(1).setColWidth(kSideCol, 34 * 256);
+    book.sheet(1).setColWidth(6, 13 * 256); // "Предлагаемый"
     for (int r = 0; r < items.size(); ++r) {
         book.setText(1, body + r, kSideCol, QString::fromUtf8(items[r].name));
         book.setText(1, body + r, 3, QString::fromUtf8(items[r].unit));
