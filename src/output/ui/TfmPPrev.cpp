@@ -61,6 +61,12 @@ TfmPPrev::TfmPPrev(Workbook& book, PageSetupController& controller, PreviewPager
     m_scroll->setObjectName(QStringLiteral("PrevScroll"));
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(true);
+    // A zoomed page narrower than the window stays in its middle, on the same grey.
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    QPalette grey = m_scroll->palette();
+    grey.setColor(QPalette::Dark, Qt::gray);
+    m_scroll->setPalette(grey);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->verticalScrollBar()->setSingleStep(10);
