@@ -93,13 +93,15 @@ void TfmKisTabl::cmPreview() {
     m_doc.model().readGeometry();
     Book->setActiveCell(m_doc.model().lastHeaderRow() + 1, 2);
     fmPPrev().execPreview();
+    Book->setPageBreaksShown(true);
     Book->viewport()->update();
 }
 
 void TfmKisTabl::cmPageSetup() {
     pageSetup().openFromMenu(m_sheets.accompanyingTextShown());
     action(QStringLiteral("imPageParam"))->setChecked(true);
-    fmSetParam().execFor();
+    if (fmSetParam().execFor() == QDialog::Accepted)
+        Book->setPageBreaksShown(true);
     action(QStringLiteral("imPageParam"))->setChecked(pageSetup().menuTicked());
     action(QStringLiteral("ShowSText"))->setChecked(m_sheets.accompanyingTextShown());
     Book->viewport()->update();
@@ -111,6 +113,7 @@ void TfmKisTabl::cmPrinter() {
 }
 
 void TfmKisTabl::cmPageParts(bool on) {
+    Book->setPageBreaksShown(true);
     if (on)
         return; // the breaks appear at the next mouse release
     pageSetup().clearPageBreaks();

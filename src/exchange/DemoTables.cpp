@@ -2,8 +2,10 @@
 
 #include "DbStatement.h"
 #include "DbTransaction.h"
+#include "EditingCommands.h"
 #include "IdentModel.h"
 #include "InitialWorkbook.h"
+#include "InstanceSheets.h"
 #include "Prompter.h"
 #include "TableDocument.h"
 #include "TableLayout.h"
@@ -28,42 +30,57 @@ const QStringList kMonths = {
     QStringLiteral("Апрель"), QStringLiteral("Май"),     QStringLiteral("Июнь"),
     QStringLiteral("Июль"),   QStringLiteral("Август"),  QStringLiteral("Сентябрь")};
 
+// Sheet 1 is filled first and the others are inserted as the editor inserts them, laid
+// out like it (service rows and the settings column hidden, widths, header, side).
+void insertInstanceSheets(Workbook& book, int count) {
+    IdentModel model(book, AppPrompter());
+    model.readGeometry();
+    book.setActiveSheet(1);
+    for (int i = 1; i < count; ++i)
+        InstanceSheets::insertLaidOut(model);
+}
+
 // Rows = indicators, columns = the long-term years, then the months of 2025 up to
 // September; one instance sheet per element (code, directory type, name).
 void build(Workbook& book, const QList<Named>& indicators, const QList<int>& years,
            const QList<Named>& elements, int elementType) {
     InitialWorkbook::build(book);
-    for (int i = 1; i < elements.size(); ++i)
-        book.insertSheet(i + 1, QString::fromUtf8(elements[i].second));
-    book.renameSheet(1, QString::fromUtf8(elements[0].second));
+    const int header = kFirstHeaderRow;
+    QStringList headings;
+    for (int y : years)
+        headings << QString::number(y);
+    for (const QString& month : kMonths)
+        headings << month + QStringLiteral(" 2025");
+    book.beginUpdate();
+    // Wide enough for "Число коек круглосуточного стационара" and "Сентябрь 2025".
+    book.sheet(1).setColWidth(kSideCol, 36 * 256);
+    for (int c = 0; c < headings.size(); ++c) {
+        book.setText(1, header, kFirstDataCol + c, headings[c]);
+        book.sheet(1).setColWidth(kFirstDataCol + c, 13 * 256);
+    }
+    for (int r = 0; r < indicators.size(); ++r)
+        book.setText(1, header + 1 + r, kSideCol, QString::fromUtf8(indicators[r].second));
+    book.endUpdate();
     const int instances = int(elements.size());
+    insertInstanceSheets(book, instances);
+
     const int rowSheet = instances + 1;
     const int colSheet = instances + 2;
-    const int header = kLastTitleRow + 1;
-    const int periodRow = kLastTitleRow + 1 + int(Slot::PeriodStart);
-
+    const int periodRow = header + int(Slot::PeriodStart);
     book.beginUpdate();
     for (int r = 0; r < indicators.size(); ++r)
         book.setNumber(rowSheet, header + 1 + r, rowSlotColumn(Slot::IndicatorCode),
                        indicators[r].first);
-    QStringList headings;
     int col = kFirstDataCol;
-    for (int y : years) {
+    for (int y : years)
         book.setNumber(colSheet, periodRow, col++, y);
-        headings << QString::number(y);
-    }
-    for (int m = 1; m <= kMonths.size(); ++m) {
+    for (int m = 1; m <= kMonths.size(); ++m)
         book.setEntry(colSheet, periodRow, col++, QStringLiteral("1.%1.2025").arg(m));
-        headings << kMonths[m - 1] + QStringLiteral(" 2025");
-    }
     for (int s = 1; s <= instances; ++s) {
+        book.renameSheet(s, QString::fromUtf8(elements[s - 1].second));
         book.setNumber(s, int(TitleRow::Object), kTitleValueCol, elements[s - 1].first);
         book.setNumber(s, int(TitleRow::Object), kTitleExtraCol, elementType);
         book.setText(s, kLastTitleRow, kSideCol, QString::fromUtf8(elements[s - 1].second));
-        for (int c = 0; c < headings.size(); ++c)
-            book.setText(s, header, kFirstDataCol + c, headings[c]);
-        for (int r = 0; r < indicators.size(); ++r)
-            book.setText(s, header + 1 + r, kSideCol, QString::fromUtf8(indicators[r].second));
     }
     book.endUpdate();
     book.setActiveSheet(1);
@@ -165,19 +182,37 @@ void buildTenderTable(Workbook& book) {
         {"АО \"Медснаб\"", {{150, 43.2}, {400, 121.5}, {800, 52.3}, {0, 0}, {200, 310}}},
         {"ООО \"Здоровье\"", {{220, 47}, {400, 115.75}, {1200, 54.1}, {160, 19.8}, {100, 298.4}}}};
     InitialWorkbook::build(book);
-    for (int i = 1; i < suppliers.size(); ++i)
-        book.insertSheet(i + 1);
     IdentModel model(book, AppPrompter());
+    // The second header row inserted as the editor inserts it, so the slots of the column
+    // identification move down with the header.
+    EditingCommands(model, AppPrompter()).insertAt(kFirstHeaderRow, kSideCol);
+    book.undoStack().clear();
     model.readGeometry();
-    model.setHeaderRows(2);
-    const int rowSheet = model.rowIdentSheet();
-    const int colSheet = model.colIdentSheet();
     const int body = model.firstBodyRow();
     book.beginUpdate();
-    book.setNumber(colSheet, model.colSlotRow(Slot::PeriodStart), 5, 2025);
-    book.setNumber(colSheet, 1, 3, SpecialKind::Unit);
+    book.setText(1, kFirstHeaderRow, kSideCol, QStringLiteral("Наименование"));
+    book.setText(1, kFirstHeaderRow, 3, QStringLiteral("Ед."));
+    book.setText(1, kFirstHeaderRow, 5, QStringLiteral("Объем"));
+    book.setText(1, kFirstHeaderRow + 1, 5, QStringLiteral("заявки"));
+    book.setText(1, kFirstHeaderRow, 6, QStringLiteral("Предлагаемый"));
+    book.setText(1, kFirstHeaderRow + 1, 6, QStringLiteral("объем"));
+    book.setText(1, kFirstHeaderRow, 7, QStringLiteral("Цена"));
+    book.sheet(1).setColWidth(kSideCol, 34 * 256);
+    book.sheet(1).setColWidth(6, 13 * 256); // "Предлагаемый"
+    for (int r = 0; r < items.size(); ++r) {
+        book.setText(1, body + r, kSideCol, QString::fromUtf8(items[r].name));
+        book.setText(1, body + r, 3, QString::fromUtf8(items[r].unit));
+    }
+    // The columns that are no data go to the inserted sheets with their side texts.
+    book.setNumber(model.colIdentSheet(), model.colSlotRow(Slot::PeriodStart), 5, 2025);
+    book.setNumber(model.colIdentSheet(), 1, 3, SpecialKind::Unit);
     for (int c : {4, 6, 7})
-        book.setNumber(colSheet, 1, c, SpecialKind::Arbitrary);
+        book.setNumber(model.colIdentSheet(), 1, c, SpecialKind::Arbitrary);
+    book.endUpdate();
+    insertInstanceSheets(book, int(suppliers.size()));
+
+    const int rowSheet = model.rowIdentSheet();
+    book.beginUpdate();
     for (int r = 0; r < items.size(); ++r) {
         book.setNumber(rowSheet, body + r, rowSlotColumn(Slot::IndicatorCode), items[r].indicator);
         book.setText(rowSheet, body + r, rowSlotColumn(Slot::IndicatorShown),
@@ -187,17 +222,7 @@ void buildTenderTable(Workbook& book) {
         const auto& [name, offers] = suppliers[s - 1];
         book.renameSheet(s, QStringLiteral("Поставщик %1").arg(s));
         book.setText(s, kLastTitleRow, kFirstDataCol, QString::fromUtf8(name));
-        book.setText(s, kFirstHeaderRow, kSideCol, QStringLiteral("Наименование"));
-        book.setText(s, kFirstHeaderRow, 3, QStringLiteral("Ед."));
-        book.setText(s, kFirstHeaderRow, 5, QStringLiteral("Объем"));
-        book.setText(s, kFirstHeaderRow + 1, 5, QStringLiteral("заявки"));
-        book.setText(s, kFirstHeaderRow, 6, QStringLiteral("Предлагаемый"));
-        book.setText(s, kFirstHeaderRow + 1, 6, QStringLiteral("объем"));
-        book.setText(s, kFirstHeaderRow, 7, QStringLiteral("Цена"));
-        book.sheet(s).setColWidth(kSideCol, 34 * 256);
         for (int r = 0; r < items.size(); ++r) {
-            book.setText(s, body + r, kSideCol, QString::fromUtf8(items[r].name));
-            book.setText(s, body + r, 3, QString::fromUtf8(items[r].unit));
             book.setNumber(s, body + r, 5, items[r].requested);
             if (offers[r].first > 0) {
                 book.setNumber(s, body + r, 6, offers[r].first);

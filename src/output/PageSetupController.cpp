@@ -14,6 +14,11 @@
 
 using namespace TableLayout;
 
+namespace {
+// Inches of paper the margins leave at least, each way.
+constexpr double kLeastPrintRoom = 1.0;
+} // namespace
+
 PageSetupController::PageSetupController(Workbook& book, IdentModel& model, Prompter& prompter)
     : m_book(book), m_model(model), m_prompter(prompter) {}
 
@@ -118,6 +123,32 @@ bool PageSetupController::checkMargins(const PageFields& f, double* out) {
         }
         out[i] = *v;
     }
+    // The margins must leave room to print on: a sliver of paper would cut the table into
+    // pages of one narrow strip each. The field named is the larger of the pair.
+    QSizeF paper = PageLayout::kA4;
+    if (f.landscape)
+        paper.transpose();
+    const struct {
+        int first, second;
+        double paper;
+        const char* along;
+        const char* pair;
+    } pairs[] = {{0, 1, paper.width(), "шириной", "левое и правое"},
+                 {2, 3, paper.height(), "высотой", "верхнее и нижнее"}};
+    for (const auto& p : pairs) {
+        const double room = p.paper - out[p.first] - out[p.second];
+        if (room >= kLeastPrintRoom)
+            continue;
+        const int named = out[p.second] >= out[p.first] ? p.second : p.first;
+        m_prompter.error(QStringLiteral("Поле \"%1\": поля не помещаются на листе бумаги.\r\n"
+                                        "На листе %2 %3 дюйма %4 поля вместе могут быть "
+                                        "не больше %5 дюйма")
+                             .arg(QString::fromUtf8(fields[named].second),
+                                  QString::fromUtf8(p.along), QString::number(p.paper, 'g', 4),
+                                  QString::fromUtf8(p.pair),
+                                  QString::number(p.paper - kLeastPrintRoom, 'g', 4)));
+        return false;
+    }
     return true;
 }
 
@@ -215,6 +246,13 @@ bool PageSetupController::preparePreview(bool accompanyingTextShown) {
         return false;
     }
     return true;
+}
+
+bool PageSetupController::prepareTitlesOnPaper() {
+    Sheet& s = m_book.activeSheet();
+    for (int r = kFirstTextRow; r <= kLastTextRow; ++r)
+        s.setRowHidden(r, true);
+    return preparePreview(false);
 }
 
 int PageSetupController::setPrintArea() {

@@ -58,6 +58,9 @@ public:
 
     // PreparePreview: false and "Таблица пуста" when nothing lies right of the side column.
     bool preparePreview(bool accompanyingTextShown);
+    // Printing without the windows: the title lines on paper, the accompanying text and
+    // the service rows around it hidden on the active sheet; false as preparePreview.
+    bool prepareTitlesOnPaper();
     // Closing the preview: the title lines and the accompanying text as they were.
     void closePreview(bool accompanyingTextShown);
     // "Ориентация" of the preview.

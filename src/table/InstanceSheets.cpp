@@ -43,17 +43,22 @@ void InstanceSheets::removeObjectListLink() {
 }
 
 bool InstanceSheets::insertSheet() {
-    Workbook& b = book();
-    const int at = b.activeSheetIndex();
-    if (!m_model.isInstanceSheet(at))
+    if (!m_model.isInstanceSheet(book().activeSheetIndex()))
         return false;
     removeObjectListLink();
+    return insertLaidOut(m_model);
+}
 
+bool InstanceSheets::insertLaidOut(IdentModel& model) {
+    Workbook& b = model.book();
+    const int at = b.activeSheetIndex();
+    if (!model.isInstanceSheet(at))
+        return false;
     b.beginUpdate();
     Sheet& fresh = b.insertSheet(at);
     const int from = at + 1;
     const Sheet& source = b.sheet(from);
-    const int lastHeader = m_model.lastHeaderRow();
+    const int lastHeader = model.lastHeaderRow();
     const int lastCol = std::max(source.lastCol(), kSideCol);
     const int lastRow = source.lastRow();
 
@@ -74,7 +79,7 @@ bool InstanceSheets::insertSheet() {
         b.copyRange(b, from, CellRange(lastHeader + 1, kSideCol, lastRow, kSideCol), at,
                     lastHeader + 1, kSideCol, copy);
         for (int c = kFirstDataCol; c <= lastCol; ++c)
-            if (!m_model.isDataColumn(c))
+            if (!model.isDataColumn(c))
                 b.copyRange(b, from, CellRange(lastHeader + 1, c, lastRow, c), at, lastHeader + 1,
                             c, copy);
     }
@@ -84,7 +89,7 @@ bool InstanceSheets::insertSheet() {
     }
     b.clearRange(at, CellRange(kFirstTitleRow, 1, kLastTitleRow, kColumnCount), ClearWhat::Values);
 
-    for (int r = 1; r < m_model.firstShownTitleRow(); ++r)
+    for (int r = 1; r < model.firstShownTitleRow(); ++r)
         fresh.setRowHidden(r, true);
     fresh.setColHidden(kSettingsCol, true);
     for (int r = kFirstHeaderRow; r <= lastHeader; ++r)

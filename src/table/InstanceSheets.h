@@ -17,6 +17,8 @@ public:
 
     // MinsSheet: a new instance sheet before the active one, laid out like it.
     bool insertSheet();
+    // The same without the database: the sheets a new table is built with.
+    static bool insertLaidOut(IdentModel& model);
     // MdelSheet: the first run of selected instance sheets.
     bool deleteSelected();
     // sbSeetsSel: every instance sheet into the edit group.

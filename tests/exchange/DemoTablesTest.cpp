@@ -2,9 +2,12 @@
 #include "DbTestHelpers.h"
 #include "ExchangeView.h"
 #include "FillController.h"
+#include "IdentModel.h"
+#include "Prompter.h"
 #include "Recalculation.h"
 #include "ScriptedPrompter.h"
 #include "TableDocument.h"
+#include "TableLayout.h"
 #include "TableRef.h"
 #include "TdmMSSQL.h"
 #include "TestDatabases.h"
@@ -96,4 +99,47 @@ TEST(DemoTables, FillShowsTheDemoFunds) {
         EXPECT_EQ(s.type(105, col), 1); // a constant
         EXPECT_DOUBLE_EQ(s.number(105, col), std::round(s.number(102, col) / sum * 1000) / 10);
     }
+}
+
+// Each demo table as the editor would have made it: every instance sheet laid out like
+// the first (service rows and column A hidden, widths, header marks), the captions of the
+// column identification beside their slots, the tender's period under "Начало периода".
+TEST(DemoTables, EveryTableIsLaidOutAsTheEditorLaysItOut) {
+    using namespace TableLayout;
+    for (auto* builder : {&DemoTables::buildTerritoryTable, &DemoTables::buildObjectTable,
+                          &DemoTables::buildTotalsTable, &DemoTables::buildTenderTable}) {
+        Workbook book;
+        builder(book);
+        IdentModel model(book, AppPrompter());
+        model.readGeometry();
+        const Sheet& first = book.sheet(1);
+        for (int s = 1; s <= model.instanceCount(); ++s) {
+            const Sheet& sheet = book.sheet(s);
+            SCOPED_TRACE(sheet.name().toStdString());
+            EXPECT_TRUE(sheet.colHidden(kSettingsCol));
+            for (int r = 1; r < model.firstShownTitleRow(); ++r)
+                ASSERT_TRUE(sheet.rowHidden(r)) << r;
+            for (int c = 1; c <= first.lastCol(); ++c)
+                EXPECT_EQ(sheet.colWidth(c), first.colWidth(c)) << c;
+            for (int r = kFirstHeaderRow; r <= model.lastHeaderRow(); ++r)
+                EXPECT_EQ(sheet.rowHeading(r), QStringLiteral("---")) << r;
+            EXPECT_FALSE(sheet.text(kLastTitleRow, kSideCol).isEmpty() &&
+                         sheet.text(kLastTitleRow, kFirstDataCol).isEmpty())
+                << "the sheet's title line";
+        }
+        const int colSheet = model.colIdentSheet();
+        for (int i = 1; i <= kCaptionedSlots; ++i)
+            EXPECT_EQ(book.sheet(colSheet).text(model.colSlotRow(Slot(i)), kSideCol),
+                      IdentModel::colSlotCaption(Slot(i)))
+                << i;
+    }
+    Workbook tender;
+    DemoTables::buildTenderTable(tender);
+    IdentModel model(tender, AppPrompter());
+    model.readGeometry();
+    EXPECT_EQ(model.headerRows(), 2);
+    EXPECT_EQ(tender.sheet(model.colIdentSheet()).number(model.colSlotRow(Slot::PeriodStart), 5),
+              2025);
+    EXPECT_EQ(tender.sheet(3).text(model.firstBodyRow(), 3), QStringLiteral("уп."))
+        << "the units reach every supplier's sheet";
 }

@@ -1,6 +1,9 @@
 #include "DbConnection.h"
+#include "DbStatement.h"
 #include "DbTestHelpers.h"
 #include "TestDatabases.h"
+#include "io/NativeFormat.h"
+#include "model/Workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,6 +34,16 @@ protected:
         s_out = QString::fromLocal8Bit(p.readAllStandardOutput());
         s_err = QString::fromLocal8Bit(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // The pages zemrak-batch pdf reports for a sheet of a table (-1 when it fails).
+    static int pdfPagesOf(int table, int sheet) {
+        QTemporaryDir dir;
+        const int rc =
+            run({QStringLiteral("pdf"), QStringLiteral("--table"), QString::number(table),
+                 QStringLiteral("--sheet"), QString::number(sheet), QStringLiteral("--out"),
+                 dir.filePath(QStringLiteral("t.pdf"))});
+        return rc == 0 ? s_out.trimmed().toInt() : -1;
     }
 
     static inline std::unique_ptr<TestDatabases> s_dbs;
@@ -71,6 +84,33 @@ TEST_F(BatchOutputTest, PdfOfTheDemoTableHasThePagesItReports) {
                    QStringLiteral("--sheet"), QStringLiteral("99"), QStringLiteral("--out"), path}),
               0);
     EXPECT_TRUE(s_err.contains(QStringLiteral("Нет листа 99")));
+}
+
+// Every instance sheet of the demo table prints as many pages as the first; the title
+// lines go on paper, the accompanying text does not, even where the table shows it.
+TEST_F(BatchOutputTest, PdfPrintsTheTitleLinesWithoutBlankPagesOrTheAccompanyingText) {
+    const int first = pdfPagesOf(1, 1);
+    ASSERT_GE(first, 1) << s_err.toStdString();
+    for (int sheet = 2; sheet <= 4; ++sheet)
+        EXPECT_EQ(pdfPagesOf(1, sheet), first) << sheet;
+
+    const int plain = pdfPagesOf(6, 1);
+    ASSERT_GE(plain, 1) << s_err.toStdString();
+    auto tab = s_dbs->connect(1);
+    const QByteArray stored =
+        dbtest::scalar(*tab, QStringLiteral("SELECT TABF1 FROM CAT WHERE KODELMT = 6"))
+            .toByteArray();
+    Workbook book;
+    ASSERT_TRUE(NativeFormat::load(book, stored));
+    for (int r = 21; r <= 90; ++r) {
+        book.sheet(1).setRowHidden(r, false);
+        book.setText(1, r, 2, QStringLiteral("Сопроводительный текст, строка %1").arg(r - 20));
+    }
+    dbtest::exec(*tab, QStringLiteral("UPDATE CAT SET TABF1 = :B WHERE KODELMT = 6"),
+                 {{"B", NativeFormat::save(book)}});
+    EXPECT_EQ(pdfPagesOf(6, 1), plain);
+    dbtest::exec(*tab, QStringLiteral("UPDATE CAT SET TABF1 = :B WHERE KODELMT = 6"),
+                 {{"B", stored}});
 }
 
 TEST_F(BatchOutputTest, HtmlOfTheDemoCollectionLinksPagesThatExistAndParse) {

@@ -1,6 +1,7 @@
 #include "TableDbFixture.h"
 
 #include "PageLayout.h"
+#include "PagePreviewCanvas.h"
 #include "PageSetupController.h"
 #include "PreviewPager.h"
 #include "TBook.h"
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <functional>
 
@@ -122,6 +124,40 @@ TEST_F(PrintWindowsTest, ANonNumericMarginIsNamedAndTheDialogStaysOpen) {
     EXPECT_EQ(m_prompter.texts(), (QStringList{told, told}));
     EXPECT_DOUBLE_EQ(sheet1().printSettings().leftMargin, 1.25);
     EXPECT_DOUBLE_EQ(sheet1().printSettings().rightMargin, 0.51);
+
+    // Margins that leave no paper to print on: the larger of the pair is named; in
+    // landscape the same top and bottom margins fit no longer.
+    m_prompter.clear();
+    bool openAfterWide = false, openAfterTall = false;
+    whileModal(
+        [&] {
+            TfmSetParam& d = m_window->fmSetParam();
+            child<QLineEdit>(d, "LMargin")->setText(QStringLiteral("3"));
+            child<QLineEdit>(d, "RMargin")->setText(QStringLiteral("4.5"));
+            child<QAbstractButton>(d, "btnOK")->click();
+            openAfterWide = d.isVisible();
+            child<QLineEdit>(d, "RMargin")->setText(QStringLiteral("4"));
+            child<QLineEdit>(d, "UMargin")->setText(QStringLiteral("4"));
+            child<QLineEdit>(d, "DMargin")->setText(QStringLiteral("3.5"));
+            child<QAbstractButton>(d, "HPage")->click();
+            child<QAbstractButton>(d, "btnOK")->click();
+            openAfterTall = d.isVisible();
+            child<QAbstractButton>(d, "VPage")->click();
+            child<QAbstractButton>(d, "btnOK")->click();
+        },
+        [&] { trigger("imPageParam"); });
+    EXPECT_TRUE(openAfterWide);
+    EXPECT_TRUE(openAfterTall);
+    EXPECT_EQ(
+        m_prompter.texts(),
+        (QStringList{QStringLiteral("Поле \"Правое\": поля не помещаются на листе бумаги.\r\n"
+                                    "На листе шириной 8.27 дюйма левое и правое поля "
+                                    "вместе могут быть не больше 7.27 дюйма"),
+                     QStringLiteral("Поле \"Верхнее\": поля не помещаются на листе бумаги.\r\n"
+                                    "На листе высотой 8.27 дюйма верхнее и нижнее поля "
+                                    "вместе могут быть не больше 7.27 дюйма")}));
+    EXPECT_DOUBLE_EQ(sheet1().printSettings().rightMargin, 4) << "in portrait they fit";
+    EXPECT_DOUBLE_EQ(sheet1().printSettings().topMargin, 4);
 }
 
 TEST_F(PrintWindowsTest, OkWritesEverySheetOrTheActiveOneAndClampsTheScale) {
@@ -220,6 +256,64 @@ TEST_F(PrintWindowsTest, ThePreviewHidesTheTitleLinesWhileOpenAndPagesThroughThe
     EXPECT_FALSE(onAfter);
 }
 
+// The toolbar as a user meets it, the zoom on a large screen, and a side column wider than
+// the paper at 400 %: nothing of the accompanying text past the paper's edge.
+TEST_F(PrintWindowsTest, TheToolbarZoomsToALargerPageAndNothingIsDrawnPastThePaper) {
+    open(3);
+    m_window->sheets().setAccompanyingTextShown(true);
+    book().setText(1, kFirstTextRow, kSideCol,
+                   QString(QStringLiteral("Сопроводительный текст ")).repeated(8));
+    PrintSettings ps = sheet1().printSettings();
+    ps.scale = 400;
+    sheet1().setPrintSettings(ps);
+    QStringList captions;
+    bool toolbarShown = false, zoomChecked = false;
+    QRectF fitted, zoomed;
+    QImage zoomedImage;
+    whileModal(
+        [&] {
+            TfmPPrev& p = m_window->fmPPrev();
+            // The screen of a user's desktop, not the small offscreen one.
+            p.setWindowState(Qt::WindowNoState);
+            p.resize(1600, 1000);
+            QCoreApplication::processEvents();
+            auto* bar = p.findChild<QToolBar*>(QStringLiteral("PrevTB"));
+            for (QAction* a : bar->actions())
+                if (!a->isSeparator() && bar->widgetForAction(a) &&
+                    !bar->widgetForAction(a)->inherits("QLabel"))
+                    captions.append(a->text() +
+                                    (a->isChecked() ? QStringLiteral(" ✓") : QString()));
+            auto* canvas = p.findChild<PagePreviewCanvas*>(QStringLiteral("PreviewCanvas"));
+            fitted = canvas->paperRect();
+            QTest::mouseClick(bar->widgetForAction(p.action(QStringLiteral("sbZoom"))),
+                              Qt::LeftButton);
+            QCoreApplication::processEvents();
+            zoomChecked = p.action(QStringLiteral("sbZoom"))->isChecked();
+            zoomed = canvas->paperRect();
+            zoomedImage = canvas->grab().toImage();
+            toolbarShown = bar->isVisible();
+            p.action(QStringLiteral("sbClose"))->trigger();
+        },
+        [&] { trigger("imProsm"); });
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Назад"), QStringLiteral("Далее"),
+                           QStringLiteral("Ориентация"), QStringLiteral("Масштаб"),
+                           QStringLiteral("Печать..."), QStringLiteral("Страница..."),
+                           QStringLiteral("Сохранить как PDF..."), QStringLiteral("Закрыть")}));
+    EXPECT_TRUE(toolbarShown);
+    EXPECT_TRUE(zoomChecked);
+    ASSERT_FALSE(fitted.isEmpty());
+    EXPECT_GE(zoomed.width(), 1.5 * fitted.width()) << "the zoomed page is plainly larger";
+    // Outside the paper and its frame only the grey of the window.
+    const QRect paper = zoomed.toAlignedRect().adjusted(-2, -2, 2, 2);
+    int strayDots = 0;
+    for (int y = 0; y < zoomedImage.height(); ++y)
+        for (int x = 0; x < zoomedImage.width(); ++x)
+            if (!paper.contains(x, y) && zoomedImage.pixelColor(x, y) != QColor(Qt::gray))
+                ++strayDots;
+    EXPECT_EQ(strayDots, 0);
+}
+
 TEST_F(PrintWindowsTest, AnEmptyTableIsNotPreviewed) {
     open(0);
     book().clearCell(1, 100, 3);
@@ -269,12 +363,33 @@ TEST_F(PrintWindowsTest, PageBreakMarkingPutsTheBreaksWhereThePagesAreCut) {
     parts->trigger();
     EXPECT_TRUE(parts->isChecked());
     EXPECT_TRUE(sheet1().rowBreaks().isEmpty()) << "the breaks come with the mouse";
-    emit m_window->Book->OnMouseUp(Qt::LeftButton, {}, 0, 0);
+    TBook* sheet = m_window->Book;
+    m_window->resize(900, 700);
+    m_window->show();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(sheet->viewport(), Qt::LeftButton, {}, sheet->cellRect(101, 3).center());
     const PageLayout layout(sheet1());
     ASSERT_FALSE(layout.rowStarts().isEmpty());
     EXPECT_EQ(sheet1().rowBreaks(), layout.rowStarts());
+    // Each break is a dashed line along the top of the row that starts a page: dots and
+    // gaps along it, none along the line of the row above.
+    auto dashed = [&](int row) {
+        const QImage shot = sheet->viewport()->grab().toImage();
+        const QRect cell = sheet->cellRect(row, 3);
+        int dark = 0, light = 0;
+        for (int x = cell.left(); x < cell.right(); ++x)
+            (shot.pixelColor(x, cell.top() - 1).lightness() < 100 ? dark : light)++;
+        return dark > 3 && light > 3;
+    };
+    const int firstBreak = layout.rowStarts().first();
+    sheet->setTopRow(firstBreak - 2);
+    ASSERT_LT(sheet->cellRect(firstBreak, 3).bottom(), sheet->viewport()->height());
+    EXPECT_TRUE(dashed(firstBreak));
+    EXPECT_FALSE(dashed(firstBreak - 1));
+    // Marking off: the breaks go, the cuts of the page layout stay in sight.
     parts->trigger();
     EXPECT_TRUE(sheet1().rowBreaks().isEmpty());
+    EXPECT_TRUE(dashed(firstBreak));
 }
 
 TEST_F(PrintWindowsTest, TheTablePageIsNamedByTheTableWhateverNameIsChosen) {

@@ -1,5 +1,5 @@
-#include "AppContext.h"
 #include "BatchOutput.h"
+#include "AppContext.h"
 
 #include "BatchCommands.h"
 #include "BatchPrompter.h"
@@ -46,7 +46,7 @@ int writePdf(TdmMSSQL& dm, BatchPrompter& prompter, int kod, int sheet, const QS
     book.setActiveSheet(sheet);
     // On paper as in the preview: the title lines, not the accompanying text.
     PageSetupController setup(book, doc.model(), prompter);
-    if (!setup.preparePreview(false))
+    if (!setup.prepareTitlesOnPaper())
         return 1;
     QString error;
     const int pages = PdfExport::write(book.sheet(sheet), out, &error);

@@ -117,6 +117,8 @@ void PageLayout::drawPage(QPainter& p, int index, const QRectF& target,
 
     p.save();
     p.fillRect(target, Qt::white);
+    // Nothing is drawn past the paper: at a large scale a column may be wider than it.
+    p.setClipRect(target, Qt::IntersectClip);
     // Header and footer at their margins, in the sheet's default font.
     QFont hf(m_sheet.defaultFont().name);
     hf.setPixelSize(std::max(1, int(10 * 96.0 / 72.0 * unit)));

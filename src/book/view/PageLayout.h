@@ -24,6 +24,8 @@ class Sheet;
 class PageLayout {
 public:
     static constexpr double kGridDpi = 96.0;
+    // The paper when no printer says otherwise, in inches, portrait.
+    static constexpr QSizeF kA4{8.27, 11.69};
 
     struct Page {
         CellRange cells;
@@ -34,7 +36,7 @@ public:
     };
 
     // `paper` in inches, portrait; the sheet's landscape setting turns it.
-    PageLayout(const Sheet& sheet, QSizeF paper = QSizeF(8.27, 11.69));
+    PageLayout(const Sheet& sheet, QSizeF paper = kA4);
 
     const QList<Page>& pages() const { return m_pages; }
     int pageCount() const { return int(m_pages.size()); }

@@ -219,6 +219,14 @@ public:
     bool isCellProtected(int row, int col) const;
     bool isRangeProtected(const CellRange& range) const;
 
+    // Where the printed pages are cut, drawn as dashed lines: the sheet's own page breaks
+    // always, and once the pages have been laid out (preview, page setup, marking) the
+    // cuts the page layout makes by itself, as spreadsheet programs show them.
+    void setPageBreaksShown(bool shown);
+    bool pageBreaksShown() const {
+        return m_pageBreaksShown;
+    }
+
     // Geometry of the current viewport (for tests and overlays).
     const SheetLayout& layout() const;
     QRect cellRect(int row, int col) const {
@@ -289,6 +297,7 @@ private:
     void paintRunIn(QPainter& p, const SheetLayout& l, CellPainter& cp,
                     const QList<CellRange>& merged);
     void paintSelection(QPainter& p, const SheetLayout& l);
+    void paintPageBreaks(QPainter& p, const SheetLayout& l);
     void paintHeadings(QPainter& p, const SheetLayout& l);
     void paintCharts(QPainter& p, const SheetLayout& l);
     void leaveSheetCharts();
@@ -327,6 +336,7 @@ private:
     bool m_showTabs = true;
     bool m_showEditBar = false;
     bool m_repaint = true;
+    bool m_pageBreaksShown = false;
     bool m_doSelChange = true;
     int m_mode = 0;
     ChartObject m_chartSource;

@@ -1,4 +1,5 @@
 #include "CellPainter.h"
+#include "PageLayout.h"
 #include "TBook.h"
 
 #include <QPaintEvent>
@@ -35,6 +36,7 @@ void TBook::paintEvent(QPaintEvent* event) {
     p.fillRect(event->rect(), Qt::white);
     const SheetLayout& l = layout();
     paintCells(p, l, area);
+    paintPageBreaks(p, l);
     paintSelection(p, l);
     paintCharts(p, l);
     paintHeadings(p, l);
@@ -200,6 +202,38 @@ void TBook::paintMerged(QPainter& p, const SheetLayout& l, CellPainter& cp) {
         cp.paintBorders(p, rect, f);
         p.restore();
     }
+}
+
+void TBook::setPageBreaksShown(bool shown) {
+    if (shown == m_pageBreaksShown)
+        return;
+    m_pageBreaksShown = shown;
+    viewport()->update();
+}
+
+// A break at row r (column c) starts a page with it: the dashed line runs along its top
+// (left) edge.
+void TBook::paintPageBreaks(QPainter& p, const SheetLayout& l) {
+    const Sheet& s = activeSheet();
+    QList<int> rows = s.rowBreaks(), cols = s.colBreaks();
+    if (m_pageBreaksShown && s.printSettings().printArea.isValid()) {
+        const PageLayout pages(s);
+        rows += pages.rowStarts();
+        cols += pages.colStarts();
+    }
+    if ((rows.isEmpty() && cols.isEmpty()) || l.rows().isEmpty() || l.cols().isEmpty())
+        return;
+    p.save();
+    p.setClipRect(QRect(l.origin(), viewport()->rect().bottomRight()));
+    p.setPen(QPen(QColor(0x20, 0x20, 0x80), 1, Qt::DashLine));
+    const int right = l.cols().last().end() - 1, bottom = l.rows().last().end() - 1;
+    for (const auto& r : l.rows())
+        if (rows.contains(r.index))
+            p.drawLine(l.origin().x(), r.pos - 1, right, r.pos - 1);
+    for (const auto& c : l.cols())
+        if (cols.contains(c.index))
+            p.drawLine(c.pos - 1, l.origin().y(), c.pos - 1, bottom);
+    p.restore();
 }
 
 void TBook::paintSelection(QPainter& p, const SheetLayout& l) {

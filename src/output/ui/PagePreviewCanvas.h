@@ -6,8 +6,8 @@
 
 class PageLayout;
 
-// Draws one page of a layout: fitted into the window, or at its natural size (96 dots an
-// inch) when zoomed, inside the preview's scroll area.
+// Draws one page of a layout: fitted into the window, or zoomed larger, inside the
+// preview's scroll area.
 class PagePreviewCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +17,8 @@ public:
     int pageIndex = 0;
     void setZoomed(bool zoomed, QSize room);
     bool zoomed() const { return m_zoomed; }
+    // Where the paper lies in the canvas (empty when there is no room or no layout).
+    QRectF paperRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

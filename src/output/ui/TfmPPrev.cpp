@@ -15,9 +15,9 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -47,8 +47,9 @@ TfmPPrev::TfmPPrev(Workbook& book, PageSetupController& controller, PreviewPager
             &QAction::triggered, this, &TfmPPrev::savePdf);
     connect(addTool(QStringLiteral("sbClose"), QStringLiteral("Закрыть")), &QAction::triggered,
             this, &QDialog::accept);
-    for (QAction* a : findChildren<QAction*>())
-        bar->addAction(a);
+    // Only our own buttons: the toolbar's show/hide action is a child of ours too, and
+    // hiding the toolbar would leave nothing but Esc.
+    bar->addActions(m_tools);
     m_pageLabel = new QLabel(bar);
     m_pageLabel->setObjectName(QStringLiteral("lbPage"));
     bar->addSeparator();
@@ -60,6 +61,12 @@ TfmPPrev::TfmPPrev(Workbook& book, PageSetupController& controller, PreviewPager
     m_scroll->setObjectName(QStringLiteral("PrevScroll"));
     m_scroll->setWidget(m_canvas);
     m_scroll->setWidgetResizable(true);
+    // A zoomed page narrower than the window stays in its middle, on the same grey.
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    QPalette grey = m_scroll->palette();
+    grey.setColor(QPalette::Dark, Qt::gray);
+    m_scroll->setPalette(grey);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->verticalScrollBar()->setSingleStep(10);
@@ -82,6 +89,7 @@ TfmPPrev::~TfmPPrev() {
 QAction* TfmPPrev::addTool(const QString& name, const QString& caption) {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
+    m_tools.append(a);
     return a;
 }
 

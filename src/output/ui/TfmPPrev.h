@@ -3,6 +3,7 @@
 #include "PageLayout.h"
 
 #include <QDialog>
+#include <QList>
 
 #include <functional>
 #include <memory>
@@ -62,4 +63,5 @@ private:
     PagePreviewCanvas* m_canvas = nullptr;
     QScrollArea* m_scroll = nullptr;
     QLabel* m_pageLabel = nullptr;
+    QList<QAction*> m_tools;
 };
