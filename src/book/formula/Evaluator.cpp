@@ -210,8 +210,59 @@ CellValue Evaluator::evaluate(const FormulaCode& code, const Sheet* host, int ro
     return out;
 }
 
+// A constant, or a cell of the host's sheet holding a number or nothing; anything else
+// (a text, an error, another sheet, a reference off the sheet) is left to the full run.
+inline bool Evaluator::plainOperand(const Instr& in, const Sheet* host, int row, int col,
+                                    double& out) const {
+    if (in.op == Op::Number) {
+        out = in.number;
+        return true;
+    }
+    if (in.op != Op::Ref || (in.flags & OtherSheet) || host == m_overrideSheet)
+        return false;
+    const int r = refRow(in, row, false), c = refCol(in, col, false);
+    if (r < 1 || c < 1 || r > kMaxRows || c > kMaxCols)
+        return false;
+    const Cell* cell = host->cells().find(r, c);
+    if (!cell || cell->kind == CellKind::Empty) {
+        out = 0;
+        return true;
+    }
+    if (cell->kind == CellKind::Number) {
+        out = cell->number;
+        return true;
+    }
+    if (cell->kind == CellKind::Formula && cell->formula->value.type == CellValue::Number) {
+        out = cell->formula->value.number;
+        return true;
+    }
+    return false;
+}
+
+// Most formulas of a table are one operator over two cells or a cell and a constant; they
+// are worked out here without the stack machine, which costs several times more per
+// formula. Whatever needs an error value falls back to the full run.
+bool Evaluator::tryArithmetic(const FormulaCode& code, const Sheet* host, int row, int col,
+                              CellValue& result) {
+    if (code.code.size() != 3)
+        return false;
+    const Instr* in = code.code.data();
+    double x, y;
+    if (!plainOperand(in[0], host, row, col, x) || !plainOperand(in[1], host, row, col, y))
+        return false;
+    double r;
+    if (!plainArithmetic(in[2].op, x, y, r))
+        return false;
+    result.type = CellValue::Number;
+    result.error = CellError::None;
+    result.number = r;
+    return true;
+}
+
 void Evaluator::evaluateInto(const FormulaCode& code, const Sheet* host, int row, int col,
                              CellValue& result) {
+    if (tryArithmetic(code, host, row, col, result))
+        return;
     m_host = host;
     m_row = row;
     m_col = col;
