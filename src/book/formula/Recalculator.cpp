@@ -295,8 +295,10 @@ void Recalculator::makePlan(const std::vector<Formula*>& order, std::vector<Step
         const Cell* host = row ? row->at(f->col) : nullptr;
         uint8_t at = 0;
         const Formula* source = planSource(f, at);
+        // A formula that reads its source straight never looks at the cells: fetching
+        // them ahead would only take memory bandwidth from the formulas.
         plan.push_back({f, f->code.get(), f->sheet, f->row, f->col, f->circular, at, source,
-                        reinterpret_cast<const char*>(host)});
+                        source ? nullptr : reinterpret_cast<const char*>(host)});
     }
 }
 
