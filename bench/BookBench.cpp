@@ -118,7 +118,7 @@ double oneEdit(int groups) {
     return ms;
 }
 
-void chain(int n) {
+void chain(int n, int profileRuns = 0) {
     Workbook book;
     book.setAutoRecalc(false);
     book.setNumber(1, 1, 1, 1);
@@ -130,6 +130,11 @@ void chain(int n) {
     // The first pass orders the chain (no recursion, so no stack to overflow); later
     // passes reuse the order.
     const double firstMs = bestMs(1, [&] { book.recalcAll(); });
+    if (profileRuns > 0) {
+        for (int i = 0; i < profileRuns; ++i)
+            book.recalcAll();
+        return;
+    }
     const double ms = bestMs(5, [&] { book.recalcAll(); });
     const int lastRow = (n - 1) % 16000 + 1, lastCol = (n - 1) / 16000 + 1;
     if (book.sheet(1).number(lastRow, lastCol) != n) {
@@ -211,6 +216,11 @@ void saveLoad() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 2 && std::string(argv[1]) == "profile" && std::string(argv[2]) == "chain") {
+        // Repeated recalculations of the 200 000-cell chain alone.
+        chain(200000, argc > 3 ? std::atoi(argv[3]) : 200);
+        return 0;
+    }
     if (argc > 1 && std::string(argv[1]) == "profile") {
         // A long run of full recalculations alone, for a profiler.
         const int groups = argc > 2 ? std::atoi(argv[2]) : 5;

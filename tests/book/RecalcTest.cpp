@@ -90,3 +90,34 @@ TEST(RecalcTest, ResultTurningFromTextToNumberReadsAsAPlainNumber) {
     b.recalcAll();
     EXPECT_EQ(b.value(1, 2), CellValue::fromNumber(5));
 }
+
+// Formulas of one operator over a formula cell and a constant read their source straight
+// from the full plan; errors, texts and replaced or moved sources must still come out right.
+TEST(RecalcTest, FullPlanOverFormulaSourcesFollowsEveryChange) {
+    Workbook b;
+    b.setAutoRecalc(false);
+    b.setEntry(1, 1, "=B1+0");
+    b.setEntry(2, 1, "=A1*3");
+    b.setEntry(3, 1, "=12/A2");
+    b.setEntry(4, 1, "=A3*5");
+    b.setEntry(5, 1, "=A4*1E308");
+    auto column = [&](int last) {
+        b.recalcAll();
+        QStringList shown;
+        for (int r = 1; r <= last; ++r)
+            shown << b.text(r, 1);
+        return shown.join(' ').toStdString();
+    };
+    b.setEntry(1, 2, "2");
+    EXPECT_EQ(column(5), "2 6 2 10 #NUM!");
+    b.setEntry(1, 2, "abc");
+    EXPECT_EQ(column(5), "#VALUE! #VALUE! #VALUE! #VALUE! #VALUE!");
+    b.setEntry(1, 2, "0");
+    EXPECT_EQ(column(5), "0 0 #DIV/0! #DIV/0! #DIV/0!");
+    b.setEntry(1, 2, "4");
+    b.setEntry(2, 1, "1"); // the source of A3 is no formula any more
+    EXPECT_EQ(column(5), "4 1 12 60 #NUM!");
+    b.insertRows(1, 2, 1); // every formula below moves down a row
+    b.setEntry(3, 1, "=A1*2");
+    EXPECT_EQ(column(6), "4  8 1.5 7.5 #NUM!");
+}

@@ -210,8 +210,63 @@ CellValue Evaluator::evaluate(const FormulaCode& code, const Sheet* host, int ro
     return out;
 }
 
+// A cell holding a number or nothing, or a formula whose result is a number.
+static inline bool cellNumber(const Cell* cell, double& out) {
+    if (!cell || cell->kind == CellKind::Empty) {
+        out = 0;
+        return true;
+    }
+    if (cell->kind == CellKind::Number) {
+        out = cell->number;
+        return true;
+    }
+    if (cell->kind == CellKind::Formula && cell->formula->value.type == CellValue::Number) {
+        out = cell->formula->value.number;
+        return true;
+    }
+    return false;
+}
+
+// A constant, or a cell of the host's sheet holding a number or nothing; anything else
+// (a text, an error, another sheet, a reference off the sheet) is left to the full run.
+inline bool Evaluator::plainOperand(const Instr& in, const Sheet* host, int row, int col,
+                                    double& out) const {
+    if (in.op == Op::Number) {
+        out = in.number;
+        return true;
+    }
+    if (in.op != Op::Ref || (in.flags & OtherSheet) || host == m_overrideSheet)
+        return false;
+    const int r = refRow(in, row, false), c = refCol(in, col, false);
+    if (r < 1 || c < 1 || r > kMaxRows || c > kMaxCols)
+        return false;
+    return cellNumber(host->cells().find(r, c), out);
+}
+
+// Most formulas of a table are one operator over two cells or a cell and a constant; they
+// are worked out here without the stack machine, which costs several times more per
+// formula. Whatever needs an error value falls back to the full run.
+bool Evaluator::tryArithmetic(const FormulaCode& code, const Sheet* host, int row, int col,
+                              CellValue& result) {
+    if (code.code.size() != 3)
+        return false;
+    const Instr* in = code.code.data();
+    double x, y;
+    if (!plainOperand(in[0], host, row, col, x) || !plainOperand(in[1], host, row, col, y))
+        return false;
+    double r;
+    if (!plainArithmetic(in[2].op, x, y, r))
+        return false;
+    result.type = CellValue::Number;
+    result.error = CellError::None;
+    result.number = r;
+    return true;
+}
+
 void Evaluator::evaluateInto(const FormulaCode& code, const Sheet* host, int row, int col,
                              CellValue& result) {
+    if (tryArithmetic(code, host, row, col, result))
+        return;
     m_host = host;
     m_row = row;
     m_col = col;
@@ -228,21 +283,8 @@ void Evaluator::evaluateInto(const FormulaCode& code, const Sheet* host, int row
             return true;
         }
         if (v.type == EvalValue::Range && v.r1 == v.r2 && v.c1 == v.c2 &&
-            v.sheet != m_overrideSheet) {
-            const Cell* c = v.sheet->cells().find(v.r1, v.c1);
-            if (!c || c->kind == CellKind::Empty) {
-                x = 0;
-                return true;
-            }
-            if (c->kind == CellKind::Number) {
-                x = c->number;
-                return true;
-            }
-            if (c->kind == CellKind::Formula && c->formula->value.type == CellValue::Number) {
-                x = c->formula->value.number;
-                return true;
-            }
-        }
+            v.sheet != m_overrideSheet && cellNumber(v.sheet->cells().find(v.r1, v.c1), x))
+            return true;
         return toNumber(v, x, e);
     };
 
@@ -324,30 +366,14 @@ void Evaluator::evaluateInto(const FormulaCode& code, const Sheet* host, int row
                 break;
             }
             double r = 0;
-            switch (in.op) {
-            case Op::Add:
-                r = x + y;
+            if ((in.op == Op::Div && y == 0) || (in.op == Op::Pow && x == 0 && y < 0)) {
+                a = EvalValue::err(CellError::Div0);
                 break;
-            case Op::Sub:
-                r = x - y;
-                break;
-            case Op::Mul:
-                r = x * y;
-                break;
-            case Op::Div:
-                if (y == 0) {
-                    a = EvalValue::err(CellError::Div0);
-                    continue;
-                }
-                r = x / y;
-                break;
-            default:
-                if (x == 0 && y < 0) {
-                    a = EvalValue::err(CellError::Div0);
-                    continue;
-                }
-                r = std::pow(x, y);
             }
+            if (in.op == Op::Pow)
+                r = std::pow(x, y);
+            else if (!plainArithmetic(in.op, x, y, r))
+                r = HUGE_VAL; // an overflow: #NUM! below
             if (std::isfinite(r)) {
                 a.type = EvalValue::Number;
                 a.num = r;

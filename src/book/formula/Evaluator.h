@@ -9,11 +9,36 @@
 
 #include <QString>
 
+#include <cmath>
 #include <vector>
 
 class Workbook;
 class Sheet;
 struct Cell;
+
+// x op y for the four arithmetic operators. False for any other operator and for a result
+// that is an error value (division by zero, overflow): the full run makes those.
+inline bool plainArithmetic(Op op, double x, double y, double& r) {
+    switch (op) {
+    case Op::Add:
+        r = x + y;
+        break;
+    case Op::Sub:
+        r = x - y;
+        break;
+    case Op::Mul:
+        r = x * y;
+        break;
+    case Op::Div:
+        if (y == 0)
+            return false;
+        r = x / y;
+        break;
+    default:
+        return false;
+    }
+    return std::isfinite(r);
+}
 
 // Runs compiled formula code for a host cell. One evaluator is reused for many formulas;
 // it keeps its stack and string pool between runs.
@@ -29,10 +54,14 @@ public:
     // validation tries a candidate value this way.
     void setOverride(const Sheet* sheet, int row, int col, const CellValue& value);
     void clearOverride() { m_overrideSheet = nullptr; }
+    bool overriding() const { return m_overrideSheet != nullptr; }
 
 private:
     friend struct FunctionCall;
 
+    bool tryArithmetic(const FormulaCode& code, const Sheet* host, int row, int col,
+                       CellValue& result);
+    bool plainOperand(const Instr& in, const Sheet* host, int row, int col, double& out) const;
     EvalValue cellValue(const Sheet* sheet, int row, int col);
     EvalValue fromCell(const Cell* cell);
     EvalValue fromCellValue(const CellValue& v);

@@ -274,14 +274,31 @@ void Recalculator::order(const std::vector<Formula*>& nodes, std::vector<Formula
     }
 }
 
+const Formula* Recalculator::planSource(const Formula* f, uint8_t& at) {
+    const std::vector<Instr>& code = f->code->code;
+    if (code.size() != 3 || code[2].op < Op::Add || code[2].op > Op::Div)
+        return nullptr;
+    at = code[0].op == Op::Ref ? 0 : 1;
+    const Instr& ref = code[at];
+    if (ref.op != Op::Ref || (ref.flags & OtherSheet) || code[1 - at].op != Op::Number)
+        return nullptr;
+    const Cell* cell =
+        f->sheet->cells().find(refRow(ref, f->row, false), refCol(ref, f->col, false));
+    return cell && cell->kind == CellKind::Formula ? cell->formula : nullptr;
+}
+
 void Recalculator::makePlan(const std::vector<Formula*>& order, std::vector<Step>& plan) {
     plan.clear();
     plan.reserve(order.size());
     for (Formula* f : order) {
         const CellRow* row = f->sheet->cells().rowAt(f->row);
         const Cell* host = row ? row->at(f->col) : nullptr;
-        plan.push_back({f, f->code.get(), f->sheet, f->row, f->col, f->circular,
-                        reinterpret_cast<const char*>(host)});
+        uint8_t at = 0;
+        const Formula* source = planSource(f, at);
+        // A formula that reads its source straight never looks at the cells: fetching
+        // them ahead would only take memory bandwidth from the formulas.
+        plan.push_back({f, f->code.get(), f->sheet, f->row, f->col, f->circular, at, source,
+                        source ? nullptr : reinterpret_cast<const char*>(host)});
     }
 }
 
@@ -290,6 +307,7 @@ void Recalculator::evaluatePlan(const std::vector<Step>& plan,
     m_circular.clear();
     const Sheet* lastSheet = nullptr;
     const size_t n = plan.size();
+    const bool direct = !m_eval.overriding();
     for (size_t i = 0; i < n; ++i) {
         // The result goes to a formula far away in memory; asking for its line early lets
         // the write complete in the background.
@@ -312,6 +330,21 @@ void Recalculator::evaluatePlan(const std::vector<Step>& plan,
             step.f->value = CellValue::fromError(CellError::Value);
             m_circular.push_back(step.f);
             continue;
+        }
+        // The formula read is evaluated already (it comes earlier in the plan): its
+        // number is taken straight, without looking the cell up.
+        if (step.source && step.source->value.type == CellValue::Number && direct) {
+            const Instr* in = step.code->code.data();
+            const double v = step.source->value.number, k = in[1 - step.sourceAt].number;
+            double r;
+            if (plainArithmetic(in[2].op, step.sourceAt == 0 ? v : k, step.sourceAt == 0 ? k : v,
+                                r)) {
+                CellValue& out = step.f->value;
+                out.type = CellValue::Number;
+                out.error = CellError::None;
+                out.number = r;
+                continue;
+            }
         }
         m_eval.evaluateInto(*step.code, step.sheet, step.row, step.col, step.f->value);
     }

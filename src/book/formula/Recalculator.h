@@ -68,10 +68,16 @@ private:
         int32_t row;
         int32_t col;
         bool circular;
+        // For a formula of one operator over a constant and a formula cell (a chain of
+        // running totals, a share of a total), the formula it reads and its place in the
+        // code: the plan lives only as long as no formula is added, removed or moved.
+        uint8_t sourceAt;
+        const Formula* source;
         // Where the host cell lay when the plan was made. Only ever prefetched, never read:
         // formulas mostly read their row neighbours, and a stale address costs nothing.
         const char* near;
     };
+    static const Formula* planSource(const Formula* f, uint8_t& at);
     static void makePlan(const std::vector<Formula*>& order, std::vector<Step>& plan);
     void evaluatePlan(const std::vector<Step>& plan, std::unordered_set<const Sheet*>& touched);
     void collectAll(std::vector<Formula*>& out);

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr size_t kBlock = 1024;
+
 uint64_t keyOf(uint32_t sheet, int row, int col) {
     return (uint64_t(sheet) << 32) | (uint64_t(row) << 9) | uint64_t(col);
 }
@@ -25,16 +27,18 @@ size_t cellBytes(const Cell& c) {
 // ---- CellsChange
 
 CellsChange::~CellsChange() {
-    for (Entry& e : m_entries) {
-        releaseCellContent(e.before);
-        releaseCellContent(e.after);
-    }
+    for (std::vector<Entry>& block : m_blocks)
+        for (Entry& e : block) {
+            releaseCellContent(e.before);
+            releaseCellContent(e.after);
+        }
 }
 
 bool CellsChange::hasFew(uint32_t sheet, int row, int col) const {
-    for (const Entry& e : m_entries)
-        if (e.sheet == sheet && e.row == row && e.col == col)
-            return true;
+    for (const std::vector<Entry>& block : m_blocks)
+        for (const Entry& e : block)
+            if (e.sheet == sheet && e.row == row && e.col == col)
+                return true;
     return false;
 }
 
@@ -42,25 +46,33 @@ void CellsChange::add(const Sheet& sheet, int row, int col) {
     if (m_keys ? !m_keys->insert(keyOf(sheet.id(), row, col)) : hasFew(sheet.id(), row, col))
         return;
     const Cell* c = sheet.cell(row, col);
-    m_entries.push_back({sheet.id(), row, col, c ? cloneCell(*c) : Cell(), Cell()});
+    if (m_blocks.empty() || m_blocks.back().size() == kBlock) {
+        m_blocks.emplace_back();
+        if (m_blocks.size() > 1)
+            m_blocks.back().reserve(kBlock);
+    }
+    m_blocks.back().push_back({sheet.id(), row, col, c ? cloneCell(*c) : Cell(), Cell()});
     // Past a few dozen cells a linear search would make large edits quadratic.
-    if (m_entries.size() == 32) {
+    if (++m_count == 32) {
         m_keys = std::make_unique<CellKeySet>();
-        for (const Entry& e : m_entries)
+        for (const Entry& e : m_blocks.front())
             m_keys->insert(keyOf(e.sheet, e.row, e.col));
     }
 }
 
 void CellsChange::close(Workbook& book) {
-    for (Entry& e : m_entries) {
-        const Sheet* s = book.sheetById(e.sheet);
-        const Cell* c = s ? s->cell(e.row, e.col) : nullptr;
-        releaseCellContent(e.after);
-        e.after = c ? cloneCell(*c) : Cell();
-        e.after.format = c ? c->format : 0;
-    }
+    for (std::vector<Entry>& block : m_blocks)
+        for (Entry& e : block) {
+            const Sheet* s = book.sheetById(e.sheet);
+            const Cell* c = s ? s->cell(e.row, e.col) : nullptr;
+            releaseCellContent(e.after);
+            e.after = c ? cloneCell(*c) : Cell();
+            e.after.format = c ? c->format : 0;
+        }
     m_keys.reset();
-    m_entries.shrink_to_fit();
+    if (!m_blocks.empty())
+        m_blocks.back().shrink_to_fit();
+    m_blocks.shrink_to_fit();
 }
 
 void CellsChange::put(Workbook& book, bool after) {
@@ -73,11 +85,13 @@ void CellsChange::put(Workbook& book, bool after) {
         book.writeCell(*s, e.row, e.col, cloneCell(src), src.format, false);
     };
     if (after)
-        for (const Entry& e : m_entries)
-            apply(e);
+        for (const std::vector<Entry>& block : m_blocks)
+            for (const Entry& e : block)
+                apply(e);
     else
-        for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
-            apply(*it);
+        for (auto b = m_blocks.rbegin(); b != m_blocks.rend(); ++b)
+            for (auto it = b->rbegin(); it != b->rend(); ++it)
+                apply(*it);
     book.m_modified = true;
     book.endUpdate();
 }
@@ -91,9 +105,12 @@ void CellsChange::redo(Workbook& book) {
 }
 
 size_t CellsChange::bytes() const {
-    size_t n = sizeof(*this) + m_entries.capacity() * sizeof(Entry);
-    for (const Entry& e : m_entries)
-        n += cellBytes(e.before) + cellBytes(e.after);
+    size_t n = sizeof(*this) + m_blocks.capacity() * sizeof(std::vector<Entry>);
+    for (const std::vector<Entry>& block : m_blocks) {
+        n += block.capacity() * sizeof(Entry);
+        for (const Entry& e : block)
+            n += cellBytes(e.before) + cellBytes(e.after);
+    }
     return n;
 }
 

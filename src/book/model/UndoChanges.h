@@ -79,7 +79,10 @@ private:
     void put(Workbook& book, bool after);
     // Whether the cell is noted, while there are few entries and no key set yet.
     bool hasFew(uint32_t sheetId, int row, int col) const;
-    std::vector<Entry> m_entries;
+    // In blocks of at most a thousand notes: a step of many thousand cells fills block
+    // after block instead of copying every note into fresh memory at each doubling.
+    std::vector<std::vector<Entry>> m_blocks;
+    size_t m_count = 0;
     // Only while recording a large change; a pointer keeps small steps small.
     std::unique_ptr<CellKeySet> m_keys;
 };

@@ -87,6 +87,19 @@ void Workbook::copyRange(const Workbook& from, int fromSheet, const CellRange& r
                 cell.format = 0;
             }
         });
+    // Each destination row is sized once for the cells it receives, rather than growing
+    // cell by cell: a line copied into thousands of new rows pays no reallocations.
+    if (options.contents)
+        for (size_t i = 0; i < items.size();) {
+            size_t j = i;
+            int last = items[i].dc;
+            while (j + 1 < items.size() && items[j + 1].dr == items[i].dr)
+                last = std::max(last, items[++j].dc);
+            const int r = toRow + items[i].dr, c1 = toCol + items[i].dc;
+            if (r <= kMaxRows && c1 <= kMaxCols)
+                dst.m_cells.reserveRow(r, c1, std::min(kMaxCols, toCol + last));
+            i = j + 1;
+        }
     for (Item& it : items) {
         const int r = toRow + it.dr, c = toCol + it.dc;
         if (r > kMaxRows || c > kMaxCols) {
