@@ -35,10 +35,7 @@ protected:
                      QStringLiteral("UPDATE NAST SET GODOPER = '2024', ISELMENABLED = 'T'"));
     }
     QString write(const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
+        return ImportWindowDriver::writeFile(dir, name, bytes);
     }
     QTemporaryDir dir;
 };

@@ -37,10 +37,7 @@ protected:
         table.setActiveSheet(1);
     }
     QString write(const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
+        return ImportWindowDriver::writeFile(dir, name, bytes);
     }
     QTemporaryDir dir;
     Workbook table;
