@@ -23,9 +23,12 @@ bool ImportSession::open(QString* error) {
         return false;
     if (m_source == Source::Csv && m_preview.sheet(1).lastCol() <= 1 && seemsCommaSeparated()) {
         m_options.separator = ',';
-        if (!reread(error))
-            return false;
-        m_commaSeparated = true;
+        QString atCommas;
+        m_commaSeparated = reread(&atCommas);
+        if (!m_commaSeparated) { // split at commas it cannot be read: as it was at ";"
+            m_options.separator = ';';
+            return reread(error);
+        }
     }
     return true;
 }

@@ -155,6 +155,11 @@ TEST_F(TfmImportTest, ACommaSeparatedCsvOpensOnTheSeparatorsWithBack) {
     ASSERT_TRUE(decimals.open(&error));
     EXPECT_FALSE(decimals.commaSeparated());
     EXPECT_EQ(decimals.preview().sheet(1).number(2, 1), 2.25);
+    // Split at commas it cannot be read: it stays as read at ";".
+    ImportSession open(write("o.csv", "a,\"b\r\n"));
+    ASSERT_TRUE(open.open(&error)) << error.toStdString();
+    EXPECT_FALSE(open.commaSeparated());
+    EXPECT_EQ(open.preview().sheet(1).text(1, 1), "a,\"b");
 
     ImportSession session(
         write("r.csv", QStringLiteral("Код,Значение\r\n\"В-1\",12\r\n").toUtf8()));
