@@ -4,12 +4,16 @@
 #include "HelpContexts.h"
 #include "ImportSession.h"
 #include "TfmImport.h"
+#include "TfmImportCounts.h"
 #include "view/TBook.h"
 
 #include <QScopeGuard>
 
 void TfmKisTabl::MopenClick() {
     ExternalFileOpener opener(m_doc.model(), m_prompter, &m_sheets);
+    opener.askCounts = [this](Workbook& file, int* titleRows, int* headerRows) {
+        return TfmImportCounts(file, m_prompter, this).ask(titleRows, headerRows);
+    };
     const ExternalFileOpener::Choice chosen = opener.chooseFile();
     if (chosen.path.isEmpty())
         return;

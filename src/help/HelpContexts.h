@@ -51,6 +51,7 @@ inline constexpr int MedstatCheck = 1112;
 inline constexpr int Import = 60;
 inline constexpr int ImportText = 61;
 inline constexpr int ImportDbf = 59;
+inline constexpr int ImportIdent = 62;
 inline constexpr int Chart = 1130;
 inline constexpr int FontDialog = 1131;
 inline constexpr int ImportSheetMerge = 24;
@@ -66,5 +67,6 @@ inline constexpr int used[] = {
     ObjectListDelete, Collecting,      TenderOrder,     TenderAnalysis, TenderAllocation,
     MedstatDialog,    MedstatViewer,   MedstatCheck,    Import,         ImportText,
     ImportDbf,        NodePicker,      ObjectsPicker,   TenderReplace,  ObjectExpansion,
-    ObjectListLaying, HideSubordinate, Chart,           FontDialog,     ImportSheetMerge};
+    ObjectListLaying, HideSubordinate, Chart,           FontDialog,     ImportSheetMerge,
+    ImportIdent};
 } // namespace HelpContexts

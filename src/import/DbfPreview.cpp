@@ -10,7 +10,7 @@
 
 namespace DbfPreview {
 
-bool read(const QString& path, Workbook& preview, QString* error) {
+bool read(const QString& path, Workbook& preview, QString* error, bool* unknownFormat) {
     Workbook fresh;
     try {
         DbfTable t = DbfTable::open(path);
@@ -62,6 +62,8 @@ bool read(const QString& path, Workbook& preview, QString* error) {
         fresh.endUpdate();
     } catch (const DbfError& e) {
         *error = e.message();
+        if (unknownFormat)
+            *unknownFormat = true;
         return false;
     }
     preview.swapContents(fresh);

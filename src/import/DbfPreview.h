@@ -10,7 +10,8 @@ class Workbook;
 namespace DbfPreview {
 
 // False with the reason in `error` for a file that cannot be read; `preview` is then
-// as it was.
-bool read(const QString& path, Workbook& preview, QString* error);
+// as it was. `unknownFormat` tells a file that is no dBase file or is damaged from one
+// the table cannot hold.
+bool read(const QString& path, Workbook& preview, QString* error, bool* unknownFormat = nullptr);
 
 } // namespace DbfPreview

@@ -135,8 +135,12 @@ ExternalFileOpener::Result ExternalFileOpener::importWindow(const QString& path)
     m_session = std::make_unique<ImportSession>(path);
     QString error;
     if (!m_session->open(&error)) {
+        // "Unknown format" only when it is so; otherwise the cause alone.
+        const QString what = m_session->unknownFormat()
+                                 ? QStringLiteral("Ошибка при импорте - неизвестный формат")
+                                 : QStringLiteral("Ошибка при импорте");
         m_session.reset();
-        m_prompter.error(QStringLiteral("Ошибка при импорте - неизвестный формат\r\n") + error);
+        m_prompter.error(withDetail(what, error));
         return Result::Nothing;
     }
     return Result::ImportWindow;
@@ -172,25 +176,33 @@ ExternalFileOpener::Result ExternalFileOpener::replaceTable(const QString& path)
     return Result::Replaced;
 }
 
+bool ExternalFileOpener::parseCount(QString& text, int* value, QString* message) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    const int n = t.isEmpty() ? 0 : t.toInt(&ok);
+    if (!t.isEmpty() && !ok) {
+        *message = QStringLiteral("Должно быть введено число");
+        text = QStringLiteral("0");
+        return false;
+    }
+    if (n < 0) {
+        *message = QStringLiteral("Должно быть введено положительное число ");
+        text = QStringLiteral("0");
+        return false;
+    }
+    *value = n;
+    return true;
+}
+
 bool ExternalFileOpener::askCount(const QString& label, int* value) {
     QString text = QStringLiteral("0");
     for (;;) {
         if (!m_prompter.inputText(QStringLiteral("Импорт данных"), label, text))
             return false;
-        bool ok = false;
-        const int n = text.trimmed().isEmpty() ? 0 : text.trimmed().toInt(&ok);
-        if (!text.trimmed().isEmpty() && !ok) {
-            m_prompter.error(QStringLiteral("Должно быть введено число"));
-            text = QStringLiteral("0");
-            continue;
-        }
-        if (n < 0) {
-            m_prompter.error(QStringLiteral("Должно быть введено положительное число "));
-            text = QStringLiteral("0");
-            continue;
-        }
-        *value = n;
-        return true;
+        QString message;
+        if (parseCount(text, value, &message))
+            return true;
+        m_prompter.error(message);
     }
 }
 
@@ -209,8 +221,10 @@ ExternalFileOpener::Result ExternalFileOpener::buildFromForeign(const QString& p
         return Result::Nothing;
     int titleRows = 0;
     int headerRows = 0;
-    if (!askCount(QStringLiteral("Число строк в заголовке :"), &titleRows) ||
-        !askCount(QStringLiteral("Число строк в шапке :"), &headerRows))
+    const bool counted = askCounts ? askCounts(file, &titleRows, &headerRows)
+                                   : askCount(titleRowsLabel(), &titleRows) &&
+                                         askCount(headerRowsLabel(), &headerRows);
+    if (!counted)
         return Result::Nothing;
     // Several instance sheets are asked about by the build itself.
     m_table.readGeometry();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class IdentModel;
@@ -46,6 +47,15 @@ public:
 
     // Asked before a replacement destroys a table that holds anything.
     static QString replaceQuestion();
+
+    // The counts of title and header rows of a new table from another program's workbook,
+    // asked beside a preview of `file`; false when cancelled. Without it they are asked
+    // one after the other.
+    std::function<bool(Workbook& file, int* titleRows, int* headerRows)> askCounts;
+    static QString titleRowsLabel() { return QStringLiteral("Число строк в заголовке :"); }
+    static QString headerRowsLabel() { return QStringLiteral("Число строк в шапке :"); }
+    // A count as typed: blank is 0; refused with the message, the text reset to "0".
+    static bool parseCount(QString& text, int* value, QString* message);
 
 private:
     Result replaceTable(const QString& path);

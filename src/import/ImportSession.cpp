@@ -16,9 +16,42 @@ ImportSession::ImportSession(QString path) : m_path(std::move(path)) {
 }
 
 bool ImportSession::open(QString* error) {
+    m_unknownFormat = false;
     if (m_source == Source::Dbf)
-        return DbfPreview::read(m_path, m_preview, error);
-    return reread(error);
+        return DbfPreview::read(m_path, m_preview, error, &m_unknownFormat);
+    if (!reread(error))
+        return false;
+    if (m_source == Source::Csv && m_preview.sheet(1).lastCol() <= 1 && seemsCommaSeparated()) {
+        m_options.separator = ',';
+        QString atCommas;
+        m_commaSeparated = reread(&atCommas);
+        if (!m_commaSeparated) { // split at commas it cannot be read: as it was at ";"
+            m_options.separator = ';';
+            return reread(error);
+        }
+    }
+    return true;
+}
+
+QString ImportSession::commaHint() {
+    return QStringLiteral("В файле нет точек с запятой, но есть запятые: похоже, поля разделены "
+                          "запятыми. Проверьте разделитель.");
+}
+
+// Split at ";" into one column: when a line holds a comma that is no decimal comma of a
+// number, the fields are most likely separated by commas.
+bool ImportSession::seemsCommaSeparated() {
+    const Sheet& s = m_preview.sheet(1);
+    for (int r = 1; r <= s.lastRow(); ++r) {
+        if (s.type(r, 1) != 2) // numbers keep no comma
+            continue;
+        const QString line = s.text(r, 1);
+        bool number = false;
+        QString(line).replace(',', '.').trimmed().toDouble(&number);
+        if (line.contains(',') && !number)
+            return true;
+    }
+    return false;
 }
 
 bool ImportSession::reread(QString* error) {
@@ -32,8 +65,12 @@ bool ImportSession::reread(QString* error) {
                         ? false
                         : ExternalFile::read(fresh, path, error, m_options, &result);
     if (!ok) {
-        if (ExternalFile::kindOf(path) == ExternalFile::Kind::Unknown && error)
-            *error = QStringLiteral("Ошибка при импорте - неизвестный формат");
+        m_unknownFormat = result.unknownFormat;
+        if (ExternalFile::kindOf(path) == ExternalFile::Kind::Unknown) {
+            m_unknownFormat = true;
+            if (error)
+                error->clear();
+        }
         return false;
     }
     m_encoding = result.encoding;

@@ -25,6 +25,12 @@ public:
     // A CSV file is split at once at ";" with the double-quote qualifier; another text
     // file shows its lines; a dBase file its records. False with the reason in `error`.
     bool open(QString* error);
+    // After a failed read: the file is not what its name says, rather than holding what
+    // the table cannot.
+    bool unknownFormat() const { return m_unknownFormat; }
+    // A CSV file without ";" but with commas was split at commas: the window says so.
+    bool commaSeparated() const { return m_commaSeparated; }
+    static QString commaHint();
     Source source() const { return m_source; }
     const QString& path() const { return m_path; }
     // The encoding a text file was read in (detected or chosen).
@@ -53,7 +59,11 @@ public:
     static bool parseStartRow(const QString& text, int* row, QString* message);
 
 private:
+    bool seemsCommaSeparated();
+
     QString m_path;
+    bool m_unknownFormat = false;
+    bool m_commaSeparated = false;
     Source m_source = Source::Text;
     TextEncoding::Encoding m_encoding = TextEncoding::Encoding::Auto;
     ExternalFile::TextOptions m_options;

@@ -90,6 +90,17 @@ TEST_F(ExternalFileOpenerTest, UnreadableFilesKeepTheTable) {
     EXPECT_EQ(prompter.lastText(), "Ошибка при импорте - неизвестный формат\r\n"
                                    "Файл \"data.csv\" не является текстовым");
     expectOld();
+
+    // A text file the table cannot hold says so, not that its format is unknown.
+    EXPECT_EQ(open(write("long.csv", "a;" + QByteArray(40000, 'x') + "\r\n")),
+              ExternalFileOpener::Result::Nothing);
+    EXPECT_EQ(prompter.lastText(), "Ошибка при импорте\r\nЛист \"Лист1\", строка 1, столбец 2: "
+                                   "текст ячейки длиной 40000 символов, а ячейка вмещает не более "
+                                   "32767");
+    EXPECT_EQ(open(write("open.csv", "a;\"b\r\nc;d\r\n")), ExternalFileOpener::Result::Nothing);
+    EXPECT_EQ(prompter.lastText(), "Ошибка при импорте\r\nОграничитель строк \", открытый в "
+                                   "строке 1, не закрыт до конца файла");
+    expectOld();
 }
 
 // A dBase file whose memo pointer lies far past its memo file: the message names the memo

@@ -2,15 +2,22 @@
 
 #include "IdentModel.h"
 #include "ImportSession.h"
+#include "ImportWindowDriver.h"
 #include "InitialWorkbook.h"
 #include "TfmImport.h"
 #include "model/Workbook.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
+
+using namespace ImportWindowDriver;
 
 namespace {
 
@@ -30,10 +37,7 @@ protected:
         table.setActiveSheet(1);
     }
     QString write(const QString& name, const QByteArray& bytes) {
-        QFile f(dir.filePath(name));
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return f.fileName();
+        return ImportWindowDriver::writeFile(dir, name, bytes);
     }
     QTemporaryDir dir;
     Workbook table;
@@ -51,8 +55,11 @@ TEST_F(TfmImportTest, CsvOpensOnItsDataAndTheDirectoryPopUpGivesTheDirectoryNumb
     TfmImport window(dm(), model, m_prompter, session, true);
     EXPECT_EQ(window.page(), 2);
     // "Объект", then the third directory of the pop-up: "Округа", numbered 5.
-    m_prompter.choice(3).choice(2);
-    window.identifyColumn(2);
+    window.show();
+    identify(window, 2, [](TfmIdntImp* d) {
+        chooseDirectory(d, 4, 2);
+        click(d->bApply);
+    });
     EXPECT_EQ(session.columns().carried(2).directory, 5);
     EXPECT_EQ(session.preview().sheet(1).colHeading(2), "Округа");
 
@@ -86,8 +93,11 @@ TEST_F(TfmImportTest, TextWizardFromLinesToFieldsAndAProtocolKeepsTheWindowOpen)
 
     QStringList shown;
     window.showProtocol = [&](const QStringList& lines) { shown = lines; };
-    m_prompter.choice(0);
-    window.identifyColumn(1);
+    window.show();
+    identify(window, 1, [](TfmIdntImp* d) {
+        click(d->rgIdent[0]);
+        click(d->bApply);
+    });
     window.edNStr->setText("2");
     window.bReadyClick();
     EXPECT_EQ(shown, QStringList{"СТОЛБЕЦ \"Показатель\":  КОД  ПОКАЗАТЕЛЯ  X-9  не  найден  в  "
@@ -98,4 +108,72 @@ TEST_F(TfmImportTest, TextWizardFromLinesToFieldsAndAProtocolKeepsTheWindowOpen)
     window.bBackClick();
     EXPECT_EQ(window.page(), 0);
     EXPECT_FALSE(session.columns().any());
+}
+
+// The separators page as a user works it: every change splits the file again, and a
+// qualifier never closed is reported with its line instead of taking the rest of the file.
+TEST_F(TfmImportTest, EveryChangeOnTheSeparatorsPageSplitsTheFileAgain) {
+    ImportSession session(write("people.txt", QStringLiteral("Код|Имя|Город\r\n"
+                                                             "1|\"Иванов | Пётр\"|Москва\r\n"
+                                                             "2|'Петров|Тверь\r\n")
+                                                  .toUtf8()));
+    QString error;
+    ASSERT_TRUE(session.open(&error));
+    TfmImport window(dm(), model, m_prompter, session, true);
+    window.show();
+    // Each split makes the preview anew.
+    auto s = [&] { return &session.preview().sheet(1); };
+    click(window.bMore);
+    ASSERT_EQ(window.page(), 1);
+
+    QTest::keyClicks(window.edOther, "|");
+    EXPECT_TRUE(window.cBox[4]->isChecked()) << m_prompter.texts().join('|').toStdString();
+    EXPECT_EQ(s()->text(2, 2), "\"Иванов ");
+    EXPECT_EQ(s()->text(2, 4), "Москва");
+
+    // The apostrophe opens a field on line 3 that never closes.
+    window.cbOgr->setFocus();
+    QTest::keyClick(window.cbOgr, Qt::Key_Up);
+    EXPECT_EQ(m_prompter.lastText(), "Ограничитель строк ', открытый в строке 3, не закрыт до "
+                                     "конца файла");
+    EXPECT_EQ(s()->text(3, 2), "'Петров");
+    QTest::keyClick(window.cbOgr, Qt::Key_Up);
+    EXPECT_EQ(window.cbOgr->currentText(), "\"");
+    EXPECT_EQ(s()->text(2, 2), "Иванов | Пётр");
+    EXPECT_EQ(s()->text(2, 3), "Москва");
+
+    click(window.cBox[4]);
+    EXPECT_EQ(s()->text(2, 1), "1|\"Иванов | Пётр\"|Москва");
+    EXPECT_EQ(s()->type(2, 2), 0);
+}
+
+// A CSV file split at commas, not at ";": it opens on the separators page saying so, and
+// "<< Назад" leads to the choice of format. Decimal commas alone are no such file.
+TEST_F(TfmImportTest, ACommaSeparatedCsvOpensOnTheSeparatorsWithBack) {
+    ImportSession decimals(write("d.csv", "1,5\r\n2,25\r\n"));
+    QString error;
+    ASSERT_TRUE(decimals.open(&error));
+    EXPECT_FALSE(decimals.commaSeparated());
+    EXPECT_EQ(decimals.preview().sheet(1).number(2, 1), 2.25);
+    // Split at commas it cannot be read: it stays as read at ";".
+    ImportSession open(write("o.csv", "a,\"b\r\n"));
+    ASSERT_TRUE(open.open(&error)) << error.toStdString();
+    EXPECT_FALSE(open.commaSeparated());
+    EXPECT_EQ(open.preview().sheet(1).text(1, 1), "a,\"b");
+
+    ImportSession session(
+        write("r.csv", QStringLiteral("Код,Значение\r\n\"В-1\",12\r\n").toUtf8()));
+    ASSERT_TRUE(session.open(&error));
+    TfmImport window(dm(), model, m_prompter, session, true);
+    window.show();
+    EXPECT_EQ(window.page(), 1);
+    EXPECT_TRUE(window.cBox[1]->isChecked());
+    EXPECT_TRUE(window.lbHint->isVisible());
+    EXPECT_EQ(window.lbHint->text(), ImportSession::commaHint());
+    EXPECT_EQ(session.preview().sheet(1).text(2, 1), "В-1");
+    EXPECT_EQ(session.preview().sheet(1).number(2, 2), 12);
+    ASSERT_TRUE(window.bBack->isVisible());
+    click(window.bBack);
+    EXPECT_EQ(window.page(), 0);
+    EXPECT_EQ(session.preview().sheet(1).text(2, 1), "\"В-1\",12");
 }

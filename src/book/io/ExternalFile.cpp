@@ -47,9 +47,12 @@ bool readPackage(Workbook& book, const QString& path, Kind kind, QString* error)
                                        : OdsReader::read(fill, path, &reason, &tooLarge);
     if (ok)
         return true;
-    *error = tooLarge ? QStringLiteral("Файл \"%1\" слишком велик или повреждён: %2")
-                            .arg(fileName(path), reason)
-                      : damaged(path, what) + QStringLiteral(": ") + reason;
+    if (tooLarge)
+        *error = QStringLiteral("Файл \"%1\" слишком велик или повреждён: %2")
+                     .arg(fileName(path), reason);
+    else
+        *error = reason.isEmpty() ? damaged(path, what)
+                                  : damaged(path, what) + QStringLiteral(": ") + reason;
     return false;
 }
 
@@ -169,7 +172,8 @@ bool readXls(Workbook& book, const QString& path, QString* error) {
         return false;
     bytes.clear();
     return ReadInChildProcess(
-        book, [&](Workbook& into, QString* problem) { return readXlsWithFreexl(into, path, problem); },
+        book,
+        [&](Workbook& into, QString* problem) { return readXlsWithFreexl(into, path, problem); },
         error, damaged(path, kXlsWhat));
 }
 
@@ -284,27 +288,38 @@ private:
     std::vector<Later> m_later;
 };
 
+// Without this the rest of the file would become one cell.
+QString unclosedQualifier(QChar qualifier, int line) {
+    return QStringLiteral("Ограничитель строк %1, открытый в строке %2, не закрыт до конца файла")
+        .arg(qualifier)
+        .arg(line);
+}
+
 // Delimited text into an empty sheet, checked line by line as it is split, so that no
 // string is made for a field that becomes a number.
 bool fillDelimited(Workbook& book, const QString& text, const TextOptions& options,
                    const QString& name, QString* error) {
     EmptySheetFill fill(book, false);
     QString problem;
-    TextSplitter::visitDelimited(text, options.separator, options.qualifier,
-                                 [&](int r, const std::vector<QStringView>& fields) {
-                                     if (r >= kMaxRows || int(fields.size()) > kMaxCols) {
-                                         problem = ImportLimits::tooLargeSheet(name);
-                                         return false;
-                                     }
-                                     for (size_t c = 0; c < fields.size(); ++c)
-                                         if (fields[c].size() > ImportLimits::kMaxCellText) {
-                                             problem = ImportLimits::tooLongText(
-                                                 name, r + 1, int(c) + 1, fields[c].size());
-                                             return false;
-                                         }
-                                     fill.line(r, fields);
-                                     return true;
-                                 });
+    int unclosed = 0;
+    TextSplitter::visitDelimited(
+        text, options.separator, options.qualifier,
+        [&](int r, const std::vector<QStringView>& fields) {
+            if (r >= kMaxRows || int(fields.size()) > kMaxCols) {
+                problem = ImportLimits::tooLargeSheet(name);
+                return false;
+            }
+            for (size_t c = 0; c < fields.size(); ++c)
+                if (fields[c].size() > ImportLimits::kMaxCellText) {
+                    problem = ImportLimits::tooLongText(name, r + 1, int(c) + 1, fields[c].size());
+                    return false;
+                }
+            fill.line(r, fields);
+            return true;
+        },
+        &unclosed);
+    if (problem.isEmpty() && unclosed > 0)
+        problem = unclosedQualifier(options.qualifier, unclosed);
     if (!problem.isEmpty()) {
         fill.abandon();
         *error = problem;
@@ -337,11 +352,16 @@ bool readText(Workbook& book, const QString& text, const TextOptions& options, Q
     const bool empty = book.sheet(1).cells().lastRow() == 0;
     if (empty && !options.linesOnly && !options.fixedWidth)
         return fillDelimited(book, text, options, name, error);
+    int unclosed = 0;
     const TextSplitter::Rows rows =
         options.linesOnly ? TextSplitter::splitLines(text)
         : options.fixedWidth
             ? TextSplitter::splitFixed(text, options.widths)
-            : TextSplitter::splitDelimited(text, options.separator, options.qualifier);
+            : TextSplitter::splitDelimited(text, options.separator, options.qualifier, &unclosed);
+    if (unclosed > 0) {
+        *error = unclosedQualifier(options.qualifier, unclosed);
+        return false;
+    }
     if (rows.size() > kMaxRows) {
         *error = ImportLimits::tooLargeSheet(name);
         return false;
@@ -409,6 +429,8 @@ bool read(Workbook& book, const QString& path, QString* error, const TextOptions
         if (!InputFile::read(path, InputLimits::kMaxTextFileBytes, bytes, message))
             return false;
         if (TextEncoding::looksBinary(bytes)) {
+            if (result)
+                result->unknownFormat = true;
             message = QStringLiteral("Файл \"%1\" не является текстовым").arg(fileName(path));
             return false;
         }

@@ -34,6 +34,9 @@ struct TextOptions {
 struct Result {
     TextEncoding::Encoding encoding = TextEncoding::Encoding::Auto; // a text file's
     int rows = 0;
+    // The read failed because the file is not of the kind its name says (binary bytes in a
+    // text file), rather than for what it holds.
+    bool unknownFormat = false;
 };
 
 // Reads `path` by its kind into `book` (one sheet per sheet of the file, the first active;

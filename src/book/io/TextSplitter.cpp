@@ -4,7 +4,18 @@
 
 namespace TextSplitter {
 
-int visitDelimited(QStringView text, QChar separator, QChar qualifier, const LineVisitor& line) {
+int lineNumberAt(QStringView text, qsizetype position) {
+    int line = 1;
+    for (qsizetype i = 0; i < position && i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++line;
+    return line;
+}
+
+int visitDelimited(QStringView text, QChar separator, QChar qualifier, const LineVisitor& line,
+                   int* unclosedLine) {
+    if (unclosedLine)
+        *unclosedLine = 0;
     std::vector<QStringView> fields;
     // Fields with a qualifier are built; a QString keeps its characters where they are when
     // it is moved, so views into the built ones stay valid until the line is handed over.
@@ -23,6 +34,8 @@ int visitDelimited(QStringView text, QChar separator, QChar qualifier, const Lin
     while (i < n) {
         if (!qualifier.isNull() && p[i] == qualifier) {
             // A qualified field: up to the closing qualifier, then up to the separator.
+            const qsizetype opened = i;
+            bool closed = false;
             ++i;
             while (i < n) {
                 if (p[i] == qualifier) {
@@ -32,9 +45,14 @@ int visitDelimited(QStringView text, QChar separator, QChar qualifier, const Lin
                         continue;
                     }
                     ++i;
+                    closed = true;
                     break;
                 }
                 field += p[i++];
+            }
+            if (!closed && unclosedLine) {
+                *unclosedLine = lineNumberAt(text, opened);
+                return lines;
             }
         }
         // The unqualified part: a run without separator or line break, taken whole.
@@ -67,16 +85,19 @@ int visitDelimited(QStringView text, QChar separator, QChar qualifier, const Lin
     return lines;
 }
 
-Rows splitDelimited(QStringView text, QChar separator, QChar qualifier) {
+Rows splitDelimited(QStringView text, QChar separator, QChar qualifier, int* unclosedLine) {
     Rows rows;
-    visitDelimited(text, separator, qualifier, [&](int, const std::vector<QStringView>& fields) {
-        QStringList row;
-        row.reserve(qsizetype(fields.size()));
-        for (const QStringView f : fields)
-            row.append(f.toString());
-        rows.append(std::move(row));
-        return true;
-    });
+    visitDelimited(
+        text, separator, qualifier,
+        [&](int, const std::vector<QStringView>& fields) {
+            QStringList row;
+            row.reserve(qsizetype(fields.size()));
+            for (const QStringView f : fields)
+                row.append(f.toString());
+            rows.append(std::move(row));
+            return true;
+        },
+        unclosedLine);
     return rows;
 }
 

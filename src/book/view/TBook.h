@@ -242,6 +242,7 @@ public:
 
 signals:
     void OnClick(int row, int col);
+    // A right click on a cell; row 0 when it was on the heading of column `col`.
     void OnRClick(int row, int col);
     void OnSelChange();
     // The edited text; setting *cancel keeps the cell as it was and closes the editor.

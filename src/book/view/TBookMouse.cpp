@@ -53,6 +53,8 @@ void TBook::mousePressEvent(QMouseEvent* e) {
             if (!selection().contains(row, col))
                 moveCursor(row, col, false);
             emit OnRClick(row, col);
+        } else if (hit == Hit::ColHeading) {
+            emit OnRClick(0, col); // row 0: the column's heading
         }
         return;
     }

@@ -5,6 +5,7 @@
 #include "HelpKey.h"
 #include "IdentModel.h"
 #include "Prompter.h"
+#include "TfmIdntImp.h"
 #include "view/TBook.h"
 
 #include <QCheckBox>
@@ -57,17 +58,37 @@ TfmImport::TfmImport(TdmMSSQL& dm, IdentModel& table, Prompter& prompter, Import
         connect(cBox[i], &QCheckBox::clicked, this, [this, i](bool on) {
             if (on)
                 separatorChosen(i);
+            else
+                resplit(); // no separator: the lines as they are
         });
     }
     edOther = new QLineEdit;
+    edOther->setObjectName(QStringLiteral("edOther"));
     edOther->setMaxLength(1);
     p2->addWidget(edOther);
+    // Typing a character is choosing it.
+    connect(edOther, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            separatorChosen(4);
+        else if (cBox[4]->isChecked())
+            resplit();
+    });
     p2->addWidget(new QLabel(QStringLiteral("Ограничитель строк :")));
     cbOgr = new QComboBox;
+    cbOgr->setObjectName(QStringLiteral("cbOgr"));
     cbOgr->addItems({QStringLiteral("\""), QStringLiteral("'"), QStringLiteral("<нет>")});
     cbOgr->setCurrentIndex(2);
+    connect(cbOgr, &QComboBox::activated, this, [this] { resplit(); });
     p2->addWidget(cbOgr);
-    m_pages->addWidget(page2);
+    auto* page2Box = new QWidget;
+    auto* page2Layout = new QVBoxLayout(page2Box);
+    page2Layout->setContentsMargins(0, 0, 0, 0);
+    page2Layout->addWidget(page2);
+    lbHint = new QLabel;
+    lbHint->setObjectName(QStringLiteral("lbHint"));
+    lbHint->setVisible(false);
+    page2Layout->addWidget(lbHint);
+    m_pages->addWidget(page2Box);
     m_pages->addWidget(new QWidget); // the data alone
     layout->addWidget(m_pages);
 
@@ -117,8 +138,17 @@ TfmImport::TfmImport(TdmMSSQL& dm, IdentModel& table, Prompter& prompter, Import
     buttons->addWidget(cancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     layout->addLayout(buttons);
-    // A text file starts on the choice of format; a CSV file or a dBase file on its data.
-    showPage(text ? 0 : 2);
+    // A text file starts on the choice of format; a CSV file or a dBase file on its data,
+    // but a CSV file split at commas on the separators, saying so.
+    if (session.commaSeparated()) {
+        cBox[1]->setChecked(true);
+        cbOgr->setCurrentIndex(0);
+        lbHint->setText(ImportSession::commaHint());
+        lbHint->setVisible(true);
+        showPage(1);
+    } else {
+        showPage(text ? 0 : 2);
+    }
     resize(900, 560);
 }
 
@@ -132,7 +162,7 @@ void TfmImport::showPage(int page) {
     bDelCol->setVisible(data || page == 1);
     bDelRow->setVisible(data || page == 1);
     bMore->setVisible(page == 0);
-    bBack->setVisible(page > 0 && m_session.source() == ImportSession::Source::Text);
+    bBack->setVisible(page > 0 && m_session.source() != ImportSession::Source::Dbf);
 }
 
 void TfmImport::reread() {
@@ -159,30 +189,31 @@ void TfmImport::bMoreClick() {
 }
 
 void TfmImport::bBackClick() {
-    auto& o = m_session.options();
-    const TextEncoding::Encoding e = m_session.encoding();
-    o = {};
-    o.encoding = e;
-    o.linesOnly = true;
     for (QCheckBox* b : cBox)
         b->setChecked(false);
-    reread();
+    lbHint->setVisible(false);
+    resplit();
     showPage(0);
 }
 
 void TfmImport::separatorChosen(int index) {
     for (int i = 0; i < 5; ++i)
         cBox[i]->setChecked(i == index);
-    QChar separator = index < 4 ? kSeparators[index] : QChar();
-    if (index == 4) {
-        if (edOther->text().isEmpty())
-            return;
+    resplit();
+}
+
+void TfmImport::resplit() {
+    QChar separator;
+    for (int i = 0; i < 4; ++i)
+        if (cBox[i]->isChecked())
+            separator = kSeparators[i];
+    if (cBox[4]->isChecked() && !edOther->text().isEmpty())
         separator = edOther->text().front();
-    }
     auto& o = m_session.options();
     const TextEncoding::Encoding e = m_session.encoding();
     o = {};
     o.encoding = e;
+    o.linesOnly = separator.isNull();
     o.separator = separator;
     o.qualifier = cbOgr->currentIndex() == 0   ? QChar('"')
                   : cbOgr->currentIndex() == 1 ? QChar('\'')
@@ -206,34 +237,8 @@ void TfmImport::bDelRowClick() {
 }
 
 void TfmImport::identifyColumn(int col) {
-    QStringList items;
-    for (int e = 1; e <= 8; ++e)
-        items << ImportColumns::elementCaption(e);
-    items << QStringLiteral("Отменить");
-    const int current = m_session.columns().carried(col).element;
-    const int chosen =
-        m_prompter.choose(QStringLiteral("Идентификация"), items, current > 0 ? current - 1 : 0);
-    if (chosen < 0)
-        return;
-    if (chosen == 8) {
-        m_session.columns().clear(col);
-        return;
-    }
-    const int element = chosen + 1;
-    if (element <= 3) {
-        m_session.columns().assign(col, element, 0, {}, m_prompter);
-        return;
-    }
-    // The directory pop-up: the objects directory is offered for the object only.
-    const QList<ImportColumns::Directory> dirs =
-        ImportColumns::directories(m_dm, m_objectsEnabled && element == 4);
-    QStringList names;
-    for (const auto& d : dirs)
-        names << d.name;
-    const int d = m_prompter.choose(ImportColumns::elementCaption(element), names, 0);
-    if (d < 0 || d >= dirs.size())
-        return;
-    m_session.columns().assign(col, element, dirs[d].type, dirs[d].name, m_prompter);
+    TfmIdntImp dialog(m_dm, m_session.columns(), col, m_objectsEnabled, m_prompter, this);
+    dialog.exec();
 }
 
 void TfmImport::cellMenu(int, int) {

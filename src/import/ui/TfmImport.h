@@ -10,6 +10,7 @@ class IdentModel;
 class Prompter;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -35,6 +36,8 @@ public:
     QCheckBox* cBox[5] = {};
     QLineEdit* edOther = nullptr;
     QComboBox* cbOgr = nullptr;
+    // Why the separators page was opened on a CSV file.
+    QLabel* lbHint = nullptr;
     QLineEdit* edNStr = nullptr;
     QComboBox* cbFormat = nullptr;
     QComboBox* cbDann = nullptr;
@@ -49,6 +52,8 @@ public:
     void bMoreClick();
     void bBackClick();
     void separatorChosen(int index);
+    // The file split again as the separators page now says.
+    void resplit();
     void bDelColClick();
     void bDelRowClick();
     void bReadyClick();

@@ -21,6 +21,11 @@ TEST(TBookEvents, ClicksKeysAndMouseUpReachTheProgram) {
     EXPECT_EQ(rightClicks, QList<QPoint>{QPoint(2, 6)});
     EXPECT_EQ(f.book.selectionText(), QStringLiteral("B6")); // a right click moves the cursor
     EXPECT_EQ(mouseUps, 2);
+    // On a column heading: row 0, and the cursor stays.
+    QTest::mouseClick(f.book.viewport(), Qt::RightButton, {},
+                      QPoint(f.cellCenter(6, 5).x(), f.book.colHeadingHeight() / 2));
+    EXPECT_EQ(rightClicks.last(), QPoint(5, 0));
+    EXPECT_EQ(f.book.selectionText(), QStringLiteral("B6"));
 
     // A handler that takes the key stops the control from acting on it.
     QList<int> downs, ups;
