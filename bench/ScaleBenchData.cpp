@@ -21,9 +21,22 @@ QString cacheFolder() {
     return QDir(folder).absolutePath();
 }
 
-QByteArray stampOf(const ScaleSize& size) {
-    return QStringLiteral("objects=%1 indicators=%2 rubrics=%3 collections=%4 tables=%5 "
-                          "scripts=%6\n")
+// What a database was made from: the scripts, the generator's version and the sizes
+// its rows depend on.
+QByteArray factStamp(const ScaleSize& size) {
+    return QStringLiteral("fact %1 objects=%2 indicators=%3 rubrics=%4 scripts=%5\n")
+        .arg(ScaleDataSet::kFactVersion)
+        .arg(size.objects)
+        .arg(size.indicators)
+        .arg(size.rubrics)
+        .arg(QString::fromLatin1(DbCreator::scriptsDigest()))
+        .toUtf8();
+}
+
+QByteArray tabStamp(const ScaleSize& size) {
+    return QStringLiteral("tab %1 objects=%2 indicators=%3 rubrics=%4 collections=%5 "
+                          "tables=%6 scripts=%7\n")
+        .arg(ScaleDataSet::kTabVersion)
         .arg(size.objects)
         .arg(size.indicators)
         .arg(size.rubrics)
@@ -33,42 +46,55 @@ QByteArray stampOf(const ScaleSize& size) {
         .toUtf8();
 }
 
+bool current(const QString& path, const QString& stampPath, const QByteArray& stamp) {
+    QFile file(stampPath);
+    return file.open(QIODevice::ReadOnly) && file.readAll() == stamp && QFile::exists(path);
+}
+
+// Made again unless current; the stamp is written only once the database is whole.
+template <class Build>
+void ensure(const QString& path, const QByteArray& stamp, const Build& build) {
+    const QString stampPath = path + QStringLiteral(".stamp");
+    if (current(path, stampPath, stamp))
+        return;
+    QFile::remove(stampPath);
+    QFile::remove(path);
+    build();
+    QString error;
+    if (!SafeFileWriter::writeFile(stampPath, stamp, &error))
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+}
+
 } // namespace
 
 ScaleDatabases scaleDatabases(const QString& name, const ScaleSize& size) {
     const QDir folder(cacheFolder());
     ScaleDatabases dbs{folder.filePath(name + QStringLiteral("_fact.fdb")),
                        folder.filePath(name + QStringLiteral("_tab.fdb")), size};
-    const QString stampPath = folder.filePath(name + QStringLiteral(".stamp"));
     DbCreator::Options options;
     options.forcedWrites = false; // a cache, made again when lost
     const DbCreator creator(options);
-    QFile stamp(stampPath);
-    if (stamp.open(QIODevice::ReadOnly) && stamp.readAll() == stampOf(size) &&
-        QFile::exists(dbs.fact) && QFile::exists(dbs.tab)) {
-        // A pair made by the tool itself syncs every commit; the benchmarks time the
-        // engine, not the disk.
-        creator.setForcedWrites(dbs.fact, false);
-        creator.setForcedWrites(dbs.tab, false);
-        return dbs;
-    }
-    QFile::remove(stampPath);
-    QFile::remove(dbs.fact);
-    QFile::remove(dbs.tab);
     QElapsedTimer clock;
     clock.start();
-    std::fprintf(stderr, "building the scale data set %s in %s\n", qPrintable(name),
-                 qPrintable(folder.path()));
-    creator.createPair(dbs.fact, dbs.tab, false);
     const auto progress = [&](const QString& step) {
-        std::fprintf(stderr, "%.1f s: %s\n", clock.elapsed() / 1000.0, qPrintable(step));
+        std::fprintf(stderr, "%s, %.1f s: %s\n", qPrintable(name), clock.elapsed() / 1000.0,
+                     qPrintable(step));
     };
-    ScaleDataSet::buildFact(creator, dbs.fact, size, progress);
-    ScaleDataSet::buildTab(dbs.tab, options.user, options.password, size, progress);
-    dbs.buildSeconds = clock.elapsed() / 1000.0;
-    QString error;
-    if (!SafeFileWriter::writeFile(stampPath, stampOf(size), &error))
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    ensure(dbs.fact, factStamp(size), [&] {
+        creator.createFact(dbs.fact, false);
+        ScaleDataSet::buildFact(creator, dbs.fact, size, progress);
+        dbs.buildSeconds += clock.elapsed() / 1000.0;
+    });
+    clock.restart();
+    ensure(dbs.tab, tabStamp(size), [&] {
+        creator.createTab(dbs.tab, false);
+        ScaleDataSet::buildTab(dbs.tab, options.user, options.password, size, progress);
+        dbs.buildSeconds += clock.elapsed() / 1000.0;
+    });
+    // A pair made by the tool itself syncs every commit; the benchmarks time the engine,
+    // not the disk.
+    creator.setForcedWrites(dbs.fact, false);
+    creator.setForcedWrites(dbs.tab, false);
     return dbs;
 }
 

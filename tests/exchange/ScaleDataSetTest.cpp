@@ -73,7 +73,13 @@ TEST(ScaleDataSet, SmallSetFillsFromItsFundsThroughTheProgram) {
               ScaleDataSet::kAggregationDirectories);
     EXPECT_EQ(dbtest::scalar(t, QStringLiteral("SELECT COUNT(*) FROM SBR")).toInt(),
               size.collections);
-    EXPECT_EQ(dbtest::scalar(t, QStringLiteral("SELECT COUNT(*) FROM CAT WHERE KODFOLDER = 1"))
+    // Only a collection without collections below holds tables.
+    EXPECT_EQ(dbtest::scalar(t, QStringLiteral("SELECT MAX(NLEVEL) FROM SBR S JOIN CAT C ON "
+                                                "C.KODFOLDER = S.KODFOLDER"))
+                  .toInt(),
+              2);
+    EXPECT_EQ(dbtest::scalar(t, QStringLiteral("SELECT COUNT(*) FROM CAT WHERE KODFOLDER = :K"),
+                             {{"K", ScaleDataSet::largeCollection(size)}})
                   .toInt(),
               size.tables > ScaleDataSet::kLargeCollectionTables
                   ? ScaleDataSet::kLargeCollectionTables

@@ -29,6 +29,21 @@ int tableObject(const ScaleSize& size, int table) {
     return (rubric + size.objects - 1) % size.objects + 1;
 }
 
+namespace {
+
+bool isTopCollection(const ScaleSize& size, int k) {
+    return (k - 1) % 10 == 0 && k < size.collections;
+}
+
+} // namespace
+
+int largeCollection(const ScaleSize& size) {
+    for (int k = 1; k <= size.collections; ++k)
+        if (!isTopCollection(size, k))
+            return k;
+    return 1;
+}
+
 int fundValue(int object, int indicator, int year, int month) {
     return (object * 37 + indicator * 11 + year * 3 + month * 7) % 900 + 100;
 }
@@ -235,6 +250,7 @@ void buildTab(const QString& tabPath, const QString& user, const QString& passwo
     db.setParams(tabPath, user, password);
     db.open();
     progress(QStringLiteral("collections"));
+    QList<int> others; // the collections that share the tables beyond the large one's
     RunInTransaction(db, [&] {
         DbStatement& st = db.statement(QStringLiteral("scaleSbr"));
         st.setSql(QStringLiteral("INSERT INTO SBR (KODFOLDER, NPP, NAMEFOLDER, NLEVEL, NAMEID, "
@@ -244,12 +260,14 @@ void buildTab(const QString& tabPath, const QString& user, const QString& passwo
         for (int k = 1; k <= size.collections; ++k) {
             st.setPositionalParams({k, k * 100, QStringLiteral("Сборник %1").arg(k),
                                     (k - 1) % 10 == 0 ? 1 : 2, QStringLiteral("С%1").arg(k)});
+            if (k != largeCollection(size) && !isTopCollection(size, k))
+                others << k;
             st.execute();
         }
     });
-    // The first collection holds the large one's tables, the others share the rest.
-    const int large = std::min(size.tables, kLargeCollectionTables);
-    const int others = std::max(1, size.collections - 1);
+    const int large = others.isEmpty() ? size.tables : std::min(size.tables, kLargeCollectionTables);
+    if (others.isEmpty())
+        others << largeCollection(size);
     constexpr int kTablesPerTransaction = 500;
     for (int from = 0; from < size.tables; from += kTablesPerTransaction) {
         progress(QStringLiteral("tables %1..%2").arg(from + 1).arg(
@@ -260,9 +278,9 @@ void buildTab(const QString& tabPath, const QString& user, const QString& passwo
                 "INSERT INTO CAT (KODELMT, NPP, KODFOLDER, NAMEFOLDER, KODALT, KODSPIS, ISINUSE, "
                 "PAROL, TYPEUSE, TABF1) VALUES (?, ?, ?, ?, ?, 0, 0, '', 0, ?)"));
             for (int t = from; t < std::min(size.tables, from + kTablesPerTransaction); ++t) {
-                const int collection =
-                    t < large || size.collections == 1 ? 1 : 2 + (t - large) % others;
-                const int place = t < large ? t : (t - large) / others;
+                const int collection = t < large ? largeCollection(size)
+                                                 : others[(t - large) % others.size()];
+                const int place = t < large ? t : int((t - large) / others.size());
                 st.setPositionalParams({t + 1, (place + 1) * 100, collection,
                                         QStringLiteral("Таблица %1").arg(t + 1),
                                         QStringLiteral("Т%1").arg(t + 1),

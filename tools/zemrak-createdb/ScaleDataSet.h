@@ -38,8 +38,14 @@ constexpr int kFirstOperationalYear = 2023; // and the next: 24 months
 constexpr int kAggregationDirectories = 3;
 // Nodes of the first directory under its root, each holding objects / kDistricts objects.
 constexpr int kDistricts = 10;
-// The collection that holds kLargeCollection tables (the others share the rest).
+// Collections come in tens: a top collection and nine below it, which hold the tables
+// (a collection with collections below holds none). The first of them holds
+// kLargeCollectionTables tables, the others share the rest.
 constexpr int kLargeCollectionTables = 100;
+int largeCollection(const ScaleSize& size);
+// Changes whenever the same size would give other rows, so that caches are made again.
+constexpr int kFactVersion = 1;
+constexpr int kTabVersion = 2;
 
 // Which indicator is the j-th (0-based) an object reports: a window over the
 // indicators that moves by 25 from one object to the next.
