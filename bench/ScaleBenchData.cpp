@@ -16,7 +16,8 @@ namespace {
 QString cacheFolder() {
     QString folder = qEnvironmentVariable("ZEMRAK_SCALE_CACHE");
     if (folder.isEmpty())
-        folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../scale-data"));
+        folder =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../scale-data"));
     QDir().mkpath(folder);
     return QDir(folder).absolutePath();
 }
@@ -101,7 +102,9 @@ ScaleDatabases scaleDatabases(const QString& name, const ScaleSize& size) {
 void printPlans(DbConnection& db, const QString& table) {
     for (const QString& sql : db.preparedTexts())
         if (sql.contains(table))
-            std::printf("PLAN %s\n     %s\n", qPrintable(QString(sql).replace(QLatin1Char('\n'), QLatin1Char(' '))),
-                        qPrintable(db.plan(sql).replace(QLatin1Char('\n'), QStringLiteral("\n     "))));
+            std::printf(
+                "PLAN %s\n     %s\n",
+                qPrintable(QString(sql).replace(QLatin1Char('\n'), QLatin1Char(' '))),
+                qPrintable(db.plan(sql).replace(QLatin1Char('\n'), QStringLiteral("\n     "))));
     std::fflush(stdout);
 }

@@ -170,6 +170,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
 
     Run best;
+    double bare = 1e300;
     best.startup = best.open = best.openPainted = 1e300;
     for (int i = 0; i < 3; ++i) {
         const Run run = startWindow(dbs);
@@ -180,10 +181,9 @@ int main(int argc, char** argv) {
         best.openPainted = std::min(best.openPainted, run.openPainted);
         best.factSelects = run.factSelects;
         best.tabSelects = run.tabSelects;
+        // In turns with the window, so that both meet the same load.
+        bare = std::min(bare, bareStartup(dbs, run));
     }
-    double bare = 1e300;
-    for (int i = 0; i < 3; ++i)
-        bare = std::min(bare, bareStartup(dbs, best));
     std::printf("startup SELECTs: %s\n",
                 qPrintable((best.factSelects + best.tabSelects).join(QStringLiteral(" | "))));
     report("startup_tree_3000_tables", best.startup, "ms", 2 * bare);

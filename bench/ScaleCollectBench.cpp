@@ -3,60 +3,23 @@
 // aggregation directory, whose 200 objects are summed. The ceiling is twice one
 // aggregate SELECT (SUM ... GROUP BY over the fund joined to the memberships) of the
 // same fund rows in the same run.
-#include "AppContext.h"
-#include "BenchPrompter.h"
 #include "BenchSupport.h"
 #include "CollectController.h"
 #include "DbConnection.h"
 #include "DbStatement.h"
 #include "DbTransaction.h"
-#include "ExchangeView.h"
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
 #include "ScaleBenchData.h"
+#include "ScaleTable.h"
 #include "TableLayout.h"
-#include "TdmMSSQL.h"
-#include "format/BookLocale.h"
-#include "model/Workbook.h"
 
 #include <QCoreApplication>
 
 #include <cstdio>
 
+using namespace ScaleTable;
 using namespace TableLayout;
 
 namespace {
-
-constexpr int kSheets = ScaleDataSet::kDistricts;
-constexpr int kRows = 200;
-constexpr int kCols = 20;
-constexpr int kFirstIndicator = 301;
-
-int yearOf(int c) {
-    return ScaleDataSet::kFirstOperationalYear + (c < 12 ? 0 : 1);
-}
-int monthOf(int c) {
-    return c < 12 ? c + 1 : c - 11;
-}
-
-void buildTable(Workbook& book) {
-    InitialWorkbook::build(book);
-    for (int i = 1; i < kSheets; ++i)
-        book.insertSheet(2);
-    const int rowSheet = kSheets + 1;
-    const int colSheet = kSheets + 2;
-    for (int r = 0; r < kRows; ++r)
-        book.setNumber(rowSheet, kFirstHeaderRow + 1 + r, rowSlotColumn(Slot::IndicatorCode),
-                       kFirstIndicator + r);
-    for (int c = 0; c < kCols; ++c)
-        book.setEntry(colSheet, kFirstHeaderRow + int(Slot::PeriodStart), kFirstDataCol + c,
-                      QStringLiteral("1.%1.%2").arg(monthOf(c)).arg(yearOf(c)));
-    for (int s = 1; s <= kSheets; ++s) {
-        book.setNumber(s, int(TitleRow::Object), kTitleValueCol, s + 1); // districts 2..11
-        book.setNumber(s, int(TitleRow::Object), kTitleExtraCol, 1);
-    }
-    book.setActiveSheet(1);
-}
 
 // The district total the generator's rule gives, for the check of the result.
 double expectedSum(const ScaleSize& size, int district, int indicator, int year, int month) {
@@ -75,24 +38,13 @@ double expectedSum(const ScaleSize& size, int district, int indicator, int year,
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    BookLocale::setDecimalSeparator(QLatin1Char('.'));
-    BookLocale::setDateSeparator(QLatin1Char('.'));
-    AppContext::setSystemDateSeparator(QLatin1Char('.'));
     const ScaleDatabases dbs = scaleDatabases(QStringLiteral("full"), ScaleSize{});
-    BenchPrompter prompter(Answer::Yes);
-    TdmMSSQL dm(prompter);
-    dm.dbMain.setParams(dbs.fact, QStringLiteral("SYSDBA"), QStringLiteral("quillbark"));
-    dm.dbMain.open();
-    DbConnection& f = dm.dbMain;
-    StoragePeriods lists;
-    LoadStoragePeriods(dm, lists);
-
-    Workbook book;
-    buildTable(book);
-    IdentModel model(book, prompter);
-    ExchangeView view;
-    ExchangeContext ctx{model, dm, prompter, view, lists, ScaleDataSet::kAggregationDirectories,
-                        QStringLiteral("BENCH")};
+    ScaleExchange x(dbs.fact);
+    static_assert(kSheets == ScaleDataSet::kDistricts, "a sheet per district");
+    ScaleTable::build(x.book, 2, 1); // districts 2 .. 11 of the first directory
+    Workbook& book = x.book;
+    ExchangeContext& ctx = x.ctx;
+    DbConnection& f = x.dm.dbMain;
     // The same sums in one statement.
     QStringList sums;
     for (int k = 1; k <= 12; ++k)

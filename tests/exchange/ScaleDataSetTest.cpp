@@ -1,6 +1,6 @@
+#include "ScaleDataSet.h"
 #include "DbConnection.h"
 #include "DbTestHelpers.h"
-#include "ScaleDataSet.h"
 #include "TableLayout.h"
 #include "TestDatabases.h"
 #include "ZemrakConfig.h"
@@ -38,8 +38,8 @@ TEST(ScaleDataSet, SmallSetFillsFromItsFundsThroughTheProgram) {
     ASSERT_EQ(runTool(QStringLiteral(ZEMRAK_CREATEDB),
                       {QStringLiteral("--fact"), fact, QStringLiteral("--tab"), tab,
                        QStringLiteral("--scale"), QStringLiteral("--scale-objects"),
-                       QStringLiteral("3"), QStringLiteral("--scale-tables"),
-                       QStringLiteral("20"), QStringLiteral("--ini"), ini},
+                       QStringLiteral("3"), QStringLiteral("--scale-tables"), QStringLiteral("20"),
+                       QStringLiteral("--ini"), ini},
                       &errors),
               0)
         << errors.toStdString();
@@ -75,7 +75,7 @@ TEST(ScaleDataSet, SmallSetFillsFromItsFundsThroughTheProgram) {
               size.collections);
     // Only a collection without collections below holds tables.
     EXPECT_EQ(dbtest::scalar(t, QStringLiteral("SELECT MAX(NLEVEL) FROM SBR S JOIN CAT C ON "
-                                                "C.KODFOLDER = S.KODFOLDER"))
+                                               "C.KODFOLDER = S.KODFOLDER"))
                   .toInt(),
               2);
     EXPECT_EQ(dbtest::scalar(t, QStringLiteral("SELECT COUNT(*) FROM CAT WHERE KODFOLDER = :K"),

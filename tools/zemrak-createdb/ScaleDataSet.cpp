@@ -196,8 +196,8 @@ void buildFact(const DbCreator& creator, const QString& factPath, const ScaleSiz
     for (int from = 1; from <= size.objects; from += kObjectsPerStatement) {
         const int to = std::min(size.objects, from + kObjectsPerStatement - 1);
         progress(QStringLiteral("funds of objects %1..%2").arg(from).arg(to));
-        creator.runScript(factPath,
-                          script({operationalBlock(size, from, to), longTermBlock(size, from, to)}));
+        creator.runScript(
+            factPath, script({operationalBlock(size, from, to), longTermBlock(size, from, to)}));
     }
     progress(QStringLiteral("indexes"));
     // The foreign-key indexes were made on empty tables: their figures are brought up to
@@ -265,26 +265,27 @@ void buildTab(const QString& tabPath, const QString& user, const QString& passwo
             st.execute();
         }
     });
-    const int large = others.isEmpty() ? size.tables : std::min(size.tables, kLargeCollectionTables);
+    const int large =
+        others.isEmpty() ? size.tables : std::min(size.tables, kLargeCollectionTables);
     if (others.isEmpty())
         others << largeCollection(size);
     constexpr int kTablesPerTransaction = 500;
     for (int from = 0; from < size.tables; from += kTablesPerTransaction) {
-        progress(QStringLiteral("tables %1..%2").arg(from + 1).arg(
-            std::min(size.tables, from + kTablesPerTransaction)));
+        progress(QStringLiteral("tables %1..%2")
+                     .arg(from + 1)
+                     .arg(std::min(size.tables, from + kTablesPerTransaction)));
         RunInTransaction(db, [&] {
             DbStatement& st = db.statement(QStringLiteral("scaleCat"));
             st.setSql(QStringLiteral(
                 "INSERT INTO CAT (KODELMT, NPP, KODFOLDER, NAMEFOLDER, KODALT, KODSPIS, ISINUSE, "
                 "PAROL, TYPEUSE, TABF1) VALUES (?, ?, ?, ?, ?, 0, 0, '', 0, ?)"));
             for (int t = from; t < std::min(size.tables, from + kTablesPerTransaction); ++t) {
-                const int collection = t < large ? largeCollection(size)
-                                                 : others[(t - large) % others.size()];
+                const int collection =
+                    t < large ? largeCollection(size) : others[(t - large) % others.size()];
                 const int place = t < large ? t : int((t - large) / others.size());
-                st.setPositionalParams({t + 1, (place + 1) * 100, collection,
-                                        QStringLiteral("Таблица %1").arg(t + 1),
-                                        QStringLiteral("Т%1").arg(t + 1),
-                                        identifiedWorkbook(size, t)});
+                st.setPositionalParams(
+                    {t + 1, (place + 1) * 100, collection, QStringLiteral("Таблица %1").arg(t + 1),
+                     QStringLiteral("Т%1").arg(t + 1), identifiedWorkbook(size, t)});
                 st.execute();
             }
         });

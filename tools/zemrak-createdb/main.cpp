@@ -81,8 +81,7 @@ int main(int argc, char* argv[]) {
             if (!count(args[++i], 100000, &size.tables))
                 return usage(err);
             size.collections = std::max(1, size.tables / 10);
-        }
-        else if (a == QLatin1String("--fact") && hasValue)
+        } else if (a == QLatin1String("--fact") && hasValue)
             fact = args[++i];
         else if (a == QLatin1String("--tab") && hasValue)
             tab = args[++i];
