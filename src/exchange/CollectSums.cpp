@@ -103,8 +103,10 @@ std::vector<std::pair<int, double>> CollectRequest::NodesOf(const CellRequest& c
 QString CollectSums::sumText(bool operational, const QList<int>& types, const QList<int>& cols) {
     const QStringList keys = keyColumns(operational, types);
     QStringList select = keys;
+    // An all-blank text equals '' (the server pads to compare) and a number may carry
+    // blanks around it, so no TRIM: it cost a third of the server's time per value.
     for (int k : cols)
-        select << QStringLiteral("SUM(CAST(NULLIF(TRIM(F.D%1),'') AS DOUBLE PRECISION))").arg(k);
+        select << QStringLiteral("SUM(CAST(NULLIF(F.D%1,'') AS DOUBLE PRECISION))").arg(k);
     return QStringLiteral("SELECT ") + select.join(QLatin1Char(',')) +
            fromWhere(operational, keys) + QStringLiteral(" GROUP BY ") +
            keys.join(QLatin1Char(','));

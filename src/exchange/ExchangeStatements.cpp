@@ -134,11 +134,21 @@ QStringList valueColumns(const QList<int>& cols, const QString& suffix = QString
 
 } // namespace
 
-QString bulkReadText(FundTable t, int n, const QList<int>& cols) {
+QString bulkReadText(FundTable t, int n, const QList<int>& cols, const QList<KeyBound>& kinds) {
     const QStringList keys = keyColumnNames(t, n);
     QStringList bounds;
-    for (const QString& c : keys)
-        bounds << c + QStringLiteral(" BETWEEN ? AND ?");
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        switch (kinds.value(i, KeyBound::Range)) {
+        case KeyBound::Single:
+            bounds << keys[i] + QStringLiteral("=?");
+            break;
+        case KeyBound::Unindexed:
+            bounds << keys[i] + QStringLiteral("+0 BETWEEN ? AND ?");
+            break;
+        case KeyBound::Range:
+            bounds << keys[i] + QStringLiteral(" BETWEEN ? AND ?");
+            break;
+        }
     return QStringLiteral("SELECT ") + (keys + valueColumns(cols)).join(QLatin1Char(',')) +
            QStringLiteral(" FROM ") + tableName(t) + QStringLiteral(" WHERE ") +
            bounds.join(QStringLiteral(" and "));

@@ -37,8 +37,16 @@ QString insertValueLine(int k);
 QString tableName(FundTable table);
 // KODFOLDER or KOD1..KODn, then KODPOK, KODPOK1, KODPOK2 and, operational, GOD.
 QStringList keyColumnNames(FundTable table, int n);
-// The key columns and the value columns cols of the rows within the bounds.
-QString bulkReadText(FundTable table, int n, const QList<int>& cols);
+// How a key column bounds the rows read: between two "?" marks, equal to one (an
+// equality lets the server go down the unique key index past its first column), or
+// between two without the column's own index (+0), when the other key column names
+// far fewer rows: the server would otherwise join both foreign-key indexes, and one
+// range over a thousand objects costs it every one of their fund rows.
+enum class KeyBound { Range, Single, Unindexed };
+// The key columns and the value columns cols of the rows within the bounds (a column
+// without a bound given is a Range).
+QString bulkReadText(FundTable table, int n, const QList<int>& cols,
+                     const QList<KeyBound>& bounds = {});
 QString bulkInsertText(FundTable table, int n, const QList<int>& cols);
 QString bulkUpdateText(FundTable table, int n, const QList<int>& cols);
 

@@ -1,6 +1,7 @@
 #include "FundRows.h"
 
 #include "DbConnection.h"
+#include "DbError.h"
 #include "DbStatement.h"
 #include "ExchangeStatements.h"
 
@@ -8,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+
+using ExchangeStatements::KeyBound;
 
 QByteArray FundRows::keyBytes(const FundKey& key) {
     return QByteArray(reinterpret_cast<const char*>(key.data()),
@@ -35,6 +38,18 @@ void FundRows::readStructure() {
         for (int t = 0; t < 4; ++t)
             if (table == ExchangeStatements::tableName(FundTable(t)))
                 m_existing[size_t(t)].insert(m.captured(1).toInt());
+    }
+    q.close();
+    // A user allowed the funds alone may not read the directories: the bounds then stay
+    // as they are.
+    m_objectCount = m_indicatorCount = 0;
+    q.setSql(QStringLiteral("SELECT (SELECT COUNT(*) FROM ELM), (SELECT COUNT(*) FROM POK) FROM "
+                            "RDB$DATABASE"));
+    try {
+        q.open();
+        m_objectCount = q.value(0).toDouble();
+        m_indicatorCount = q.value(1).toDouble();
+    } catch (const DbError&) {
     }
     q.close();
     q.setSql(QStringLiteral("SELECT DISTINCT TRIM(RDB$RELATION_NAME) FROM RDB$INDICES WHERE "
@@ -74,6 +89,31 @@ constexpr int kLeadingGap = 64;
 
 } // namespace
 
+QList<KeyBound> FundRows::keyBounds(FundTable table, const std::vector<double>& lows,
+                                    const std::vector<double>& highs) const {
+    QList<KeyBound> bounds;
+    for (size_t i = 0; i < lows.size(); ++i)
+        bounds << (lows[i] == highs[i] ? KeyBound::Single : KeyBound::Range);
+    // The object tables lead with KODFOLDER, KODPOK, each with a foreign-key index of its
+    // own: of a range over both, the one covering the smaller share of its directory
+    // leads alone.
+    const bool objectTable = table == FundTable::OperElm || table == FundTable::DolgElm;
+    if (!objectTable || bounds[0] == KeyBound::Single || m_objectCount <= 0 ||
+        m_indicatorCount <= 0)
+        return bounds;
+    const auto share = [&](size_t i, double count) {
+        return std::min(1.0, (highs[i] - lows[i] + 1) / count);
+    };
+    const double objects = share(0, m_objectCount);
+    const double indicators = share(1, m_indicatorCount);
+    constexpr double kClearlyFewer = 4;
+    if (indicators * kClearlyFewer < objects)
+        bounds[0] = KeyBound::Unindexed;
+    else if (objects * kClearlyFewer < indicators && bounds[1] == KeyBound::Range)
+        bounds[1] = KeyBound::Unindexed;
+    return bounds;
+}
+
 void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
     for (Table& t : m_tables)
         t = Table{};
@@ -97,7 +137,6 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
             table.colIndex.insert(table.cols[i], i);
         const FundTable ft = FundTable(t);
         DbStatement& q = m_db.statement(QStringLiteral("Bulk") + ExchangeStatements::readName(ft));
-        q.setSql(ExchangeStatements::bulkReadText(ft, m_aggrCount, table.cols));
         table.statement = &q;
         table.keyCount = int(tableKeys.front().size());
 
@@ -142,7 +181,7 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
             return false;
         };
         for (const auto& [from, to] : runs) {
-            std::vector<QVariant> params;
+            std::vector<double> lows, highs;
             for (int i = 0; i < table.keyCount; ++i) {
                 double low = tableKeys[from][i];
                 double high = low;
@@ -150,9 +189,17 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
                     low = std::min(low, tableKeys[k][i]);
                     high = std::max(high, tableKeys[k][i]);
                 }
-                params.emplace_back(low);
-                params.emplace_back(high);
+                lows.push_back(low);
+                highs.push_back(high);
             }
+            const QList<KeyBound> bounds = keyBounds(ft, lows, highs);
+            std::vector<QVariant> params;
+            for (int i = 0; i < table.keyCount; ++i) {
+                params.emplace_back(lows[size_t(i)]);
+                if (bounds[i] != KeyBound::Single)
+                    params.emplace_back(highs[size_t(i)]);
+            }
+            q.setSql(ExchangeStatements::bulkReadText(ft, m_aggrCount, table.cols, bounds));
             q.setPositionalParams(std::move(params));
             q.open(keep);
         }

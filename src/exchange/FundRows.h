@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CellRequest.h"
+#include "ExchangeStatements.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -55,6 +56,10 @@ public:
     static QByteArray rawKeyBytes(const FundKey& key);
 
 private:
+    // How each key column of a run bounds its statement (ExchangeStatements::KeyBound).
+    QList<ExchangeStatements::KeyBound> keyBounds(FundTable table, const std::vector<double>& lows,
+                                                  const std::vector<double>& highs) const;
+
     struct Table {
         DbStatement* statement = nullptr;
         int keyCount = 0;
@@ -67,6 +72,10 @@ private:
 
     DbConnection& m_db;
     int m_aggrCount;
+    // The directories' sizes, read with the structure, against which a run's bounds are
+    // weighed.
+    double m_objectCount = 0;
+    double m_indicatorCount = 0;
     std::array<QSet<int>, 4> m_existing;
     std::array<bool, 4> m_unique{};
     std::array<Table, 4> m_tables;

@@ -5,9 +5,12 @@
 #include "DbCreator.h"
 #include "DbError.h"
 #include "FirebirdEnvironment.h"
+#include "ScaleDataSet.h"
 #include "ZemrakConfig.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -23,6 +26,13 @@ CommandLine commandLine() {
          {QStringLiteral("tab"), QStringLiteral("ФАЙЛ"),
           QStringLiteral("база табличных материалов")},
          {QStringLiteral("demo"), {}, QStringLiteral("с демонстрационными данными")},
+         {QStringLiteral("scale"), {},
+          QStringLiteral("с данными региона: 5000 показателей, 2000 объектов, 5 млн строк "
+                         "фондов,\n300 подборок из 3000 идентифицированных таблиц")},
+         {QStringLiteral("scale-objects"), QStringLiteral("N"),
+          QStringLiteral("меньше объектов (строки фондов растут с их числом), 1..100000")},
+         {QStringLiteral("scale-tables"), QStringLiteral("N"),
+          QStringLiteral("меньше таблиц (подборки растут с их числом), 1..100000")},
          {QStringLiteral("user"), QStringLiteral("ИМЯ"), QStringLiteral("пользователь сервера")},
          {QStringLiteral("password"), QStringLiteral("ПАРОЛЬ"), QStringLiteral("его пароль")},
          {QStringLiteral("ini"), QStringLiteral("ФАЙЛ"),
@@ -76,6 +86,27 @@ int main(int argc, char* argv[]) {
     if (line.isSet(QStringLiteral("password")))
         options.password = line.value(QStringLiteral("password"));
     const bool demo = line.isSet(QStringLiteral("demo"));
+    const bool scale = line.isSet(QStringLiteral("scale"));
+    ScaleSize size;
+    // A size given on the command line: a whole number in its range.
+    auto count = [&](const QString& name, int* target) {
+        if (!line.isSet(name))
+            return true;
+        bool ok = false;
+        const int n = line.value(name).toInt(&ok);
+        if (!ok || n < 1 || n > 100000)
+            return false;
+        *target = n;
+        return true;
+    };
+    if (!count(QStringLiteral("scale-objects"), &size.objects))
+        return usage(err, QStringLiteral("--scale-objects: нужно целое число от 1 до 100000"));
+    if (!count(QStringLiteral("scale-tables"), &size.tables))
+        return usage(err, QStringLiteral("--scale-tables: нужно целое число от 1 до 100000"));
+    if (line.isSet(QStringLiteral("scale-tables")))
+        size.collections = std::max(1, size.tables / 10);
+    if (demo && scale)
+        return usage(err, QStringLiteral("--demo и --scale вместе не указываются"));
     if (fact.isEmpty())
         return usage(err, QStringLiteral("не указан параметр --fact ФАЙЛ"));
     if (tab.isEmpty())
@@ -86,11 +117,29 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     const DbCreator creator(options);
+    QElapsedTimer clock;
+    clock.start();
     try {
         creator.createPair(fact, tab, demo);
     } catch (const DbError& e) {
         err << "zemrak-createdb: " << e.message() << "\n";
         return 1;
+    }
+    if (scale) {
+        const auto progress = [&](const QString& step) {
+            out << QString::number(clock.elapsed() / 1000.0, 'f', 1) << " с: " << step << "\n";
+            out.flush();
+        };
+        try {
+            ScaleDataSet::buildFact(creator, fact, size, progress);
+            ScaleDataSet::buildTab(tab, options.user, options.password, size, progress);
+        } catch (const DbError& e) {
+            creator.dropDatabase(tab);
+            creator.dropDatabase(fact);
+            err << "zemrak-createdb: " << e.message() << "; базы данных удалены\n";
+            return 1;
+        }
+        progress(QStringLiteral("готово, строк фондов: %1").arg(size.fundRows()));
     }
     out << "Создана база фактов " << fact << "\n";
     out << "Создана база табличных материалов " << tab << "\n";

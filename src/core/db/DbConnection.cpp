@@ -371,6 +371,23 @@ std::unique_ptr<fb::Prepared> DbConnection::prepareUncached(const QString& sql) 
     }
 }
 
+QStringList DbConnection::preparedTexts() const {
+    QStringList texts;
+    for (const auto& entry : m_prepared)
+        texts << entry.first;
+    texts.sort();
+    return texts;
+}
+
+QString DbConnection::plan(const QString& sql) {
+    fb::Prepared& p = prepared(sql);
+    try {
+        return p.plan(m_status->get());
+    } catch (const Firebird::FbException& e) {
+        throw failure(e, {});
+    }
+}
+
 void DbConnection::dropPrepared() {
     m_prepared.clear();
     ++m_cacheEpoch;

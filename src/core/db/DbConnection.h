@@ -100,6 +100,10 @@ public:
     // Frees every kept server statement (before a change of metadata).
     void dropPrepared();
     int preparedCount() const { return int(m_prepared.size()); }
+    // The texts of the kept server statements, and the server's plan for one text
+    // (benchmarks show how each look-up is read).
+    QStringList preparedTexts() const;
+    QString plan(const QString& sql);
 
     // Runs work in the explicit transaction, or outside one in a transaction of
     // its own: a read-only one kept for reads, a new one committed after writes.

@@ -162,6 +162,11 @@ void DbCreator::runScript(const QString& path, const QString& script) const {
         Attachment(path, m_options, 1);
 }
 
+void DbCreator::setForcedWrites(const QString& path, bool on) const {
+    PrepareFirebirdEnvironment();
+    Attachment(path, m_options, on ? 1 : 0);
+}
+
 void DbCreator::createFact(const QString& path, bool demo) const {
     createWithScripts(path, QStringLiteral("fact"), demo);
 }

@@ -33,6 +33,8 @@ public:
 
     // An empty database (dialect 3, default character set WIN1251).
     void createDatabase(const QString& path) const;
+    // Switches an existing database's syncing of the disk on every commit.
+    void setForcedWrites(const QString& path, bool on) const;
     // Runs every statement of a script; the error names the failing statement.
     void runScript(const QString& path, const QString& script) const;
 

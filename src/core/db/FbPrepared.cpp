@@ -188,4 +188,9 @@ quint64 Prepared::affectedRows(Firebird::ThrowStatusWrapper* status) {
     return m_statement->getAffectedRecords(status);
 }
 
+QString Prepared::plan(Firebird::ThrowStatusWrapper* status) {
+    const char* text = m_statement->getPlan(status, false);
+    return text ? QString::fromUtf8(text).trimmed() : QString();
+}
+
 } // namespace fb

@@ -38,6 +38,8 @@ public:
     void execute(Firebird::ThrowStatusWrapper* status, Firebird::ITransaction* transaction,
                  unsigned char* out);
     quint64 affectedRows(Firebird::ThrowStatusWrapper* status);
+    // How the server means to read the tables (its PLAN text).
+    QString plan(Firebird::ThrowStatusWrapper* status);
 
 private:
     void cleanup();
