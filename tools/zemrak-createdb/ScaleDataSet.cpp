@@ -187,7 +187,7 @@ QString longTermBlock(const ScaleSize& size, int from, int to) {
 
 void buildFact(const DbCreator& creator, const QString& factPath, const ScaleSize& size,
                const Progress& progress) {
-    progress(QStringLiteral("directories"));
+    progress(QStringLiteral("справочники"));
     creator.runScript(factPath, directoriesScript(size));
     // The unique key indexes are built once the rows are in, not row by row.
     creator.runScript(factPath, QStringLiteral("ALTER INDEX FDOINDEXELM INACTIVE;\n"
@@ -195,11 +195,11 @@ void buildFact(const DbCreator& creator, const QString& factPath, const ScaleSiz
     constexpr int kObjectsPerStatement = 100;
     for (int from = 1; from <= size.objects; from += kObjectsPerStatement) {
         const int to = std::min(size.objects, from + kObjectsPerStatement - 1);
-        progress(QStringLiteral("funds of objects %1..%2").arg(from).arg(to));
+        progress(QStringLiteral("фонды объектов %1..%2").arg(from).arg(to));
         creator.runScript(
             factPath, script({operationalBlock(size, from, to), longTermBlock(size, from, to)}));
     }
-    progress(QStringLiteral("indexes"));
+    progress(QStringLiteral("индексы"));
     // The foreign-key indexes were made on empty tables: their figures are brought up to
     // date, as a restored database has them.
     creator.runScript(factPath, QStringLiteral("ALTER INDEX FDOINDEXELM ACTIVE;\n"
@@ -249,7 +249,7 @@ void buildTab(const QString& tabPath, const QString& user, const QString& passwo
     DbConnection db(QStringLiteral("dbTab"), 1);
     db.setParams(tabPath, user, password);
     db.open();
-    progress(QStringLiteral("collections"));
+    progress(QStringLiteral("подборки"));
     QList<int> others; // the collections that share the tables beyond the large one's
     RunInTransaction(db, [&] {
         DbStatement& st = db.statement(QStringLiteral("scaleSbr"));
@@ -271,7 +271,7 @@ void buildTab(const QString& tabPath, const QString& user, const QString& passwo
         others << largeCollection(size);
     constexpr int kTablesPerTransaction = 500;
     for (int from = 0; from < size.tables; from += kTablesPerTransaction) {
-        progress(QStringLiteral("tables %1..%2")
+        progress(QStringLiteral("таблицы %1..%2")
                      .arg(from + 1)
                      .arg(std::min(size.tables, from + kTablesPerTransaction)));
         RunInTransaction(db, [&] {
