@@ -46,6 +46,8 @@ public:
 
     // Asked before a replacement destroys a table that holds anything.
     static QString replaceQuestion();
+    // The name of the step that takes a replacement back.
+    static QString replaceStep() { return QStringLiteral("Открыть внешний файл"); }
 
 private:
     Result replaceTable(const QString& path);
