@@ -14,6 +14,6 @@ namespace ForeignTable {
 // a table of several instance sheets is replaced only after the user agrees. The
 // replacement is one step of the table's undo history, named `undoStep`.
 bool build(Workbook& table, const Workbook& file, int titleRows, int headerRows, Prompter& prompter,
-           const QString& undoStep = QStringLiteral("Импорт данных"));
+           const QString& undoStep = QStringLiteral("Открыть внешний файл"));
 
 } // namespace ForeignTable
