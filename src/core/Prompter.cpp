@@ -19,15 +19,30 @@ public:
 SilentPrompter silentPrompter;
 Prompter* installed = nullptr;
 
+// The extension of entry `type` of a "name|*.EXT|…" list; empty for "*.*" or several.
+QString suffixOfEntry(const QString& filter, int type) {
+    const QStringList parts = filter.split(u'|');
+    if (type < 0 || 2 * qsizetype(type) + 1 >= parts.size())
+        return {};
+    const QString pattern = parts[2 * type + 1].trimmed();
+    if (!pattern.startsWith(QLatin1String("*.")) || pattern.contains(u';') ||
+        pattern.mid(2).contains(u'*'))
+        return {};
+    return pattern.mid(2);
+}
+
 } // namespace
 
 QString Prompter::savePath(const QString& caption, const QString& filter,
                            const QString& defaultSuffix) {
-    QString path = saveFileNameUnconfirmed(caption, QString(), filter);
+    int type = -1;
+    QString path = saveTypedFileName(caption, QString(), filter, &type);
     if (path.isEmpty())
         return {};
+    // A name typed without extension takes the one of the file type chosen.
+    const QString chosenSuffix = suffixOfEntry(filter, type);
     if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + defaultSuffix;
+        path += QLatin1Char('.') + (chosenSuffix.isEmpty() ? defaultSuffix : chosenSuffix);
     if (QFileInfo::exists(path) &&
         ask(replaceQuestion(QFileInfo(path).fileName()), QuestionButtons::OkCancel, Answer::Cancel,
             confirmationCaption()) != Answer::Ok)

@@ -30,6 +30,13 @@ public:
                                             const QString& filter) {
         return saveFileName(caption, folder, filter);
     }
+    // The same, telling which entry (from 0) of the file-type list the user had chosen in
+    // `*chosenType`: -1 when the dialog cannot tell.
+    virtual QString saveTypedFileName(const QString& caption, const QString& folder,
+                                      const QString& filter, int* chosenType) {
+        *chosenType = -1;
+        return saveFileNameUnconfirmed(caption, folder, filter);
+    }
     // An open dialog whose file-type list ("A (*.a);;B (*.b)") decides what is done with
     // the file: `*chosenType` gets the position (from 0) of the entry the user had chosen,
     // -1 when the dialog cannot tell.

@@ -161,18 +161,18 @@ ExternalFileOpener::Result ExternalFileOpener::replaceTable(const QString& path)
     }
     if (!confirmReplace())
         return Result::Nothing;
-    Workbook& book = m_table.book();
-    book.swapContents(loaded);
-    m_table.readGeometry();
-    for (int s = 1; s <= m_table.instanceCount(); ++s)
-        for (int r = kFirstHeaderRow; r <= m_table.lastHeaderRow(); ++r)
-            book.sheet(s).setRowHeading(r, QStringLiteral("---"));
-    book.setActiveSheet(1);
-    SheetOptions o = book.sheet(1).options();
-    o.activeRow = m_table.firstBodyRow();
+    IdentModel file(loaded, m_prompter);
+    file.readGeometry();
+    for (int s = 1; s <= file.instanceCount(); ++s)
+        for (int r = kFirstHeaderRow; r <= file.lastHeaderRow(); ++r)
+            loaded.sheet(s).setRowHeading(r, QStringLiteral("---"));
+    loaded.setActiveSheet(1);
+    SheetOptions o = loaded.sheet(1).options();
+    o.activeRow = file.firstBodyRow();
     o.activeCol = kFirstDataCol;
-    book.sheet(1).setOptions(o);
-    book.setModified(true);
+    loaded.sheet(1).setOptions(o);
+    m_table.book().replaceContents(loaded, replaceStep());
+    m_table.readGeometry();
     return Result::Replaced;
 }
 
@@ -230,7 +230,8 @@ ExternalFileOpener::Result ExternalFileOpener::buildFromForeign(const QString& p
     m_table.readGeometry();
     if (m_table.instanceCount() == 1 && !confirmReplace())
         return Result::Nothing;
-    return ForeignTable::build(m_table.book(), file, titleRows, headerRows, m_prompter)
+    return ForeignTable::build(m_table.book(), file, titleRows, headerRows, m_prompter,
+                               replaceStep())
                ? Result::Replaced
                : Result::Nothing;
 }

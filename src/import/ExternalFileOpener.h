@@ -47,6 +47,8 @@ public:
 
     // Asked before a replacement destroys a table that holds anything.
     static QString replaceQuestion();
+    // The name of the step that takes a replacement back.
+    static QString replaceStep() { return QStringLiteral("Открыть внешний файл"); }
 
     // The counts of title and header rows of a new table from another program's workbook,
     // asked beside a preview of `file`; false when cancelled. Without it they are asked

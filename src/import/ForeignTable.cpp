@@ -1,6 +1,7 @@
 #include "ForeignTable.h"
 
 #include "IdentModel.h"
+#include "ImportedValue.h"
 #include "InitialWorkbook.h"
 #include "Prompter.h"
 #include "model/Workbook.h"
@@ -15,19 +16,14 @@ namespace {
 
 // File column c goes to table column c + 1 (column 1 stays the service column).
 void copyRow(Workbook& book, int sheet, int toRow, const Sheet& from, int fromRow) {
-    for (int c = 1; c <= std::min(from.lastCol(), kColumnCount - 1); ++c) {
-        const CellValue v = from.value(fromRow, c);
-        if (v.type == CellValue::Number)
-            book.setNumber(sheet, toRow, c + 1, v.number);
-        else if (v.type == CellValue::Text && !v.text.isEmpty())
-            book.setText(sheet, toRow, c + 1, v.text);
-    }
+    for (int c = 1; c <= std::min(from.lastCol(), kColumnCount - 1); ++c)
+        ImportedValue::enter(book, sheet, toRow, c + 1, from, fromRow, c);
 }
 
 } // namespace
 
-bool build(Workbook& table, const Workbook& file, int titleRows, int headerRows,
-           Prompter& prompter) {
+bool build(Workbook& table, const Workbook& file, int titleRows, int headerRows, Prompter& prompter,
+           const QString& undoStep) {
     if (titleRows < 0 || titleRows > kMaxTitleRows || headerRows < 0) {
         prompter.error(QStringLiteral("Число строк в заголовке должно быть от 0 до %1, "
                                       "число строк в шапке не меньше 0")
@@ -97,8 +93,7 @@ bool build(Workbook& table, const Workbook& file, int titleRows, int headerRows,
     o.activeCol = kFirstDataCol;
     fresh.sheet(1).setOptions(o);
     fresh.setActiveSheet(1);
-    table.swapContents(fresh);
-    table.setModified(true);
+    table.replaceContents(fresh, undoStep);
     return true;
 }
 

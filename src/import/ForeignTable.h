@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class Prompter;
 class Workbook;
 
@@ -9,8 +11,9 @@ class Workbook;
 namespace ForeignTable {
 
 // t and h of 0 become 1 (an empty line). The table is replaced only when it is built;
-// a table of several instance sheets is replaced only after the user agrees.
-bool build(Workbook& table, const Workbook& file, int titleRows, int headerRows,
-           Prompter& prompter);
+// a table of several instance sheets is replaced only after the user agrees. The
+// replacement is one step of the table's undo history, named `undoStep`.
+bool build(Workbook& table, const Workbook& file, int titleRows, int headerRows, Prompter& prompter,
+           const QString& undoStep = QStringLiteral("Открыть внешний файл"));
 
 } // namespace ForeignTable

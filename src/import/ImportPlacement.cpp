@@ -1,6 +1,7 @@
 #include "ImportPlacement.h"
 
 #include "IdentModel.h"
+#include "ImportedValue.h"
 #include "Prompter.h"
 #include "model/UndoStack.h"
 #include "model/Workbook.h"
@@ -94,13 +95,8 @@ void put(IdentModel& ident, const Workbook& preview, int startRow, Target target
                         ClearWhat::Values);
     for (int r = startRow; r <= from.lastRow(); ++r) {
         const int row = firstRow + r - startRow;
-        for (int c = 1; c <= from.lastCol(); ++c) {
-            const CellValue v = from.value(r, c);
-            if (v.type == CellValue::Number)
-                book.setNumber(sheet, row, c + shiftOf(target), v.number);
-            else if (v.type == CellValue::Text && !v.text.isEmpty())
-                book.setText(sheet, row, c + shiftOf(target), v.text);
-        }
+        for (int c = 1; c <= from.lastCol(); ++c)
+            ImportedValue::enter(book, sheet, row, c + shiftOf(target), from, r, c);
     }
     book.endUpdate();
     book.undoStack().end();

@@ -8,10 +8,6 @@
 #include "model/Sheet.h"
 #include "model/Workbook.h"
 
-#include <QLocale>
-
-#include <cmath>
-
 using namespace TableLayout;
 
 namespace {
@@ -29,20 +25,6 @@ QString vAlignOf(VAlign v) {
     default:
         return QStringLiteral("bottom");
     }
-}
-
-// Decimals of a number format: placeholders after "." in its first section.
-int decimalsOf(const QString& format) {
-    const QString first = format.section(QLatin1Char(';'), 0, 0);
-    const qsizetype dot = first.indexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return 0;
-    int n = 0;
-    for (qsizetype i = dot + 1; i < first.size(); ++i)
-        if (first[i] == QLatin1Char('0') || first[i] == QLatin1Char('#') ||
-            first[i] == QLatin1Char('?'))
-            ++n;
-    return n;
 }
 
 } // namespace
@@ -140,19 +122,12 @@ QList<int> HtmlTableExport::headerSpans(int sheet, int row, int last) const {
 }
 
 QString HtmlTableExport::valueText(const Sheet& s, int row, int col) {
+    // The page shows what the table shows: its format, separators and rounding; a zero
+    // is left blank even where the sheet shows zeros.
     const CellValue v = s.value(row, col);
-    if (v.type != CellValue::Number)
-        return s.formattedText(row, col);
-    if (QString::number(v.number, 'g', 15) == QLatin1String("0"))
+    if (v.type == CellValue::Number && v.number == 0)
         return {};
-    const QString format = s.format(row, col).numberFormat;
-    if (format.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
-        return QString::number(v.number, 'g', 15);
-    if (format == QLatin1String("$#,##0.00_);($#,##0.00)"))
-        return QLocale().toCurrencyString(v.number, QString(), 0);
-    if (format == QLatin1String("# ?\?/??"))
-        return QString::number(v.number, 'f', 0);
-    return QString::number(v.number, 'f', decimalsOf(format));
+    return s.formattedText(row, col);
 }
 
 QString HtmlTableExport::cellLine(const Sheet& s, int row, int col, int span, bool header) const {

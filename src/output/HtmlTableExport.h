@@ -31,7 +31,7 @@ public:
     // ComputeHeaderSpans: the column spans of a header row from the side column to
     // `last` (index 0 = the side column); 0 = covered by the cell to its left.
     QList<int> headerSpans(int sheet, int row, int last) const;
-    // The value text of a body cell outside the side column.
+    // The value text of a body cell outside the side column: the text the cell shows.
     static QString valueText(const Sheet& sheet, int row, int col);
 
 private:

@@ -1,12 +1,13 @@
 #include "ProtocolFile.h"
 
 #include "CodePages.h"
+#include "InputFile.h"
+#include "InputLimits.h"
 #include "SafeFileWriter.h"
+#include "io/TextEncoding.h"
 
-#include <QFile>
 #include <QFont>
 #include <QMap>
-#include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -340,34 +341,17 @@ bool fromRtf(const QByteArray& bytes, QTextDocument& doc, QString* error) {
 }
 
 QString decodeText(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString asUtf8 = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return asUtf8;
-    // Russian text: the page under which the frequent lower-case letters appear wins.
-    auto score = [](const QString& text) {
-        static const QString common = QStringLiteral("оеаинтсрвлк");
-        int n = 0;
-        for (const QChar c : text)
-            if (common.contains(c))
-                ++n;
-        return n;
-    };
-    const QString win = DecodeText(CodePage::Win1251, bytes);
-    const QString dos = DecodeText(CodePage::Cp866, bytes);
-    return score(dos) > score(win) ? dos : win;
+    return TextEncoding::decode(bytes, TextEncoding::Encoding::Auto);
 }
 
 bool load(const QString& path, QTextDocument& doc, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Не удалось открыть файл ") + path + QStringLiteral("\r\n") +
-                 f.errorString();
+    QByteArray bytes;
+    QString problem;
+    if (!InputFile::read(path, InputLimits::kMaxTextFileBytes, bytes, problem)) {
+        *error =
+            QStringLiteral("Не удалось открыть файл ") + path + QStringLiteral("\r\n") + problem;
         return false;
     }
-    const QByteArray bytes = f.readAll();
     if (bytes.startsWith("{\\rtf") || isRtfName(path)) {
         QString why;
         if (!fromRtf(bytes, doc, &why)) {
@@ -379,17 +363,23 @@ bool load(const QString& path, QTextDocument& doc, QString* error) {
     }
     QString text = decodeText(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // The line end after the last line ends that line; it starts no empty one.
+    if (text.endsWith(u'\n'))
+        text.chop(1);
     doc.setPlainText(text);
     return true;
 }
 
+QByteArray toPlainText(const QTextDocument& doc) {
+    QString text = doc.toPlainText();
+    if (!text.isEmpty() && !text.endsWith(u'\n'))
+        text += u'\n';
+    text.replace(u'\n', QStringLiteral("\r\n"));
+    return EncodeText(CodePage::Win1251, NearestEquivalents(CodePage::Win1251, text));
+}
+
 bool save(const QString& path, const QTextDocument& doc, QString* error) {
-    QByteArray bytes;
-    if (isRtfName(path)) {
-        bytes = toRtf(doc);
-    } else {
-        bytes = doc.toPlainText().replace(u'\n', QStringLiteral("\r\n")).toUtf8();
-    }
+    const QByteArray bytes = isRtfName(path) ? toRtf(doc) : toPlainText(doc);
     return SafeFileWriter::writeFile(path, bytes, error);
 }
 

@@ -6,8 +6,9 @@
 class QTextDocument;
 
 // Files of the protocol window: rich text (RTF, the subset we write and the plain
-// paragraphs of other writers) and plain text (UTF-8 written; UTF-8, Windows-1251 and
-// code page 866 recognised when read).
+// paragraphs of other writers) and plain text (written in Windows-1251 with CR LF after
+// every line, as Windows users' text files are; UTF-8, UTF-16 with its mark,
+// Windows-1251 and code page 866 recognised when read).
 namespace ProtocolFile {
 
 bool isRtfName(const QString& path);
@@ -19,8 +20,10 @@ QByteArray toRtf(const QTextDocument& doc);
 // can read (the document is then left as it was).
 bool fromRtf(const QByteArray& bytes, QTextDocument& doc, QString* error);
 
-// Plain text in whatever of the three encodings it is in.
+// Plain text in whatever of the four encodings it is in.
 QString decodeText(const QByteArray& bytes);
+// The bytes of a plain-text file of the document.
+QByteArray toPlainText(const QTextDocument& doc);
 
 // Whole files; false with a message in the system's words.
 bool load(const QString& path, QTextDocument& doc, QString* error);

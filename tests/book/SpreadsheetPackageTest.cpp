@@ -271,6 +271,17 @@ TEST_F(SpreadsheetPackageTest, SpreadsheetProgramXlsxKeepsStylesLayoutAndView) {
     EXPECT_FALSE(s.options().showZeros);
     EXPECT_EQ(s.options().zoom, 85);
     EXPECT_EQ(s.formattedText(4, 1), ""); // zeros hidden
+
+    // The 1904 date system of old Mac files: its dates move to ours, other numbers stay.
+    parts[2].second.replace("<bookViews>", "<workbookPr date1904=\"1\"/><bookViews>");
+    parts[6].second.replace("<v>45366</v>", "<v>43904</v>");
+    Workbook mac;
+    read(mac, zip("mac.xlsx", parts));
+    const Sheet& m = mac.sheet(2);
+    EXPECT_EQ(m.formattedText(1, 3), "15.03.2024");
+    EXPECT_EQ(m.formattedText(2, 4), "15.03.2024");
+    EXPECT_EQ(m.formattedText(2, 2), "1 234,50");
+    EXPECT_EQ(m.formattedText(1, 2), "15,5%");
 }
 
 TEST_F(SpreadsheetPackageTest, OdsWithStylesRepeatsCoveredCellsAndSettings) {

@@ -4,6 +4,7 @@
 #include "TfmProtocol.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -114,11 +115,25 @@ TEST(ProtocolWindowTest, SavesOpensAndRefusesWhatItCannotRead) {
     EXPECT_EQ(prompter.texts(), (QStringList{QStringLiteral("Сохранить как"),
                                              Prompter::replaceQuestion(QStringLiteral("p.rtf"))}));
 
-    const QString txt = dir.filePath(QStringLiteral("p.txt"));
-    ASSERT_TRUE(window.saveFile(txt));
+    // "Только текст (*.TXT)" with a name typed without extension: a Windows text file,
+    // every line ended by CR LF, the last one too.
+    constexpr int kTextOnly = 1;
+    prompter.typedFile(dir.filePath(QStringLiteral("p")), kTextOnly);
+    ASSERT_TRUE(window.fileSaveAs());
+    const QString txt = dir.filePath(QStringLiteral("p.TXT"));
+    EXPECT_EQ(window.documentName(), txt);
     QFile f(txt);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), window.plainText());
+    EXPECT_EQ(f.readAll(), EncodeText(CodePage::Win1251, window.plainText() + "\r\n"));
+    // Read back, and the same text saved as "Unicode text" by another program.
+    window.fileNew();
+    window.openFile(txt);
+    EXPECT_EQ(window.plainText(), QStringLiteral("Таблица \"Т\"\r\nЯчейка C101 со значением 0"));
+    const QString unicode = dir.filePath(QStringLiteral("u.txt"));
+    writeFile(unicode, QStringEncoder(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom)(
+                           QStringLiteral("Ячейка C102\r\n")));
+    window.openFile(unicode);
+    EXPECT_EQ(window.plainText(), QStringLiteral("Ячейка C102"));
 
     window.fileNew();
     window.openFile(rtf);

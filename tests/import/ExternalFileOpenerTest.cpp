@@ -121,6 +121,7 @@ TEST_F(ExternalFileOpenerTest, DbaseFileWithADamagedMemoPointerKeepsTheTable) {
 }
 
 TEST_F(ExternalFileOpenerTest, SavedTableReplacesAndForeignBookBecomesANewTable) {
+    table.undoStack().setEnabled(true);
     Workbook saved;
     InitialWorkbook::build(saved);
     saved.setText(1, 101, 3, QStringLiteral("из файла"));
@@ -132,6 +133,12 @@ TEST_F(ExternalFileOpenerTest, SavedTableReplacesAndForeignBookBecomesANewTable)
     EXPECT_EQ(prompter.lastText(), ExternalFileOpener::replaceQuestion());
     EXPECT_EQ(table.sheet(1).text(101, 3), "из файла");
     EXPECT_EQ(table.sheet(1).rowHeading(100), "---");
+    // "Да" was no point of no return: undo brings the table back, redo the file.
+    EXPECT_EQ(table.undoStack().undoText(), ExternalFileOpener::replaceStep());
+    ASSERT_TRUE(table.undoStack().undo());
+    expectOld();
+    ASSERT_TRUE(table.undoStack().redo());
+    EXPECT_EQ(table.sheet(1).text(101, 3), "из файла");
 
     Workbook foreign;
     foreign.setText(1, 1, 1, QStringLiteral("Заголовок"));
@@ -149,6 +156,10 @@ TEST_F(ExternalFileOpenerTest, SavedTableReplacesAndForeignBookBecomesANewTable)
     EXPECT_EQ(table.sheet(1).text(100, 3), "Графа");
     EXPECT_EQ(table.sheet(1).text(101, 2), "Район");
     EXPECT_EQ(table.sheet(1).number(101, 3), 7);
+    ASSERT_TRUE(table.undoStack().undo());
+    EXPECT_EQ(table.sheet(1).text(101, 3), "из файла");
+    ASSERT_TRUE(table.undoStack().undo());
+    expectOld();
 
     EXPECT_EQ(open(write("r.csv", "a;\"b;c\"\r\n")), ExternalFileOpener::Result::ImportWindow);
     ASSERT_TRUE(opener.session());

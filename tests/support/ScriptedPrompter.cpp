@@ -55,13 +55,21 @@ QString ScriptedPrompter::openTypedFileName(const QString& caption, const QStrin
     return m_files.dequeue();
 }
 
-QString ScriptedPrompter::saveFileName(const QString& caption, const QString&, const QString&) {
+QString ScriptedPrompter::saveFileName(const QString& caption, const QString& folder,
+                                       const QString& filter) {
+    int type = -1;
+    return saveTypedFileName(caption, folder, filter, &type);
+}
+
+QString ScriptedPrompter::saveTypedFileName(const QString& caption, const QString&, const QString&,
+                                            int* chosenType) {
     m_shown.append({Kind::SaveFile, caption, caption});
+    *chosenType = -1;
     if (m_files.isEmpty()) {
         ADD_FAILURE() << "unexpected save-file dialog: " << caption.toStdString();
         return {};
     }
-    m_fileTypes.dequeue();
+    *chosenType = m_fileTypes.dequeue();
     return m_files.dequeue();
 }
 

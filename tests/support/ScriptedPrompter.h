@@ -56,6 +56,8 @@ public:
                          const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& folder,
                          const QString& filter) override;
+    QString saveTypedFileName(const QString& caption, const QString& folder, const QString& filter,
+                              int* chosenType) override;
     QString openTypedFileName(const QString& caption, const QString& folder, const QString& filter,
                               int* chosenType) override;
     int choose(const QString& caption, const QStringList& items, int current) override;

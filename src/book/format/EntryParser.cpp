@@ -5,6 +5,7 @@
 
 #include <QDate>
 
+#include <charconv>
 #include <cmath>
 
 namespace EntryParser {
@@ -41,8 +42,29 @@ bool parseNumber(QStringView text, double& value) {
     const double v = ascii.toDouble(&ok);
     if (!ok || !std::isfinite(v))
         return false;
-    value = v;
+    value = fifteenDigits(v, text);
     return true;
+}
+
+double fifteenDigits(double value, QStringView written) {
+    int digits = 0;
+    bool leading = true;
+    for (const QChar c : written) {
+        if (c == 'e' || c == 'E')
+            break;
+        if (!c.isDigit() || (leading && c == '0'))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    if (digits <= 15 || !std::isfinite(value))
+        return value;
+    char buffer[40];
+    const auto printed =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
+    double rounded = value;
+    std::from_chars(buffer, printed.ptr, rounded);
+    return rounded;
 }
 
 static bool readInt(QStringView s, int& v, int maxDigits) {

@@ -1,6 +1,7 @@
 #include "FormulaParser.h"
 
 #include "Functions.h"
+#include "format/EntryParser.h"
 #include "model/CellAddress.h"
 #include "model/CellValue.h"
 #include "model/Workbook.h"
@@ -41,7 +42,7 @@ void FormulaParser::next() {
         // "1:3" style row ranges are not supported; a digit run followed by letters is a name.
         m_tok.text = m_text.mid(start, m_pos - start);
         bool ok = false;
-        m_tok.number = m_tok.text.toDouble(&ok);
+        m_tok.number = EntryParser::fifteenDigits(m_tok.text.toDouble(&ok), m_tok.text);
         m_tok.kind = ok ? Tok::Number : Tok::Bad;
         return;
     }

@@ -1,6 +1,7 @@
 #include "TextEncoding.h"
 
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace TextEncoding {
 
@@ -74,7 +75,13 @@ bool isUtf8(QByteArrayView bytes) {
     return !utf8.hasError();
 }
 
+bool hasUtf16Mark(QByteArrayView bytes) {
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
 Encoding detect(QByteArrayView bytes) {
+    if (hasUtf16Mark(bytes))
+        return Encoding::Utf16;
     if (bytes.startsWith("\xEF\xBB\xBF") || isUtf8(bytes))
         return Encoding::Utf8;
     return plausibility(bytes, kCp866) > plausibility(bytes, kWindows1251) ? Encoding::Cp866
@@ -82,7 +89,7 @@ Encoding detect(QByteArrayView bytes) {
 }
 
 QString decode(QByteArrayView bytes, Encoding encoding, Encoding* used) {
-    if (encoding == Encoding::Auto)
+    if (encoding == Encoding::Auto || hasUtf16Mark(bytes))
         encoding = detect(bytes);
     if (used)
         *used = encoding;
@@ -91,6 +98,11 @@ QString decode(QByteArrayView bytes, Encoding encoding, Encoding* used) {
         return decodeTable(bytes, kWindows1251);
     case Encoding::Cp866:
         return decodeTable(bytes, kCp866);
+    case Encoding::Utf16: {
+        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
+                                                          : QStringDecoder::Utf16BE);
+        return utf16(bytes.sliced(2));
+    }
     default:
         break;
     }
@@ -103,6 +115,10 @@ QByteArray encode(const QString& text, Encoding encoding) {
     const char16_t* upper = encoding == Encoding::Cp866         ? kCp866
                             : encoding == Encoding::Windows1251 ? kWindows1251
                                                                 : nullptr;
+    if (encoding == Encoding::Utf16) {
+        QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        return utf16(text);
+    }
     if (!upper)
         return text.toUtf8();
     QByteArray out;
@@ -125,6 +141,8 @@ QByteArray encode(const QString& text, Encoding encoding) {
 }
 
 bool looksBinary(QByteArrayView bytes) {
+    if (hasUtf16Mark(bytes))
+        return false;
     const QByteArrayView head = bytes.first(qMin<qsizetype>(bytes.size(), 65536));
     qsizetype controls = 0;
     for (const char c : head) {
@@ -145,6 +163,8 @@ QString name(Encoding encoding) {
         return QStringLiteral("Windows (ANSI)");
     case Encoding::Cp866:
         return QStringLiteral("DOS");
+    case Encoding::Utf16:
+        return QStringLiteral("Unicode (UTF-16)");
     default:
         return QStringLiteral("Автоматически");
     }

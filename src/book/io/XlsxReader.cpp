@@ -6,6 +6,7 @@
 #include "XmlAttributes.h"
 #include "ZipPackage.h"
 #include "format/DateSerial.h"
+#include "format/NumberFormat.h"
 #include "model/CellAddress.h"
 #include "model/Sheet.h"
 
@@ -19,6 +20,9 @@
 namespace XlsxReader {
 
 namespace {
+
+// Day 0 of the 1904 date system (1 January 1904) is day 1462 of ours.
+constexpr double kDays1900To1904 = 1462;
 
 const QString kMainType =
     QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml");
@@ -248,9 +252,11 @@ int widthFromFile(double chars) {
 
 class SheetReader {
 public:
+    // `dateStyles` marks the styles that show dates: with the 1904 date system their
+    // serial numbers are moved to ours.
     SheetReader(SpreadsheetFill& fill, const QStringList& strings,
-                const std::vector<CellFormat>& styles)
-        : m_fill(fill), m_strings(strings), m_styles(styles) {}
+                const std::vector<CellFormat>& styles, const std::vector<bool>* dateStyles)
+        : m_fill(fill), m_strings(strings), m_styles(styles), m_dateStyles(dateStyles) {}
 
     void read(ZipPackage::Entry& xml, const QString& part) {
         QXmlStreamReader x(&xml);
@@ -501,7 +507,8 @@ private:
                     QStringLiteral("ячейка %1: \"%2\" не число").arg(cellName(row, col), value));
                 return;
             }
-            v = CellValue::fromNumber(n);
+            v = CellValue::fromNumber(
+                n + (m_dateStyles && (*m_dateStyles)[size_t(s)] ? kDays1900To1904 : 0));
         }
         if (hasFormula)
             m_fill.formula(row, col, ourFormula(unescape(formula)), v, s);
@@ -518,6 +525,7 @@ private:
     SpreadsheetFill& m_fill;
     const QStringList& m_strings;
     const std::vector<CellFormat>& m_styles;
+    const std::vector<bool>* m_dateStyles;
     SheetOptions m_options;
     int m_row = 0;
     int m_col = 0;
@@ -591,6 +599,7 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
         return failed();
     QList<SheetEntry> sheets;
     int activeTab = 0;
+    bool date1904 = false;
     {
         QXmlStreamReader x(xml);
         while (!x.atEnd() && !x.hasError()) {
@@ -615,6 +624,9 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
                 }
             } else if (x.name() == u"workbookView") {
                 activeTab = a.value(QLatin1String("activeTab")).toInt();
+            } else if (x.name() == u"workbookPr") {
+                const QStringView flag = a.value(QLatin1String("date1904"));
+                date1904 = flag == u"1" || flag == u"true";
             }
         }
         if (!p.xmlOk(x, workbook))
@@ -644,6 +656,11 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
     if (styles.empty())
         styles.emplace_back(); // a file without a style part: every cell as it comes
 
+    std::vector<bool> dateStyles;
+    if (date1904)
+        for (const CellFormat& f : styles)
+            dateStyles.push_back(NumberFormat(f.numberFormat).isDate());
+
     QList<int> indexes;
     for (const SheetEntry& s : sheets) {
         const int index = fill.addSheet(s.name);
@@ -656,7 +673,8 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
         if (!sheetXml)
             return failed();
         fill.beginSheet(indexes[i]);
-        SheetReader(fill, strings, styles).read(*sheetXml, sheets[i].part);
+        SheetReader(fill, strings, styles, date1904 ? &dateStyles : nullptr)
+            .read(*sheetXml, sheets[i].part);
         fill.finishSheet(styles);
         if (fill.failed())
             return failed();

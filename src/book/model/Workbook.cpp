@@ -41,6 +41,31 @@ void Workbook::reset(int sheetCount) {
 
 void Workbook::swapContents(Workbook& other) {
     m_undo->clear();
+    exchangeContents(other);
+    m_modified = false;
+}
+
+void Workbook::replaceContents(Workbook& fresh, const QString& stepText) {
+    if (!m_undo->recording()) {
+        swapContents(fresh);
+        m_modified = true;
+        return;
+    }
+    // The replaced contents wait aside; undo and redo both trade places with them.
+    auto aside = std::make_shared<Workbook>();
+    exchangeContents(fresh);
+    aside->exchangeContents(fresh);
+    const auto trade = [this, aside] {
+        exchangeContents(*aside);
+        m_modified = true;
+    };
+    m_undo->begin(stepText);
+    m_undo->noteOutside(trade, trade);
+    m_undo->end();
+    m_modified = true;
+}
+
+void Workbook::exchangeContents(Workbook& other) {
     m_recalc->structureChanged();
     other.m_recalc->structureChanged();
     std::swap(m_sheets, other.m_sheets);
@@ -54,7 +79,6 @@ void Workbook::swapContents(Workbook& other) {
         s->m_book = this;
     for (auto& s : other.m_sheets)
         s->m_book = &other;
-    m_modified = false;
     notify({WorkbookChange::Everything, 0, {}});
 }
 
@@ -207,6 +231,26 @@ void Workbook::writeCell(Sheet& s, int row, int col, Cell content, uint32_t newF
     s.cellsChanged(CellRange::cell(row, col));
 }
 
+void Workbook::writeTypedNumber(Sheet& s, int row, int col, double value,
+                                const QString& typedFormat, bool isDate) {
+    Cell c;
+    c.kind = CellKind::Number;
+    c.number = value;
+    if (!typedFormat.isEmpty()) {
+        // A date keeps a date format the cell already has ("mmm/yy" of a period cell).
+        const uint32_t current = s.formatIndex(row, col);
+        const NumberFormat& nf = m_formats.numberFormat(current);
+        const bool keep = isDate ? nf.isDate() : !nf.isGeneral();
+        if (!keep) {
+            CellFormat f = m_formats.at(current);
+            f.numberFormat = typedFormat;
+            writeCell(s, row, col, c, m_formats.intern(f), false);
+            return;
+        }
+    }
+    writeCell(s, row, col, c, 0, true);
+}
+
 void Workbook::writeEntry(Sheet& s, int row, int col, const QString& entry) {
     const ParsedEntry p = EntryParser::parse(entry);
     Cell c;
@@ -221,23 +265,9 @@ void Workbook::writeEntry(Sheet& s, int row, int col, const QString& entry) {
     switch (p.kind) {
     case ParsedEntry::Empty:
         break;
-    case ParsedEntry::Number: {
-        c.kind = CellKind::Number;
-        c.number = p.number;
-        if (!p.numberFormat.isEmpty()) {
-            // A date keeps a date format the cell already has ("mmm/yy" of a period cell).
-            const uint32_t current = s.formatIndex(row, col);
-            const NumberFormat& nf = m_formats.numberFormat(current);
-            const bool keep = p.isDate ? nf.isDate() : !nf.isGeneral();
-            if (!keep) {
-                CellFormat f = m_formats.at(current);
-                f.numberFormat = p.numberFormat;
-                writeCell(s, row, col, c, m_formats.intern(f), false);
-                return;
-            }
-        }
-        break;
-    }
+    case ParsedEntry::Number:
+        writeTypedNumber(s, row, col, p.number, p.numberFormat, p.isDate);
+        return;
     case ParsedEntry::Text:
         c.kind = CellKind::Text;
         c.text = new QString(p.text);

@@ -50,6 +50,9 @@ public:
     void reset(int sheetCount = 1);
     // Takes over the contents of `other` (used by loaders: build aside, then swap in).
     void swapContents(Workbook& other);
+    // Takes over the contents of `fresh` as one step the user can undo (a table replaced
+    // by a file); `fresh` is left empty.
+    void replaceContents(Workbook& fresh, const QString& stepText);
 
     // Sheets.
     int sheetCount() const { return int(m_sheets.size()); }
@@ -84,6 +87,9 @@ public:
     void setText(int sheet, int row, int col, const QString& text);
     bool setFormula(int sheet, int row, int col, const QString& formula, QString* error = nullptr);
     void clearCell(int sheet, int row, int col);
+    // A number as typed input enters it: the format it was typed in ("dd.mm.yyyy", "0%")
+    // is taken unless the cell has a format of that kind; a text cell keeps it as shown.
+    void enterNumber(int sheet, int row, int col, double value, const QString& typedFormat);
 
     // Reading the active sheet (see Sheet for the (sheet, row, col) forms).
     CellValue value(int row, int col) const { return activeSheet().value(row, col); }
@@ -185,6 +191,9 @@ private:
     void shiftLineProps(Sheet& s, bool rows, int at, int count);
     void writeCell(Sheet& s, int row, int col, Cell content, uint32_t newFormat, bool keepFormat);
     void writeEntry(Sheet& s, int row, int col, const QString& entry);
+    void exchangeContents(Workbook& other);
+    void writeTypedNumber(Sheet& s, int row, int col, double value, const QString& typedFormat,
+                          bool isDate);
     void afterEdit();
     QString uniqueSheetName() const;
 

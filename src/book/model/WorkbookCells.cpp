@@ -64,6 +64,24 @@ void Workbook::setNumber(int sheetIndex, int row, int col, double value) {
     afterEdit();
 }
 
+void Workbook::enterNumber(int sheetIndex, int row, int col, double value,
+                           const QString& typedFormat) {
+    if (!hasSheet(sheetIndex))
+        return;
+    Sheet& s = sheet(sheetIndex);
+    const NumberFormat typed(typedFormat.isEmpty() ? QStringLiteral("General") : typedFormat);
+    if (m_formats.numberFormat(s.formatIndex(row, col)).isText()) {
+        Cell c;
+        c.kind = CellKind::Text;
+        c.text = new QString(typed.formatNumber(value));
+        writeCell(s, row, col, c, 0, true);
+    } else {
+        writeTypedNumber(s, row, col, value, typed.isGeneral() ? QString() : typedFormat,
+                         typed.isDate());
+    }
+    afterEdit();
+}
+
 void Workbook::setText(int sheetIndex, int row, int col, const QString& text) {
     if (!hasSheet(sheetIndex))
         return;

@@ -126,9 +126,18 @@ QString QtPrompter::saveFileName(const QString& caption, const QString& folder,
 
 QString QtPrompter::saveFileNameUnconfirmed(const QString& caption, const QString& folder,
                                             const QString& filter) {
-    const QString path = QFileDialog::getSaveFileName(
-        m_parent, caption, DesktopMemory::startFolder(folder, filter), QtFileFilter(filter),
-        nullptr, QFileDialog::DontConfirmOverwrite);
+    int type = -1;
+    return saveTypedFileName(caption, folder, filter, &type);
+}
+
+QString QtPrompter::saveTypedFileName(const QString& caption, const QString& folder,
+                                      const QString& filter, int* chosenType) {
+    const QString qtFilter = QtFileFilter(filter);
+    QString selected;
+    const QString path =
+        QFileDialog::getSaveFileName(m_parent, caption, DesktopMemory::startFolder(folder, filter),
+                                     qtFilter, &selected, QFileDialog::DontConfirmOverwrite);
+    *chosenType = int(qtFilter.split(QStringLiteral(";;")).indexOf(selected));
     DesktopMemory::chosen(filter, path);
     return path;
 }
