@@ -27,6 +27,7 @@ void TfmKisTabl::MopenClick() {
     case ExternalFileOpener::Result::Replaced:
         applyDocumentState();
         updateSheetCommands();
+        updateUndoCommands();
         return;
     case ExternalFileOpener::Result::Merged: {
         Book->setSheet(m_book.activeSheetIndex());
