@@ -27,8 +27,7 @@ CommandLine commandLine() {
           QStringLiteral("база табличных материалов")},
          {QStringLiteral("demo"), {}, QStringLiteral("с демонстрационными данными")},
          {QStringLiteral("scale"), {},
-          QStringLiteral("с данными региона: 5000 показателей, 2000 объектов, 5 млн строк "
-                         "фондов,\n300 подборок из 3000 идентифицированных таблиц")},
+          QStringLiteral("с данными региона: 2000 объектов, 5 млн строк фондов, 3000 таблиц")},
          {QStringLiteral("scale-objects"), QStringLiteral("N"),
           QStringLiteral("меньше объектов (строки фондов растут с их числом), 1..100000")},
          {QStringLiteral("scale-tables"), QStringLiteral("N"),
