@@ -287,7 +287,12 @@ private:
             c.value = CellValue::fromNumber(number);
         else if (a.hasString)
             c.value = CellValue::fromText(a.stringValue.toString());
-        // The attributes are not looked at past this point: the reader moves on.
+        // The attributes are not looked at past this point: the reader moves on. A typed
+        // value is the cell's whole content; its shown text need not be built.
+        if (!c.value.isEmpty()) {
+            x.skipCurrentElement();
+            return c;
+        }
         const QString text = readCellText(x, covered ? QStringLiteral("covered-table-cell")
                                                      : QStringLiteral("table-cell"));
         if (c.value.isEmpty() && !text.isEmpty())
