@@ -175,15 +175,6 @@ Timings measure(int rows, const std::optional<TestDatabases::Server>& server, in
     return t;
 }
 
-std::optional<TestDatabases::Server> givenServer() {
-    const QString host = qEnvironmentVariable("ZEMRAK_FB_SERVER");
-    if (host.isEmpty())
-        return std::nullopt;
-    return TestDatabases::Server{
-        host, qEnvironmentVariable("ZEMRAK_FB_SERVER_USER", QStringLiteral("SYSDBA")),
-        qEnvironmentVariable("ZEMRAK_FB_SERVER_PASSWORD")};
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -196,7 +187,7 @@ int main(int argc, char** argv) {
     report("exchange_store_ms", full.store, "ms", full.storeCeiling / 0.5);
     report("exchange_fill_scaling", full.fill / small.fill, "x", 4.5);
     report("exchange_store_scaling", full.store / small.store, "x", 4.5);
-    if (const auto server = givenServer()) {
+    if (const auto server = TestDatabases::givenServer()) {
         const Timings remote = measure(200, server, 1);
         // At least 20 (filling) and 5 (storing) times the reference's speed.
         report("exchange_server_fill_ms", remote.fill, "ms", remote.referenceFill / 20);

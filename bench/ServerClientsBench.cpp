@@ -57,15 +57,6 @@ qint64 valueOf(int role, int op, int r, int c) {
     return ((qint64(role) * 100 + op) * 100 + r) * 100 + c;
 }
 
-std::optional<TestDatabases::Server> givenServer() {
-    const QString host = qEnvironmentVariable("ZEMRAK_FB_SERVER");
-    if (host.isEmpty())
-        return std::nullopt;
-    return TestDatabases::Server{
-        host, qEnvironmentVariable("ZEMRAK_FB_SERVER_USER", QStringLiteral("SYSDBA")),
-        qEnvironmentVariable("ZEMRAK_FB_SERVER_PASSWORD")};
-}
-
 void prepareFunds(DbConnection& f) {
     QString add = QStringLiteral("ALTER TABLE FD_DOLGELM ADD D1 VARCHAR(250)");
     QString years = QStringLiteral("2001");
@@ -279,7 +270,7 @@ int main(int argc, char** argv) {
     if (args.size() == 5 && args[1] == QLatin1String("--client"))
         return runClient(args[2], args[3], args[4].split(','));
 
-    const auto server = givenServer();
+    const auto server = TestDatabases::givenServer();
     if (!server) {
         std::fprintf(stderr, "no Firebird server given (ZEMRAK_FB_SERVER): nothing measured\n");
         return 0;

@@ -281,13 +281,10 @@ TEST_F(Rights, AFailureNamesTheDatabaseWhoseStatementFailed) {
 // The same with real server users: a user made with CREATE USER logs in with its own
 // password. Runs where ZEMRAK_FB_SERVER names a Firebird server.
 TEST(ServerRights, ARestrictedServerUserSeesTheRightsMessages) {
-    const QString host = qEnvironmentVariable("ZEMRAK_FB_SERVER");
-    if (host.isEmpty())
+    const auto server = TestDatabases::givenServer();
+    if (!server)
         GTEST_SKIP() << "no Firebird server given (ZEMRAK_FB_SERVER)";
-    const TestDatabases::Server server{
-        host, qEnvironmentVariable("ZEMRAK_FB_SERVER_USER", QStringLiteral("SYSDBA")),
-        qEnvironmentVariable("ZEMRAK_FB_SERVER_PASSWORD")};
-    TestDatabases dbs(server);
+    TestDatabases dbs(*server);
     std::unique_ptr<DbConnection> fact = dbs.connect(0);
     const QString user = QStringLiteral("ZEMRAK_RIGHTS_TEST");
     const QString password = QStringLiteral("rt-8841");

@@ -16,28 +16,16 @@
 
 namespace {
 
-std::optional<TestDatabases::Server> GivenServer() {
-    const QString host = qEnvironmentVariable("ZEMRAK_FB_SERVER");
-    if (host.isEmpty())
-        return std::nullopt;
-    return TestDatabases::Server{
-        host, qEnvironmentVariable("ZEMRAK_FB_SERVER_USER", QStringLiteral("SYSDBA")),
-        qEnvironmentVariable("ZEMRAK_FB_SERVER_PASSWORD")};
-}
-
 } // namespace
 
 // The multi-user setup: two running instances on the same two databases of a
 // Firebird server. Runs where ZEMRAK_FB_SERVER names the server (CI starts one
 // on 127.0.0.1); ZEMRAK_FB_SERVER_PASSWORD is SYSDBA's password there.
 TEST(FirebirdServer, TwoDataModulesShareTheDatabases) {
-    const QString host = qEnvironmentVariable("ZEMRAK_FB_SERVER");
-    if (host.isEmpty())
+    const auto server = TestDatabases::givenServer();
+    if (!server)
         GTEST_SKIP() << "no Firebird server given (ZEMRAK_FB_SERVER)";
-    TestDatabases::Server server{
-        host, qEnvironmentVariable("ZEMRAK_FB_SERVER_USER", QStringLiteral("SYSDBA")),
-        qEnvironmentVariable("ZEMRAK_FB_SERVER_PASSWORD")};
-    TestDatabases dbs(server);
+    TestDatabases dbs(*server);
     AppContext::setProgramFolder(dbs.folder());
     dbs.writeConfig();
 
@@ -85,7 +73,7 @@ TEST(FirebirdServer, TwoDataModulesShareTheDatabases) {
 }
 
 TEST(FirebirdServer, TwoStoresOfTheSameSheetAtOnceBothSucceed) {
-    const auto server = GivenServer();
+    const auto server = TestDatabases::givenServer();
     if (!server)
         GTEST_SKIP() << "no Firebird server given (ZEMRAK_FB_SERVER)";
     TestDatabases dbs(*server);
@@ -101,7 +89,7 @@ TEST(FirebirdServer, TwoStoresOfTheSameSheetAtOnceBothSucceed) {
 // The server drops the connection (as when it is stopped): a call inside a
 // transaction says so at once; the next command reconnects by itself.
 TEST(FirebirdServer, ABrokenConnectionSaysSoAndComesBack) {
-    const auto server = GivenServer();
+    const auto server = TestDatabases::givenServer();
     if (!server)
         GTEST_SKIP() << "no Firebird server given (ZEMRAK_FB_SERVER)";
     TestDatabases dbs(*server);

@@ -401,12 +401,8 @@ namespace {
 class BulkExchangeServerTest : public BulkExchangeTest {
 protected:
     static void SetUpTestSuite() {
-        const QString host = qEnvironmentVariable("ZEMRAK_FB_SERVER");
-        if (host.isEmpty())
-            return;
-        open(std::make_unique<TestDatabases>(TestDatabases::Server{
-            host, qEnvironmentVariable("ZEMRAK_FB_SERVER_USER", QStringLiteral("SYSDBA")),
-            qEnvironmentVariable("ZEMRAK_FB_SERVER_PASSWORD")}));
+        if (const auto server = TestDatabases::givenServer())
+            open(std::make_unique<TestDatabases>(*server));
     }
 };
 

@@ -66,6 +66,14 @@ TestDatabases::TestDatabases(bool demo) {
     copyDatabase(QDir(source).filePath(kTab), m_tabPath);
 }
 
+std::optional<TestDatabases::Server> TestDatabases::givenServer() {
+    const QString host = qEnvironmentVariable("ZEMRAK_FB_SERVER");
+    if (host.isEmpty())
+        return std::nullopt;
+    return Server{host, qEnvironmentVariable("ZEMRAK_FB_SERVER_USER", QStringLiteral("SYSDBA")),
+                  qEnvironmentVariable("ZEMRAK_FB_SERVER_PASSWORD")};
+}
+
 TestDatabases::TestDatabases(const Server& server)
     : m_user(server.user), m_password(server.password) {
     if (!m_dir.isValid())

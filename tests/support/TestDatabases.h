@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 class DbConnection;
 
@@ -23,6 +24,9 @@ public:
         QString password;
     };
     explicit TestDatabases(const Server& server);
+    // The server a run was given: ZEMRAK_FB_SERVER (CI starts one on 127.0.0.1),
+    // ZEMRAK_FB_SERVER_USER (SYSDBA unless set) and ZEMRAK_FB_SERVER_PASSWORD.
+    static std::optional<Server> givenServer();
     ~TestDatabases();
 
     const QString& folder() const { return m_folder; }
