@@ -196,8 +196,12 @@ RunResult runClients(const TestDatabases& dbs, const QList<QStringList>& roleLis
         if (p.readLine().trimmed() != "ready")
             alive[i] = false;
     }
+    // QProcess writes only when asked to wait or from the event loop: each "go" is
+    // pushed out before any client is waited for, or they would start one by one.
     for (auto& p : procs)
         p->write("go\n");
+    for (auto& p : procs)
+        p->waitForBytesWritten(10000);
     long long first = 0, last = 0;
     for (size_t i = 0; i < procs.size(); ++i) {
         QProcess& p = *procs[i];
