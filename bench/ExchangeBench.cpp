@@ -4,6 +4,7 @@
 // a tight loop of prepared INSERTs of the same values in one transaction; over a
 // server (ZEMRAK_FB_SERVER, password in ZEMRAK_FB_SERVER_PASSWORD) the cell-by-cell
 // reference path. Linearity: a quarter of the rows in at least a quarter of the time.
+#include "BenchFunds.h"
 #include "BenchPrompter.h"
 #include "BenchSupport.h"
 #include "CellByCellFill.h"
@@ -35,14 +36,7 @@ constexpr int kSheets = 10;
 constexpr int kCols = 20;
 
 void prepareFunds(DbConnection& f, int rows) {
-    QString add = QStringLiteral("ALTER TABLE FD_DOLGELM ADD D1 VARCHAR(250)");
-    QString years = QStringLiteral("2001");
-    for (int k = 2; k <= kCols; ++k) {
-        add += QStringLiteral(", ADD D%1 VARCHAR(250)").arg(k);
-        years += QString::number(2000 + k);
-    }
-    dbtest::exec(f, add);
-    dbtest::exec(f, QStringLiteral("UPDATE NAST SET GODDOLG = '%1'").arg(years));
+    AddLongTermYears(f, kCols);
     RunInTransaction(f, [&] {
         DbStatement& st = f.statement(QStringLiteral("bench_fill"));
         st.setSql(QStringLiteral("INSERT INTO ELM (NPP, KODFOLDER) VALUES (:K, :K)"));

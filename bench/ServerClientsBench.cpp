@@ -5,6 +5,7 @@
 // Afterwards the funds are read: every value stored last must be there. The reference is
 // one client process doing the same commands one after the other, in the same run.
 // Exits non-zero when a command failed or a value is missing; the throughput only reports.
+#include "BenchFunds.h"
 #include "BenchPrompter.h"
 #include "BenchSupport.h"
 #include "DbConnection.h"
@@ -58,14 +59,7 @@ qint64 valueOf(int role, int op, int r, int c) {
 }
 
 void prepareFunds(DbConnection& f) {
-    QString add = QStringLiteral("ALTER TABLE FD_DOLGELM ADD D1 VARCHAR(250)");
-    QString years = QStringLiteral("2001");
-    for (int k = 2; k <= kCols; ++k) {
-        add += QStringLiteral(", ADD D%1 VARCHAR(250)").arg(k);
-        years += QString::number(2000 + k);
-    }
-    dbtest::exec(f, add);
-    dbtest::exec(f, QStringLiteral("UPDATE NAST SET GODDOLG = '%1'").arg(years));
+    AddLongTermYears(f, kCols);
     RunInTransaction(f, [&] {
         DbStatement& st = f.statement(QStringLiteral("bench_fill"));
         st.setSql(QStringLiteral("INSERT INTO ELM (NPP, KODFOLDER) VALUES (:K, :K)"));
