@@ -14,25 +14,34 @@ namespace {
 
 // The plain form "-123.45" (either decimal point) read without a copy; anything else
 // is left to the locale. Both round correctly, so they agree where both apply.
-bool plainNumber(const QString& text, QChar dec, double& value) {
+char16_t unitOf(QChar c) {
+    return c.unicode();
+}
+char16_t unitOf(char c) {
+    return char16_t(uchar(c)); // a byte past ASCII matches no digit or point
+}
+
+template <class Text>
+bool plainNumberOf(const Text& text, char16_t dec, double& value) {
     const qsizetype n = text.size();
     if (n == 0 || n > 40)
         return false;
+    const auto unit = [&](qsizetype i) { return unitOf(text[i]); };
     char buf[48];
     bool point = false;
     qsizetype digits = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = unit(i);
         if (c >= u'0' && c <= u'9') {
             // A leading zero before another digit: let the locale decide.
-            if (c == u'0' && digits == 0 && !point && i + 1 < n && text[i + 1].isDigit())
+            if (c == u'0' && digits == 0 && !point && i + 1 < n && unit(i + 1) >= u'0' &&
+                unit(i + 1) <= u'9')
                 return false;
             buf[i] = char(c);
             ++digits;
         } else if (c == u'-' && i == 0) {
             buf[i] = '-';
-        } else if ((c == u'.' || c == u',' || c == dec.unicode()) && !point && digits > 0 &&
-                   i + 1 < n) {
+        } else if ((c == u'.' || c == u',' || c == dec) && !point && digits > 0 && i + 1 < n) {
             buf[i] = '.';
             point = true;
         } else {
@@ -47,9 +56,13 @@ bool plainNumber(const QString& text, QChar dec, double& value) {
 
 } // namespace
 
+bool plainNumber(QByteArrayView text, double& value) {
+    return plainNumberOf(text, BookLocale::decimalSeparator().unicode(), value);
+}
+
 bool toNumber(const QString& text, double& value) {
     const QChar dec = BookLocale::decimalSeparator();
-    if (plainNumber(text, dec, value))
+    if (plainNumberOf(text, dec.unicode(), value))
         return true;
     QString t = text.trimmed();
     if (t.isEmpty())

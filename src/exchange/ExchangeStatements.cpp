@@ -134,7 +134,8 @@ QStringList valueColumns(const QList<int>& cols, const QString& suffix = QString
 
 } // namespace
 
-QString bulkReadText(FundTable t, int n, const QList<int>& cols, const QList<KeyBound>& kinds) {
+QString bulkReadText(FundTable t, int n, const QList<int>& cols, const QList<KeyBound>& kinds,
+                     const QString& keyIndex) {
     const QStringList keys = keyColumnNames(t, n);
     QStringList bounds;
     for (qsizetype i = 0; i < keys.size(); ++i)
@@ -149,9 +150,12 @@ QString bulkReadText(FundTable t, int n, const QList<int>& cols, const QList<Key
             bounds << keys[i] + QStringLiteral(" BETWEEN ? AND ?");
             break;
         }
-    return QStringLiteral("SELECT ") + (keys + valueColumns(cols)).join(QLatin1Char(',')) +
-           QStringLiteral(" FROM ") + tableName(t) + QStringLiteral(" WHERE ") +
-           bounds.join(QStringLiteral(" and "));
+    QString text = QStringLiteral("SELECT ") + (keys + valueColumns(cols)).join(QLatin1Char(',')) +
+                   QStringLiteral(" FROM ") + tableName(t) + QStringLiteral(" WHERE ") +
+                   bounds.join(QStringLiteral(" and "));
+    if (!keyIndex.isEmpty() && kinds.value(0, KeyBound::Range) == KeyBound::Single)
+        text += QStringLiteral(" PLAN (%1 INDEX (%2))").arg(tableName(t), keyIndex);
+    return text;
 }
 
 QString bulkInsertText(FundTable t, int n, const QList<int>& cols) {

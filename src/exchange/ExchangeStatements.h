@@ -44,9 +44,13 @@ QStringList keyColumnNames(FundTable table, int n);
 // range over a thousand objects costs it every one of their fund rows.
 enum class KeyBound { Range, Single, Unindexed };
 // The key columns and the value columns cols of the rows within the bounds (a column
-// without a bound given is a Range).
+// without a bound given is a Range). keyIndex, the unique index over the key columns,
+// is named in the statement's plan when the first key column is Single: a server whose
+// index statistics were never computed (a database filled after it was made) would
+// otherwise go down a foreign-key index over the second column and read the rows of
+// every object in its range.
 QString bulkReadText(FundTable table, int n, const QList<int>& cols,
-                     const QList<KeyBound>& bounds = {});
+                     const QList<KeyBound>& bounds = {}, const QString& keyIndex = {});
 QString bulkInsertText(FundTable table, int n, const QList<int>& cols);
 QString bulkUpdateText(FundTable table, int n, const QList<int>& cols);
 

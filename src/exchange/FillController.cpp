@@ -141,6 +141,11 @@ void FillController::fillCell(int sheet, int row, int col, const CellRequest& re
         double sum = 0;
         bool numeric = true;
         for (int k : request.valueCols) {
+            double plain = 0;
+            if (funds.plainNumber(request.table(), *found, k, plain)) {
+                sum += plain;
+                continue;
+            }
             const QString text = field(k);
             if (text.trimmed().isEmpty())
                 continue;
@@ -156,8 +161,13 @@ void FillController::fillCell(int sheet, int row, int col, const CellRequest& re
         else
             book.setText(sheet, row, col, QStringLiteral("#Не число!"));
     } else {
-        const QString text = field(request.valueCols.value(0));
+        const int k = request.valueCols.value(0);
         double v = 0;
+        if (funds.plainNumber(request.table(), *found, k, v)) {
+            book.setNumber(sheet, row, col, v);
+            return;
+        }
+        const QString text = field(k);
         if (CellValues::toNumber(text, v))
             book.setNumber(sheet, row, col, v);
         else
@@ -172,6 +182,7 @@ void FillController::zeroBlankCells(int sheet) {
     const int lastCol = sh.lastCol();
     for (int r = m_ctx.model.firstBodyRow(); r <= lastRow; ++r)
         for (int c = kFirstDataCol; c <= lastCol; ++c)
-            if (sh.text(r, c).trimmed().isEmpty())
+            // A number is never blank: its text is not made for nothing.
+            if (sh.type(r, c) != 1 && sh.text(r, c).trimmed().isEmpty())
                 book.setNumber(sheet, r, c, 0);
 }

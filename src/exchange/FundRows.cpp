@@ -1,5 +1,6 @@
 #include "FundRows.h"
 
+#include "CellValues.h"
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbStatement.h"
@@ -52,14 +53,30 @@ void FundRows::readStructure() {
     } catch (const DbError&) {
     }
     q.close();
-    q.setSql(QStringLiteral("SELECT DISTINCT TRIM(RDB$RELATION_NAME) FROM RDB$INDICES WHERE "
-                            "RDB$RELATION_NAME STARTING WITH 'FD_' AND RDB$UNIQUE_FLAG = 1"));
+    // The unique indexes with their first two columns (none for an index over an
+    // expression).
+    q.setSql(QStringLiteral(
+        "SELECT TRIM(I.RDB$RELATION_NAME), TRIM(I.RDB$INDEX_NAME), COALESCE(I.RDB$INDEX_INACTIVE, "
+        "0), (SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = "
+        "I.RDB$INDEX_NAME AND S.RDB$FIELD_POSITION = 0), (SELECT TRIM(S.RDB$FIELD_NAME) FROM "
+        "RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME AND "
+        "S.RDB$FIELD_POSITION = 1) FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME STARTING WITH "
+        "'FD_' AND I.RDB$UNIQUE_FLAG = 1"));
     q.open();
     m_unique.fill(false);
+    for (QString& name : m_keyIndex)
+        name.clear();
     for (q.first(); !q.eof(); q.next())
-        for (int t = 0; t < 4; ++t)
-            if (q.value(0).toString() == ExchangeStatements::tableName(FundTable(t)))
-                m_unique[size_t(t)] = true;
+        for (int t = 0; t < 4; ++t) {
+            const FundTable table = FundTable(t);
+            if (q.value(0).toString() != ExchangeStatements::tableName(table))
+                continue;
+            m_unique[size_t(t)] = true;
+            const QStringList keys = ExchangeStatements::keyColumnNames(table, m_aggrCount);
+            if (q.value(2).toInt() == 0 && keys.size() >= 2 && q.value(3).toString() == keys[0] &&
+                q.value(4).toString() == keys[1])
+                m_keyIndex[size_t(t)] = q.value(1).toString();
+        }
     q.close();
 }
 
@@ -121,7 +138,10 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
     std::array<QSet<int>, 4> cols;
     for (const CellRequest& q : requests) {
         const size_t t = size_t(q.table());
-        keys[t].push_back(FundKeyValues(q, m_aggrCount));
+        // The cells of a row name one fund row, each its own value column.
+        FundKey key = FundKeyValues(q, m_aggrCount);
+        if (keys[t].empty() || keys[t].back() != key)
+            keys[t].push_back(std::move(key));
         if (withValues)
             for (int k : q.valueCols)
                 cols[t].insert(k);
@@ -143,8 +163,10 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
         QSet<QByteArray> wanted;
         for (const FundKey& key : tableKeys)
             wanted.insert(keyBytes(key));
-        std::sort(tableKeys.begin(), tableKeys.end(),
-                  [](const FundKey& a, const FundKey& b) { return a[0] < b[0]; });
+        const auto byLeading = [](const FundKey& a, const FundKey& b) { return a[0] < b[0]; };
+        // A sheet of one object, or of objects in row order, comes sorted.
+        if (!std::is_sorted(tableKeys.begin(), tableKeys.end(), byLeading))
+            std::sort(tableKeys.begin(), tableKeys.end(), byLeading);
         std::vector<std::pair<size_t, size_t>> runs{{0, 0}};
         for (size_t i = 1; i < tableKeys.size(); ++i)
             if (tableKeys[i][0] - tableKeys[i - 1][0] > kLeadingGap) {
@@ -199,7 +221,8 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
                 if (bounds[i] != KeyBound::Single)
                     params.emplace_back(highs[size_t(i)]);
             }
-            q.setSql(ExchangeStatements::bulkReadText(ft, m_aggrCount, table.cols, bounds));
+            q.setSql(ExchangeStatements::bulkReadText(ft, m_aggrCount, table.cols, bounds,
+                                                      m_keyIndex[size_t(t)]));
             q.setPositionalParams(std::move(params));
             q.open(keep);
         }
@@ -211,6 +234,15 @@ const FundRows::Row* FundRows::find(const CellRequest& request) const {
     const FundKey key = FundKeyValues(request, m_aggrCount);
     const auto it = table.rows.constFind(rawKeyBytes(key));
     return it == table.rows.constEnd() ? nullptr : &it.value();
+}
+
+bool FundRows::plainNumber(FundTable table, const Row& row, int k, double& number) const {
+    const Table& t = m_tables[size_t(table)];
+    const int c = t.colIndex.value(k, -1);
+    if (c < 0 || !t.lazy)
+        return false;
+    const std::optional<QByteArrayView> bytes = t.statement->rowBytes(row.first, t.keyCount + c);
+    return bytes && CellValues::plainNumber(*bytes, number);
 }
 
 QString FundRows::value(FundTable table, const Row& row, int k) const {

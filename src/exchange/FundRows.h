@@ -48,6 +48,9 @@ public:
     // The text of value column k of a row found for a request of the same table; the
     // rows read stay in the server's form until a value is asked for.
     QString value(FundTable table, const Row& row, int k) const;
+    // Value column k as a number when the funds hold it in the plain form, read from
+    // the server's bytes; false leaves it to value().
+    bool plainNumber(FundTable table, const Row& row, int k, double& number) const;
     // Storing keeps the counts as it changes the funds.
     void setCount(const CellRequest& request, int count);
 
@@ -78,5 +81,7 @@ private:
     double m_indicatorCount = 0;
     std::array<QSet<int>, 4> m_existing;
     std::array<bool, 4> m_unique{};
+    // Per table, its unique index that begins with the first two key columns, if any.
+    std::array<QString, 4> m_keyIndex;
     std::array<Table, 4> m_tables;
 };

@@ -172,6 +172,18 @@ TEST_F(FillStoreTest, FillAfterStoreReturnsWhatWasStoredOnEverySheet) {
         EXPECT_DOUBLE_EQ(sh.number(102, 3), 0.1 + s);
     }
     EXPECT_EQ(m_view.statusText(), QString());
+    // A sheet of one object goes down the unique key index, even in a database whose
+    // index statistics were never computed, not along a foreign key over all objects.
+    int reads = 0;
+    for (const QString& sql : s_dm->dbMain.preparedTexts())
+        if (sql.startsWith(QLatin1String("SELECT KODFOLDER,")) && sql.contains(QLatin1String("D1"))) {
+            ++reads;
+            const QString plan = s_dm->dbMain.plan(sql);
+            EXPECT_TRUE(plan.contains(QLatin1String("FDDINDEXELM")) ||
+                        plan.contains(QLatin1String("FDOINDEXELM")))
+                << sql.toStdString() << " " << plan.toStdString();
+        }
+    EXPECT_GT(reads, 0);
 }
 
 TEST_F(FillStoreTest, NumbersShownWithACommaAreStoredWithThePoint) {

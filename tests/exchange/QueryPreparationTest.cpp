@@ -238,5 +238,12 @@ TEST(CellValues, PlainNumbersReadAsTheLocaleReadsThem) {
         if (read) {
             EXPECT_EQ(value, expected) << text.toStdString();
         }
+        // The fill's shortcut over the server's bytes reads nothing toNumber would not,
+        // and the same number.
+        double plain = 0;
+        if (CellValues::plainNumber(text.toUtf8(), plain)) {
+            EXPECT_TRUE(read) << text.toStdString();
+            EXPECT_EQ(plain, value) << text.toStdString();
+        }
     }
 }

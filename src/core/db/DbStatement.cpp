@@ -190,6 +190,12 @@ QVariant DbStatement::rowValue(int row, int column) const {
     return m_rows->value(row, column);
 }
 
+std::optional<QByteArrayView> DbStatement::rowBytes(int row, int column) const {
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_rows->columnCount())
+        return std::nullopt;
+    return m_rows->varyingBytes(row, column);
+}
+
 void DbStatement::open(const RowFilter& keep) {
     m_connection.repeatOnceAfterLoss([&] { openOnce(keep); });
 }

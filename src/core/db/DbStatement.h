@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -52,6 +54,9 @@ public:
     void open(const RowFilter& keep);
     // A value of any row of the last open.
     QVariant rowValue(int row, int column) const;
+    // A text value of any row as the server's bytes (UTF-8), where making a string of
+    // it is not needed; nothing for a null or another type.
+    std::optional<QByteArrayView> rowBytes(int row, int column) const;
     // Runs a statement that returns no rows.
     void execute();
     void close();

@@ -32,9 +32,12 @@ void Rows::clear() {
 
 unsigned char* Rows::append() {
     const size_t at = m_data.size();
-    // Zeroed: the server looks at what a blob field held before.
     m_data.resize(at + m_rowLength);
-    return m_data.data() + at;
+    unsigned char* row = m_data.data() + at;
+    // The server looks at what a blob field held before.
+    for (const size_t c : m_blobColumns)
+        std::memset(row + m_fields[c].offset, 0, sizeof(ISC_QUAD));
+    return row;
 }
 
 void Rows::dropLast() {
@@ -56,6 +59,11 @@ void Rows::readBlobs(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment
         const quint64 index = m_blobs.size() - 1;
         std::memcpy(row + f.offset, &index, sizeof index);
     }
+}
+
+std::optional<QByteArrayView> Rows::varyingBytes(int row, int column) const {
+    return fb::varyingBytes(m_fields[size_t(column)],
+                            m_data.data() + size_t(row) * m_rowLength);
 }
 
 QVariant Rows::value(int row, int column) const {

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 // The rows of a result kept as the server sent them, one message after the
@@ -12,6 +14,24 @@
 namespace fb {
 
 class Prepared;
+
+// Leaves a byte uninitialised when a vector grows: the server writes every field of a
+// row it fetches, and zeroing rows of wide text columns cost as much as the fetch.
+template <class T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 class Rows {
 public:
@@ -31,6 +51,7 @@ public:
     const Field& field(int column) const { return m_fields[size_t(column)]; }
     const QStringList& names() const { return m_names; }
     QVariant value(int row, int column) const;
+    std::optional<QByteArrayView> varyingBytes(int row, int column) const;
 
 private:
     const Prepared* m_source = nullptr;
@@ -39,7 +60,7 @@ private:
     QStringList m_names;
     std::vector<size_t> m_blobColumns;
     unsigned m_rowLength = 0;
-    std::vector<unsigned char> m_data;
+    std::vector<unsigned char, UninitialisedAllocator<unsigned char>> m_data;
     std::vector<QByteArray> m_blobs;
 };
 

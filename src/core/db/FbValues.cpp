@@ -142,6 +142,16 @@ bool isNullValue(const QVariant& value) {
     }
 }
 
+std::optional<QByteArrayView> varyingBytes(const Field& f, const unsigned char* message) {
+    if (f.type != SQL_VARYING || load<short>(message + f.nullOffset) != 0)
+        return std::nullopt;
+    const unsigned char* p = message + f.offset;
+    const auto size = load<unsigned short>(p);
+    if (size > f.length)
+        return std::nullopt;
+    return QByteArrayView(reinterpret_cast<const char*>(p + 2), size);
+}
+
 QVariant decode(const Field& f, const unsigned char* message,
                 const std::vector<QByteArray>& blobs) {
     if (load<short>(message + f.nullOffset) != 0)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QVariant>
 
 #include <firebird/Interface.h>
 
+#include <optional>
 #include <vector>
 
 // The fields of a message (parameters or a result row) and the conversions
@@ -31,6 +33,9 @@ bool isNullValue(const QVariant& value);
 // The value of a field; a blob field holds an index into blobs.
 QVariant decode(const Field& field, const unsigned char* message,
                 const std::vector<QByteArray>& blobs);
+// The bytes of a variable-length text field as the server sent them, without making a
+// string of them; nothing for a null or a field of another type.
+std::optional<QByteArrayView> varyingBytes(const Field& field, const unsigned char* message);
 
 // Writes a value the field's type takes as it is; false when the server must
 // convert it (text for a number, text longer than the field), the message then
