@@ -54,6 +54,11 @@ bool ImportSession::seemsCommaSeparated() {
     return false;
 }
 
+QList<TextEncoding::Encoding> ImportSession::fileFormats() {
+    using E = TextEncoding::Encoding;
+    return {E::Windows1251, E::Cp866, E::Utf8, E::Utf16};
+}
+
 bool ImportSession::reread(QString* error) {
     if (m_source == Source::Dbf)
         return true;

@@ -35,6 +35,8 @@ public:
     const QString& path() const { return m_path; }
     // The encoding a text file was read in (detected or chosen).
     TextEncoding::Encoding encoding() const { return m_encoding; }
+    // The encodings the wizard's "Формат файла" offers, in its order.
+    static QList<TextEncoding::Encoding> fileFormats();
 
     // The wizard: re-reads the file with these options (a text file only).
     ExternalFile::TextOptions& options() { return m_options; }

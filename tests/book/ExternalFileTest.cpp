@@ -9,6 +9,7 @@
 #include <xlsxwriter.h>
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -93,10 +94,13 @@ TEST(TextEncodingTest, DetectsTheThreeCyrillicEncodings) {
         EXPECT_EQ(TextEncoding::decode(bytes, Encoding::Auto, &used), text);
         EXPECT_EQ(used, e);
     }
-    // A chosen encoding is applied as chosen.
+    // A chosen encoding is applied as chosen; UTF-16 without its mark is little-endian.
     EXPECT_NE(
         TextEncoding::decode(TextEncoding::encode(text, Encoding::Cp866), Encoding::Windows1251),
         text);
+    EXPECT_EQ(TextEncoding::decode(QByteArray(QStringEncoder(QStringEncoder::Utf16LE)(text)),
+                                   Encoding::Utf16),
+              text);
 }
 
 TEST_F(ExternalFileTest, CsvInEveryEncodingGivesTheSameCells) {

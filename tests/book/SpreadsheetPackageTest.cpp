@@ -169,6 +169,63 @@ TEST_F(SpreadsheetPackageTest, ScriptStyleXlsxWithInlineStringsAndNoCachedValues
     EXPECT_EQ(b.sheet(2).number(4, 3), 12346);
 }
 
+// A formula written once for a range: each other cell reads it moved to itself, whether the
+// file stores results (a spreadsheet program) or not (a script). A damaged index leaves
+// the stored value.
+TEST_F(SpreadsheetPackageTest, SharedFormulasReadAsEachCellsOwn) {
+    const QByteArray sheet1 = worksheet(
+        "<row r=\"1\"><c r=\"A1\"><v>1</v></c>"
+        "<c r=\"B1\"><f t=\"shared\" ref=\"B1:B4\" si=\"0\">A1*2+$A$1</f><v>3</v></c>"
+        "<c r=\"D1\"><f t=\"shared\" ref=\"D1:E2\" si=\"1\">"
+        "SUM($A1:A$2)*10+LEN(\"A1\")+'Итоги'!A$1</f></c>"
+        "<c r=\"E1\"><f t=\"shared\" si=\"1\"/></c>"
+        // Whole columns are no syntax of ours: the stored results stand.
+        "<c r=\"F1\"><f t=\"shared\" ref=\"F1:F2\" si=\"2\">SUM(A:A)</f><v>10</v></c></row>"
+        "<row r=\"2\"><c r=\"A2\"><v>2</v></c><c r=\"B2\"><f t=\"shared\" si=\"0\"/><v>5</v></c>"
+        "<c r=\"D2\"><f t=\"shared\" si=\"1\"/></c><c r=\"E2\"><f t=\"shared\" si=\"1\"/></c>"
+        "<c r=\"F2\"><f t=\"shared\" si=\"2\"/><v>10</v></c></row>"
+        "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>7</v></c>"
+        "</row><row r=\"4\"><c r=\"A4\"><v>4</v></c><c r=\"B4\"><f t=\"shared\" si=\"0\"/></c>"
+        "</row>");
+    const QByteArray sheet2 =
+        worksheet("<row r=\"1\"><c r=\"A1\"><v>100</v></c><c r=\"B1\"><v>200</v></c></row>"
+                  // Before the formula's first cell; indexes negative, no number, too large.
+                  "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>42</v></c>"
+                  "<c r=\"B2\"><f t=\"shared\" si=\"-1\"/><v>43</v></c>"
+                  "<c r=\"C2\"><f t=\"shared\" si=\"x\"/><v>44</v></c>"
+                  "<c r=\"D2\"><f t=\"shared\" si=\"99999999999\"/></c></row>"
+                  "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" ref=\"A2:B3\" si=\"0\">A1+1</f></c>"
+                  "<c r=\"B3\"><f t=\"shared\" si=\"0\"/></c>"
+                  "<c r=\"C3\"><f t=\"shared\" si=\"0\"/><v>45</v></c></row>");
+    Workbook b;
+    read(b, zip("shared.xlsx", scriptPackage(sheet1, sheet2)));
+    const Sheet& s = b.sheet(1);
+    const QList<QPair<QString, double>> columnB = {
+        {"=A1*2+$A$1", 3}, {"=A2*2+$A$1", 5}, {"=A3*2+$A$1", 7}, {"=A4*2+$A$1", 9}};
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(s.formula(r, 2), columnB[r - 1].first) << r;
+        EXPECT_EQ(s.number(r, 2), columnB[r - 1].second) << r;
+    }
+    EXPECT_EQ(s.formula(2, 5), "=SUM($A2:B$2)*10+LEN(\"A1\")+Итоги!B$1");
+    EXPECT_EQ(s.number(1, 4), 30 + 2 + 100);
+    EXPECT_EQ(s.number(1, 5), (1 + 2 + 3 + 5) * 10 + 2 + 200);
+    EXPECT_EQ(s.number(2, 4), 20 + 2 + 100);
+    EXPECT_EQ(s.number(2, 5), (2 + 5) * 10 + 2 + 200);
+    EXPECT_EQ(s.formula(2, 6), "");
+    EXPECT_EQ(s.number(2, 6), 10);
+
+    const Sheet& damaged = b.sheet(2);
+    for (int c = 1; c <= 3; ++c) {
+        EXPECT_EQ(damaged.formula(2, c), "") << c;
+        EXPECT_EQ(damaged.number(2, c), 41 + c) << c;
+    }
+    EXPECT_EQ(damaged.type(2, 4), 0);
+    EXPECT_EQ(damaged.formula(3, 2), "=B1+1");
+    EXPECT_EQ(damaged.number(3, 2), 201);
+    EXPECT_EQ(damaged.formula(3, 3), ""); // outside the formula's range
+    EXPECT_EQ(damaged.number(3, 3), 45);
+}
+
 TEST_F(SpreadsheetPackageTest, SpreadsheetProgramXlsxKeepsStylesLayoutAndView) {
     const QByteArray strings =
         kXmlHead + "<sst " + kMain +

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -176,4 +177,27 @@ TEST_F(TfmImportTest, ACommaSeparatedCsvOpensOnTheSeparatorsWithBack) {
     click(window.bBack);
     EXPECT_EQ(window.page(), 0);
     EXPECT_EQ(session.preview().sheet(1).text(2, 1), "\"В-1\",12");
+}
+
+// A UTF-16 file (the "Unicode text" of spreadsheet programs) shows its format; another
+// format chosen reads the bytes as that one would, and choosing it back reads them again.
+TEST_F(TfmImportTest, TheFileFormatShownIsTheOneReadAndEveryChoiceRereads) {
+    const QString line = QStringLiteral("Район;12");
+    ImportSession session(write(
+        "u.txt", QStringEncoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom)(line)));
+    QString error;
+    ASSERT_TRUE(session.open(&error)) << error.toStdString();
+    TfmImport window(dm(), model, m_prompter, session, true);
+    window.show();
+    auto a1 = [&] { return session.preview().sheet(1).text(1, 1); };
+    EXPECT_EQ(window.cbFormat->currentText(), "Юникод (UTF-16)");
+    EXPECT_EQ(a1(), line);
+    window.cbFormat->setFocus();
+    QTest::keyClick(window.cbFormat, Qt::Key_Home);
+    EXPECT_EQ(window.cbFormat->currentText(), "Windows (ANSI)");
+    EXPECT_TRUE(a1().startsWith(QStringLiteral("яю"))) << a1().toStdString();
+    QTest::keyClick(window.cbFormat, Qt::Key_End);
+    EXPECT_EQ(window.cbFormat->currentText(), "Юникод (UTF-16)");
+    EXPECT_EQ(a1(), line);
+    EXPECT_TRUE(m_prompter.texts().isEmpty()) << m_prompter.texts().join('|').toStdString();
 }

@@ -1,6 +1,7 @@
 #include "SpreadsheetFill.h"
 
 #include "ImportLimits.h"
+#include "formula/FormulaParser.h"
 #include "formula/Recalculator.h"
 #include "model/CellAddress.h"
 #include "model/Workbook.h"
@@ -130,7 +131,7 @@ void SpreadsheetFill::styleOnly(int row, int col, int style) {
 }
 
 void SpreadsheetFill::formula(int row, int col, const QString& formula, const CellValue& cached,
-                              int style) {
+                              int style, int textRow, int textCol) {
     // The stored value stands until the formula compiles.
     if (cached.type == CellValue::Text)
         text(row, col, cached.text, style);
@@ -141,7 +142,8 @@ void SpreadsheetFill::formula(int row, int col, const QString& formula, const Ce
     else
         styleOnly(row, col, style);
     if (!failed() && row <= kMaxRows && col <= kMaxCols)
-        m_formulas.push_back({m_sheet, row, col, formula, cached});
+        m_formulas.push_back({m_sheet, row, col, formula, cached, textRow > 0 ? textRow : row,
+                              textCol > 0 ? textCol : col});
 }
 
 void SpreadsheetFill::finishSheet(const std::vector<CellFormat>& styles) {
@@ -202,12 +204,29 @@ void SpreadsheetFill::finish() {
         return;
     m_book.recalculator().loadedClean();
     m_book.beginUpdate();
+    // A shared formula compiles once where it is written; printed in each other cell of
+    // its range it reads as that cell's own, as a copied formula does.
+    const PendingFormula* compiledFor = nullptr;
+    std::shared_ptr<FormulaCode> code;
     for (const PendingFormula& f : m_formulas) {
-        if (m_book.setFormula(f.sheet, f.row, f.col, f.text))
+        QString text = f.text;
+        if (f.textRow != f.row || f.textCol != f.col) {
+            const Sheet* host = &m_book.sheet(f.sheet);
+            if (!compiledFor || compiledFor->sheet != f.sheet || compiledFor->text != f.text ||
+                compiledFor->textRow != f.textRow || compiledFor->textCol != f.textCol) {
+                compiledFor = &f;
+                code = FormulaParser(m_book, host, f.textRow, f.textCol).compile(f.text.mid(1));
+            }
+            // A formula ours cannot read: the stored value stands.
+            if (!code)
+                continue;
+            text = u'=' + printFormula(*code, m_book, host, f.row, f.col);
+        }
+        if (m_book.setFormula(f.sheet, f.row, f.col, text))
             continue;
         // Neither our formula nor a stored value: the formula stays readable as text.
         if (f.cached.type == CellValue::Empty)
-            m_book.setText(f.sheet, f.row, f.col, f.text);
+            m_book.setText(f.sheet, f.row, f.col, text);
     }
     m_book.endUpdate();
     // A function our engine does not know: the file's result is worth more than #NAME?.

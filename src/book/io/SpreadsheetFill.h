@@ -31,7 +31,10 @@ public:
     void number(int row, int col, double value, int style);
     void text(int row, int col, const QString& value, int style);
     void styleOnly(int row, int col, int style);
-    void formula(int row, int col, const QString& formula, const CellValue& cached, int style);
+    // `textRow`, `textCol`: the cell the text is written for when it is another one (the
+    // first cell of a formula shared by a range); its relative references move from there.
+    void formula(int row, int col, const QString& formula, const CellValue& cached, int style,
+                 int textRow = 0, int textCol = 0);
 
     // A merged range, clipped to the sheet; one outside it is dropped.
     void merge(const CellRange& range);
@@ -58,6 +61,8 @@ private:
         int col;
         QString text;
         CellValue cached;
+        int textRow;
+        int textCol;
     };
     struct Cell* slot(int row, int col, bool content);
 

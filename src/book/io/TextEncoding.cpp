@@ -89,7 +89,7 @@ Encoding detect(QByteArrayView bytes) {
 }
 
 QString decode(QByteArrayView bytes, Encoding encoding, Encoding* used) {
-    if (encoding == Encoding::Auto || hasUtf16Mark(bytes))
+    if (encoding == Encoding::Auto)
         encoding = detect(bytes);
     if (used)
         *used = encoding;
@@ -99,9 +99,10 @@ QString decode(QByteArrayView bytes, Encoding encoding, Encoding* used) {
     case Encoding::Cp866:
         return decodeTable(bytes, kCp866);
     case Encoding::Utf16: {
-        QStringDecoder utf16(bytes.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE
-                                                          : QStringDecoder::Utf16BE);
-        return utf16(bytes.sliced(2));
+        const bool marked = hasUtf16Mark(bytes);
+        QStringDecoder utf16(bytes.startsWith("\xFE\xFF") ? QStringDecoder::Utf16BE
+                                                          : QStringDecoder::Utf16LE);
+        return utf16(marked ? bytes.sliced(2) : bytes);
     }
     default:
         break;
@@ -164,7 +165,7 @@ QString name(Encoding encoding) {
     case Encoding::Cp866:
         return QStringLiteral("DOS");
     case Encoding::Utf16:
-        return QStringLiteral("Unicode (UTF-16)");
+        return QStringLiteral("Юникод (UTF-16)");
     default:
         return QStringLiteral("Автоматически");
     }

@@ -16,13 +16,14 @@ bool isUtf8(QByteArrayView bytes);
 // Cyrillic code page makes the bytes read as letters rather than box drawing.
 Encoding detect(QByteArrayView bytes);
 // Auto detects; `used` receives the encoding applied. A UTF-8 byte-order mark is dropped;
-// a UTF-16 one (either byte order) decides whatever encoding was asked for.
+// a UTF-16 one gives the byte order (little-endian without it).
 QString decode(QByteArrayView bytes, Encoding encoding, Encoding* used = nullptr);
 // Characters the code page lacks become "?"; UTF-16 is written little-endian with its mark.
 QByteArray encode(const QString& text, Encoding encoding);
 bool hasUtf16Mark(QByteArrayView bytes);
 // NUL bytes, or control characters in more than one byte of twenty: not a text file.
 bool looksBinary(QByteArrayView bytes);
+// As the text import wizard lists it.
 QString name(Encoding encoding);
 
 } // namespace TextEncoding

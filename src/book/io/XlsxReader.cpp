@@ -92,6 +92,19 @@ bool parseRef(QStringView ref, int* row, int* col) {
     return true;
 }
 
+// "B2:C9" or a single "B2", either corner first.
+bool parseArea(QStringView ref, CellRange* area) {
+    const qsizetype colon = ref.indexOf(u':');
+    int r1 = 0, c1 = 0;
+    if (!parseRef(colon < 0 ? ref : ref.left(colon), &r1, &c1))
+        return false;
+    int r2 = r1, c2 = c1;
+    if (colon >= 0 && !parseRef(ref.mid(colon + 1), &r2, &c2))
+        return false;
+    *area = CellRange{r1, c1, r2, c2}.normalized();
+    return true;
+}
+
 class Package {
 public:
     Package(SpreadsheetFill& fill) : m_fill(fill) {}
@@ -359,12 +372,39 @@ private:
     }
 
     void merge(QStringView ref) {
-        const qsizetype colon = ref.indexOf(u':');
-        int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-        if (colon < 0 || !parseRef(ref.left(colon), &r1, &c1) ||
-            !parseRef(ref.mid(colon + 1), &r2, &c2))
-            return;
-        m_fill.merge(CellRange{r1, c1, r2, c2}.normalized());
+        CellRange area;
+        if (ref.contains(u':') && parseArea(ref, &area))
+            m_fill.merge(area);
+    }
+
+    // A formula written once for a range (its first cell holds the text, the others
+    // only the index): kept per sheet by an index checked against what a file may hold.
+    struct SharedFormula {
+        CellRange area;
+        int row;
+        int col;
+        QString text;
+    };
+
+    static int sharedIndex(const QString& si) {
+        bool ok = false;
+        const int i = si.toInt(&ok);
+        return ok && i >= 0 && i < ImportLimits::kMaxCells ? i : -1;
+    }
+
+    void rememberShared(const QString& si, const QString& ref, int row, int col,
+                        const QString& text) {
+        CellRange area;
+        const int i = sharedIndex(si);
+        if (i >= 0 && parseArea(ref, &area) && area.contains(row, col))
+            m_shared.insert(i, {area, row, col, text});
+    }
+
+    // The shared formula a cell takes; null for an unknown index (or one whose first cell
+    // comes later) and for a cell outside the formula's range: the cell keeps its value.
+    const SharedFormula* sharedFor(const QString& si, int row, int col) const {
+        const auto it = m_shared.constFind(sharedIndex(si));
+        return it != m_shared.constEnd() && it->area.contains(row, col) ? &*it : nullptr;
     }
 
     void view(const QXmlStreamAttributes& a) {
@@ -447,6 +487,9 @@ private:
         bool hasValue = false;
         bool hasInline = false;
         bool hasFormula = false;
+        bool shared = false;
+        QString sharedId;
+        QString sharedArea;
         while (!x.atEnd() && !x.hasError()) {
             const auto token = x.readNext();
             if (token == QXmlStreamReader::EndElement && x.name() == u"c")
@@ -460,10 +503,12 @@ private:
                     value += x.text();
                 hasValue = true;
             } else if (x.name() == u"f") {
-                const bool sharedChild = x.attributes().value(QLatin1String("t")) == u"shared" &&
-                                         !x.attributes().hasAttribute(QLatin1String("ref"));
+                const QXmlStreamAttributes f = x.attributes();
+                shared = f.value(QLatin1String("t")) == u"shared";
+                sharedId = f.value(QLatin1String("si")).toString();
+                sharedArea = f.value(QLatin1String("ref")).toString();
                 formula = x.readElementText();
-                hasFormula = !sharedChild && !formula.trimmed().isEmpty();
+                hasFormula = !formula.trimmed().isEmpty();
             } else if (x.name() == u"is") {
                 inlineText = readRichText(x);
                 hasInline = true;
@@ -510,16 +555,24 @@ private:
             v = CellValue::fromNumber(
                 n + (m_dateStyles && (*m_dateStyles)[size_t(s)] ? kDays1900To1904 : 0));
         }
-        if (hasFormula)
-            m_fill.formula(row, col, ourFormula(unescape(formula)), v, s);
-        else if (v.type == CellValue::Text)
+        const SharedFormula* master =
+            shared && !hasFormula ? sharedFor(sharedId, row, col) : nullptr;
+        if (hasFormula) {
+            const QString text = ourFormula(unescape(formula));
+            if (shared)
+                rememberShared(sharedId, sharedArea, row, col, text);
+            m_fill.formula(row, col, text, v, s);
+        } else if (master) {
+            m_fill.formula(row, col, master->text, v, s, master->row, master->col);
+        } else if (v.type == CellValue::Text) {
             m_fill.text(row, col, v.text, s);
-        else if (v.type == CellValue::Error)
+        } else if (v.type == CellValue::Error) {
             m_fill.text(row, col, errorText(v.error), s);
-        else if (v.type != CellValue::Empty)
+        } else if (v.type != CellValue::Empty) {
             m_fill.number(row, col, v.number, s);
-        else if (styled)
+        } else if (styled) {
             m_fill.styleOnly(row, col, s);
+        }
     }
 
     SpreadsheetFill& m_fill;
@@ -530,6 +583,7 @@ private:
     int m_row = 0;
     int m_col = 0;
     QString m_value;
+    QHash<int, SharedFormula> m_shared;
 };
 
 struct SheetEntry {

@@ -98,12 +98,11 @@ TfmImport::TfmImport(TdmMSSQL& dm, IdentModel& table, Prompter& prompter, Import
     always->addWidget(edNStr);
     always->addWidget(new QLabel(QStringLiteral("Формат файла :")));
     cbFormat = new QComboBox;
-    cbFormat->addItems(
-        {QStringLiteral("Windows (ANSI)"), QStringLiteral("DOS"), QStringLiteral("UTF-8")});
-    const TextEncoding::Encoding used = session.encoding();
-    cbFormat->setCurrentIndex(used == TextEncoding::Encoding::Cp866  ? 1
-                              : used == TextEncoding::Encoding::Utf8 ? 2
-                                                                     : 0);
+    cbFormat->setObjectName(QStringLiteral("cbFormat"));
+    const QList<TextEncoding::Encoding> formats = ImportSession::fileFormats();
+    for (const TextEncoding::Encoding e : formats)
+        cbFormat->addItem(TextEncoding::name(e));
+    cbFormat->setCurrentIndex(int(std::max<qsizetype>(0, formats.indexOf(session.encoding()))));
     connect(cbFormat, &QComboBox::activated, this, &TfmImport::encodingChosen);
     always->addWidget(cbFormat);
     always->addWidget(new QLabel(QStringLiteral("Поместить данные начиная с :")));
@@ -222,9 +221,8 @@ void TfmImport::resplit() {
 }
 
 void TfmImport::encodingChosen(int index) {
-    m_session.options().encoding = index == 1   ? TextEncoding::Encoding::Cp866
-                                   : index == 2 ? TextEncoding::Encoding::Utf8
-                                                : TextEncoding::Encoding::Windows1251;
+    m_session.options().encoding =
+        ImportSession::fileFormats().value(index, TextEncoding::Encoding::Windows1251);
     reread();
 }
 
