@@ -6,9 +6,17 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 // Attributes by local name, whatever prefix the file binds their namespace to.
 namespace XmlAttributes {
+
+// A name against a literal whose length is known when compiled: comparing with a bare
+// u"…" measures the literal on every call, which shows in the per-cell loops.
+template <qsizetype N> inline bool is(QStringView name, const char16_t (&literal)[N]) {
+    return name.size() == N - 1 &&
+           std::memcmp(name.utf16(), literal, (N - 1) * sizeof(char16_t)) == 0;
+}
 
 inline const QXmlStreamAttribute* find(const QXmlStreamAttributes& a, QLatin1String name) {
     for (const QXmlStreamAttribute& at : a)
@@ -30,6 +38,37 @@ inline QStringView value(const QXmlStreamAttributes& a, QLatin1String name) {
 // conversion; NaN when the text is no finite number.
 inline double number(QStringView text) {
     text = text.trimmed();
+    // Most values are plain decimals of a few digits: with the digits and the power of ten
+    // both exact in a double, one division gives the correctly rounded value, the same
+    // that full parsing gives.
+    {
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        qsizetype i = 0;
+        const bool negative = !text.isEmpty() && text[0] == u'-';
+        if (negative || (!text.isEmpty() && text[0] == u'+'))
+            ++i;
+        quint64 digits = 0;
+        int integerDigits = 0;
+        int fractionDigits = 0;
+        bool point = false;
+        for (; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= u'0' && c <= u'9' && integerDigits + fractionDigits < 15) {
+                digits = digits * 10 + (c - u'0');
+                ++(point ? fractionDigits : integerDigits);
+            } else if (c == u'.' && !point && integerDigits > 0) {
+                point = true;
+            } else {
+                break;
+            }
+        }
+        if (i == text.size() && integerDigits > 0 && (!point || fractionDigits > 0)) {
+            const double v = double(digits) / kPow10[fractionDigits];
+            return negative ? -v : v;
+        }
+    }
     char buffer[64];
     if (text.isEmpty() || text.size() >= qsizetype(sizeof buffer))
         return std::nan("");
