@@ -105,13 +105,12 @@ public:
         if (repeat < 0)
             return;
         const int width =
-            m_styles.columnWidth(XmlAttributes::value(a, QLatin1String("style-name")).toString());
+            m_styles.columnWidth(XmlAttributes::value(a, QLatin1String("style-name")));
         const bool hidden = XmlAttributes::value(a, QLatin1String("visibility")) == u"collapse";
-        const int style =
-            XmlAttributes::has(a, QLatin1String("default-cell-style-name"))
-                ? m_styles.cellStyle(
-                      XmlAttributes::value(a, QLatin1String("default-cell-style-name")).toString())
-                : 0;
+        const int style = XmlAttributes::has(a, QLatin1String("default-cell-style-name"))
+                              ? m_styles.cellStyle(XmlAttributes::value(
+                                    a, QLatin1String("default-cell-style-name")))
+                              : 0;
         Sheet& s = m_fill.sheet();
         for (qint64 i = 0; i < repeat && m_columns < kMaxCols; ++i) {
             ++m_columns;
@@ -128,13 +127,12 @@ public:
         int height = -1;
         bool hidden = false;
         {
-            // Not held past this block, so the reader's list is not detached at the cells.
+            // Not held past this block (see XmlAttributes::current).
             const QXmlStreamAttributes a = x.attributes();
             repeat = count(a, QLatin1String("number-rows-repeated"), ImportLimits::kMaxRepeatRows);
             if (repeat < 0)
                 return;
-            height =
-                m_styles.rowHeight(XmlAttributes::value(a, QLatin1String("style-name")).toString());
+            height = m_styles.rowHeight(XmlAttributes::value(a, QLatin1String("style-name")));
             const QStringView visibility = XmlAttributes::value(a, QLatin1String("visibility"));
             hidden = is(visibility, u"collapse") || is(visibility, u"filter");
         }
@@ -238,18 +236,10 @@ private:
         }
     };
 
-    int styleIndex(QStringView name) {
-        if (name != m_lastStyleName) {
-            m_lastStyleName = name.toString();
-            m_lastStyle = m_styles.cellStyle(m_lastStyleName);
-        }
-        return m_lastStyle;
-    }
-
     OdsCell cell(QXmlStreamReader& x, qint64 column) {
         const bool covered = is(x.name(), u"covered-table-cell");
-        // The copy of the attributes ends here, so the reader need not detach its own list
-        // at the next token; the views stay valid until then.
+        // Views into the reader's attributes, valid until it reads on; no copy of its list
+        // is kept (see XmlAttributes::current).
         const CellAttributes a(x.attributes());
         OdsCell c;
         if (!a.repeated.isNull()) {
@@ -264,7 +254,7 @@ private:
             c.repeat = int(n);
         }
         if (a.hasStyle) {
-            c.style = styleIndex(a.style);
+            c.style = m_styles.cellStyle(a.style);
             c.styled = true;
         } else if (column < kMaxCols) {
             c.style = m_columnStyle[size_t(column + 1)];
@@ -344,8 +334,6 @@ private:
     std::vector<int> m_columnStyle = std::vector<int>(size_t(kMaxCols) + 2, 0);
     int m_columns = 0;
     int m_row = 0;
-    QString m_lastStyleName;
-    int m_lastStyle = 0;
 };
 
 // Frozen panes, zero display and the open table, from settings.xml.

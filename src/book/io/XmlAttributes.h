@@ -2,7 +2,7 @@
 
 #include <QLatin1String>
 #include <QStringView>
-#include <QXmlStreamAttributes>
+#include <QXmlStreamReader>
 
 #include <charconv>
 #include <cmath>
@@ -32,6 +32,13 @@ inline bool has(const QXmlStreamAttributes& a, QLatin1String name) {
 inline QStringView value(const QXmlStreamAttributes& a, QLatin1String name) {
     const QXmlStreamAttribute* at = find(a, name);
     return at ? at->value() : QStringView();
+}
+
+// An attribute of the element the reader stands on, valid until it reads on. No copy of the
+// reader's list outlives the call: one kept while the reader moves on leaves its buffers
+// shared, and it then reallocates them at every token that follows.
+inline QStringView current(const QXmlStreamReader& x, QLatin1String name) {
+    return value(x.attributes(), name);
 }
 
 // A number as XML writes it ("1234.5", "-1E-3"), without the cost of a locale-aware
