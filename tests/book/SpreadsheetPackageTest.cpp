@@ -4,6 +4,7 @@
 #include "format/BookLocale.h"
 #include "io/ExternalFile.h"
 #include "io/XlsxWriter.h"
+#include "io/XmlAttributes.h"
 #include "model/CellAddress.h"
 #include "model/Workbook.h"
 
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <random>
 
 namespace {
 
@@ -686,4 +690,42 @@ TEST_F(SpreadsheetPackageTest, OurXlsxReadsBackAsWritten) {
     expectSameSheet(book.sheet(2), back.sheet(2));
     EXPECT_EQ(back.sheet(1).defaultFont().name, "Times New Roman");
     EXPECT_EQ(back.sheet(1).formattedText(104, 4), ""); // zeros stay hidden
+}
+
+// Values as files write them read to the double a full conversion gives, bit for bit: the
+// short decimals that take the quick path as well as the long ones and the odd forms.
+TEST(XmlNumberTest, DecimalsReadToTheSameDoubleAsAFullConversion) {
+    auto full = [](const std::string& s) {
+        const char* begin = s.data() + (!s.empty() && s[0] == '+');
+        const char* end = s.data() + s.size();
+        double v = 0;
+        const auto [stop, error] = std::from_chars(begin, end, v);
+        return error == std::errc() && stop == end && begin != end ? v : std::nan("");
+    };
+    auto same = [](double a, double b) {
+        return std::isnan(a) ? std::isnan(b)
+                             : std::bit_cast<quint64>(a) == std::bit_cast<quint64>(b);
+    };
+    std::mt19937_64 random(43);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + int(random() % 18);
+        const int point = int(random() % (digits + 1)); // digits before the point
+        std::string s = random() % 4 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                s += '.';
+            s += char('0' + random() % 10);
+        }
+        ASSERT_TRUE(same(XmlAttributes::number(QString::fromStdString(s)), full(s))) << s;
+    }
+    for (const char* s : {"0", "-0", "+3", "007.50", "1.", ".5", "-.5", "1e3", "-2.5E-3",
+                          "123456789012345", "1234567890123456", "0.000000000000001",
+                          "9007199254740993", "0.1000000000000000055511151231257827"})
+        EXPECT_TRUE(same(XmlAttributes::number(QString::fromLatin1(s)), full(s))) << s;
+    EXPECT_TRUE(std::signbit(XmlAttributes::number(u"-0")));
+    EXPECT_EQ(XmlAttributes::number(u" 7.25 "), 7.25);
+    for (const char16_t* bad :
+         {u"", u"-", u"1..2", u"1,5", u"--1", u"1.2.3", u"0x10", u"١٢", u"inf", u"1e999"})
+        EXPECT_TRUE(std::isnan(XmlAttributes::number(bad)))
+            << QString::fromUtf16(bad).toStdString();
 }

@@ -18,6 +18,8 @@
 
 namespace OdsReader {
 
+using XmlAttributes::is;
+
 namespace {
 
 const QString kMimeType = QStringLiteral("application/vnd.oasis.opendocument.spreadsheet");
@@ -68,12 +70,12 @@ QString readCellText(QXmlStreamReader& x, const QString& cellElement) {
             out += x.text();
         } else if (token == QXmlStreamReader::StartElement) {
             const QStringView el = x.name();
-            if (el == u"annotation") {
+            if (is(el, u"annotation")) {
                 x.skipCurrentElement();
-            } else if (el == u"p" || el == u"h") {
+            } else if (is(el, u"p") || is(el, u"h")) {
                 if (paragraphs++ > 0)
                     out += u'\n';
-            } else if (el == u"s") {
+            } else if (is(el, u"s")) {
                 const int n =
                     XmlAttributes::has(x.attributes(), QLatin1String("c"))
                         ? std::clamp(
@@ -81,9 +83,9 @@ QString readCellText(QXmlStreamReader& x, const QString& cellElement) {
                               ImportLimits::kMaxCellText)
                         : 1;
                 out += QString(n, u' ');
-            } else if (el == u"tab") {
+            } else if (is(el, u"tab")) {
                 out += u'\t';
-            } else if (el == u"line-break") {
+            } else if (is(el, u"line-break")) {
                 out += u'\n';
             }
         }
@@ -103,13 +105,12 @@ public:
         if (repeat < 0)
             return;
         const int width =
-            m_styles.columnWidth(XmlAttributes::value(a, QLatin1String("style-name")).toString());
+            m_styles.columnWidth(XmlAttributes::value(a, QLatin1String("style-name")));
         const bool hidden = XmlAttributes::value(a, QLatin1String("visibility")) == u"collapse";
-        const int style =
-            XmlAttributes::has(a, QLatin1String("default-cell-style-name"))
-                ? m_styles.cellStyle(
-                      XmlAttributes::value(a, QLatin1String("default-cell-style-name")).toString())
-                : 0;
+        const int style = XmlAttributes::has(a, QLatin1String("default-cell-style-name"))
+                              ? m_styles.cellStyle(XmlAttributes::value(
+                                    a, QLatin1String("default-cell-style-name")))
+                              : 0;
         Sheet& s = m_fill.sheet();
         for (qint64 i = 0; i < repeat && m_columns < kMaxCols; ++i) {
             ++m_columns;
@@ -122,26 +123,30 @@ public:
     }
 
     void row(QXmlStreamReader& x) {
-        const QXmlStreamAttributes a = x.attributes();
-        const qint64 repeat =
-            count(a, QLatin1String("number-rows-repeated"), ImportLimits::kMaxRepeatRows);
-        if (repeat < 0)
-            return;
-        const int height =
-            m_styles.rowHeight(XmlAttributes::value(a, QLatin1String("style-name")).toString());
-        const bool hidden = XmlAttributes::value(a, QLatin1String("visibility")) == u"collapse" ||
-                            XmlAttributes::value(a, QLatin1String("visibility")) == u"filter";
+        qint64 repeat = 0;
+        int height = -1;
+        bool hidden = false;
+        {
+            // Not held past this block (see XmlAttributes::current).
+            const QXmlStreamAttributes a = x.attributes();
+            repeat = count(a, QLatin1String("number-rows-repeated"), ImportLimits::kMaxRepeatRows);
+            if (repeat < 0)
+                return;
+            height = m_styles.rowHeight(XmlAttributes::value(a, QLatin1String("style-name")));
+            const QStringView visibility = XmlAttributes::value(a, QLatin1String("visibility"));
+            hidden = is(visibility, u"collapse") || is(visibility, u"filter");
+        }
         m_cells.clear();
         bool content = false;
         bool styled = false;
         qint64 width = 0;
         while (!x.atEnd() && !x.hasError() && !m_fill.failed()) {
             const auto token = x.readNext();
-            if (token == QXmlStreamReader::EndElement && x.name() == u"table-row")
+            if (token == QXmlStreamReader::EndElement && is(x.name(), u"table-row"))
                 break;
             if (token != QXmlStreamReader::StartElement)
                 continue;
-            if (x.name() != u"table-cell" && x.name() != u"covered-table-cell") {
+            if (!is(x.name(), u"table-cell") && !is(x.name(), u"covered-table-cell")) {
                 x.skipCurrentElement();
                 continue;
             }
@@ -205,44 +210,37 @@ private:
             for (const QXmlStreamAttribute& at : a) {
                 const QStringView n = at.name();
                 const QStringView v = at.value();
-                if (n == u"value-type")
+                if (is(n, u"value-type"))
                     type = v;
-                else if (n == u"value")
+                else if (is(n, u"value"))
                     value = v;
-                else if (n == u"style-name")
+                else if (is(n, u"style-name"))
                     style = v, hasStyle = true;
-                else if (n == u"number-columns-repeated")
+                else if (is(n, u"number-columns-repeated"))
                     repeated = v;
-                else if (n == u"formula")
+                else if (is(n, u"formula"))
                     formula = v;
-                else if (n == u"date-value")
+                else if (is(n, u"date-value"))
                     dateValue = v;
-                else if (n == u"time-value")
+                else if (is(n, u"time-value"))
                     timeValue = v;
-                else if (n == u"boolean-value")
+                else if (is(n, u"boolean-value"))
                     booleanValue = v;
-                else if (n == u"string-value")
+                else if (is(n, u"string-value"))
                     stringValue = v, hasString = true;
-                else if (n == u"number-rows-spanned")
+                else if (is(n, u"number-rows-spanned"))
                     rowsSpanned = v;
-                else if (n == u"number-columns-spanned")
+                else if (is(n, u"number-columns-spanned"))
                     colsSpanned = v;
             }
         }
     };
 
-    int styleIndex(QStringView name) {
-        if (name != m_lastStyleName) {
-            m_lastStyleName = name.toString();
-            m_lastStyle = m_styles.cellStyle(m_lastStyleName);
-        }
-        return m_lastStyle;
-    }
-
     OdsCell cell(QXmlStreamReader& x, qint64 column) {
-        const bool covered = x.name() == u"covered-table-cell";
-        const QXmlStreamAttributes attributes = x.attributes();
-        const CellAttributes a(attributes);
+        const bool covered = is(x.name(), u"covered-table-cell");
+        // Views into the reader's attributes, valid until it reads on; no copy of its list
+        // is kept (see XmlAttributes::current).
+        const CellAttributes a(x.attributes());
         OdsCell c;
         if (!a.repeated.isNull()) {
             bool ok = false;
@@ -256,7 +254,7 @@ private:
             c.repeat = int(n);
         }
         if (a.hasStyle) {
-            c.style = styleIndex(a.style);
+            c.style = m_styles.cellStyle(a.style);
             c.styled = true;
         } else if (column < kMaxCols) {
             c.style = m_columnStyle[size_t(column + 1)];
@@ -269,15 +267,15 @@ private:
         if (!a.formula.isNull())
             c.formula = ourFormula(a.formula.toString());
         double number = std::nan("");
-        if (a.type == u"float" || a.type == u"percentage" || a.type == u"currency")
+        if (is(a.type, u"float") || is(a.type, u"percentage") || is(a.type, u"currency"))
             number = XmlAttributes::number(a.value);
-        else if (a.type == u"date")
+        else if (is(a.type, u"date"))
             number = dateValue(a.dateValue);
-        else if (a.type == u"time")
+        else if (is(a.type, u"time"))
             number = timeValue(a.timeValue);
-        else if (a.type == u"boolean")
-            number = a.booleanValue == u"true" ? 1 : 0;
-        const bool typedNumber = !a.type.isEmpty() && a.type != u"string";
+        else if (is(a.type, u"boolean"))
+            number = is(a.booleanValue, u"true") ? 1 : 0;
+        const bool typedNumber = !a.type.isEmpty() && !is(a.type, u"string");
         if (typedNumber && !std::isfinite(number)) {
             m_fill.fail(
                 QStringLiteral("у ячейки неверное значение типа \"%1\"").arg(a.type.toString()));
@@ -336,8 +334,6 @@ private:
     std::vector<int> m_columnStyle = std::vector<int>(size_t(kMaxCols) + 2, 0);
     int m_columns = 0;
     int m_row = 0;
-    QString m_lastStyleName;
-    int m_lastStyle = 0;
 };
 
 // Frozen panes, zero display and the open table, from settings.xml.
@@ -498,7 +494,7 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
     std::unique_ptr<TableReader> table;
     while (!x.atEnd() && !x.hasError() && !fill.failed()) {
         const auto token = x.readNext();
-        if (token == QXmlStreamReader::EndElement && x.name() == u"table" && table) {
+        if (token == QXmlStreamReader::EndElement && is(x.name(), u"table") && table) {
             fill.finishSheet(styles.formats());
             table.reset();
             continue;
@@ -508,7 +504,7 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
         if (readStyles(x))
             continue;
         const QStringView el = x.name();
-        if (el == u"table" && !table) {
+        if (is(el, u"table") && !table) {
             const QString name =
                 XmlAttributes::value(x.attributes(), QLatin1String("name")).toString();
             const int index = fill.addSheet(name);
@@ -529,12 +525,12 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
             if (name == view.active)
                 active = index;
             table = std::make_unique<TableReader>(fill, styles);
-        } else if (table && el == u"table-column") {
+        } else if (table && is(el, u"table-column")) {
             table->column(x.attributes());
-        } else if (table && el == u"table-row") {
+        } else if (table && is(el, u"table-row")) {
             table->row(x);
-        } else if (table && (el == u"shapes" || el == u"named-expressions" ||
-                             el == u"table-source" || el == u"scenario" || el == u"forms")) {
+        } else if (table && (is(el, u"shapes") || is(el, u"named-expressions") ||
+                             is(el, u"table-source") || is(el, u"scenario") || is(el, u"forms"))) {
             x.skipCurrentElement();
         }
     }

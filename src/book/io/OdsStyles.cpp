@@ -106,16 +106,16 @@ void OdsStyles::readContainer(QXmlStreamReader& x) {
 }
 
 void OdsStyles::readStyle(QXmlStreamReader& x) {
-    const QXmlStreamAttributes a = x.attributes();
-    const QStringView family = XmlAttributes::value(a, QLatin1String("family"));
+    // Taken as strings before the reader moves on (see XmlAttributes::current).
+    const QString family = XmlAttributes::current(x, QLatin1String("family")).toString();
     const QString name = x.name() == u"default-style"
                              ? QString()
-                             : XmlAttributes::value(a, QLatin1String("name")).toString();
-    CellFormat f = m_formats[size_t(
-        cellStyle(XmlAttributes::value(a, QLatin1String("parent-style-name")).toString()))];
-    if (XmlAttributes::has(a, QLatin1String("data-style-name")))
+                             : XmlAttributes::current(x, QLatin1String("name")).toString();
+    CellFormat f =
+        m_formats[size_t(cellStyle(XmlAttributes::current(x, QLatin1String("parent-style-name"))))];
+    if (XmlAttributes::has(x.attributes(), QLatin1String("data-style-name")))
         f.numberFormat = m_numberCodes.value(
-            XmlAttributes::value(a, QLatin1String("data-style-name")).toString(),
+            XmlAttributes::current(x, QLatin1String("data-style-name")).toString(),
             QStringLiteral("General"));
     bool textAlignFixed = true;
     while (!x.atEnd() && !x.hasError()) {
@@ -130,12 +130,12 @@ void OdsStyles::readStyle(QXmlStreamReader& x) {
         if (el == u"table-column-properties") {
             const double pt = points(XmlAttributes::value(p, QLatin1String("column-width")));
             if (pt >= 0)
-                m_widths.insert(name, widthFromPoints(pt));
+                m_widths[name] = widthFromPoints(pt);
         } else if (el == u"table-row-properties") {
             const double pt = points(XmlAttributes::value(p, QLatin1String("row-height")));
             if (pt >= 0 &&
                 XmlAttributes::value(p, QLatin1String("use-optimal-row-height")) != u"true")
-                m_heights.insert(name, int(std::lround(std::min(pt, 409.5) * 20)));
+                m_heights[name] = int(std::lround(std::min(pt, 409.5) * 20));
         } else if (el == u"text-properties") {
             if (XmlAttributes::has(p, QLatin1String("font-name")))
                 f.font.name = m_fontFaces.value(
@@ -214,14 +214,14 @@ void OdsStyles::readStyle(QXmlStreamReader& x) {
         m_formats[0] = f;
         return;
     }
-    m_cellIndex.insert(name, int(m_formats.size()));
+    m_cellIndex[name] = int(m_formats.size());
     m_formats.push_back(f);
 }
 
 // A number, percentage, currency, date, time or text style as a format code.
 void OdsStyles::readNumberStyle(QXmlStreamReader& x) {
     const QString kind = x.name().toString();
-    const QString name = XmlAttributes::value(x.attributes(), QLatin1String("name")).toString();
+    const QString name = XmlAttributes::current(x, QLatin1String("name")).toString();
     QString code;
     auto quoted = [](const QString& t) {
         return t.isEmpty() ? QString() : u'"' + QString(t).remove(u'"') + u'"';
@@ -232,27 +232,27 @@ void OdsStyles::readNumberStyle(QXmlStreamReader& x) {
             break;
         if (token != QXmlStreamReader::StartElement)
             continue;
-        const QXmlStreamAttributes a = x.attributes();
         const QStringView el = x.name();
-        const bool longForm = XmlAttributes::value(a, QLatin1String("style")) == u"long";
+        const bool longForm = XmlAttributes::current(x, QLatin1String("style")) == u"long";
         if (el == u"number" || el == u"scientific-number") {
-            const int decimals =
-                std::clamp(XmlAttributes::value(a, QLatin1String("decimal-places")).toInt(), 0, 30);
+            const int decimals = std::clamp(
+                XmlAttributes::current(x, QLatin1String("decimal-places")).toInt(), 0, 30);
             const int integers = std::clamp(
-                XmlAttributes::value(a, QLatin1String("min-integer-digits")).toInt(), 0, 30);
-            QString n = XmlAttributes::value(a, QLatin1String("grouping")) == u"true"
+                XmlAttributes::current(x, QLatin1String("min-integer-digits")).toInt(), 0, 30);
+            QString n = XmlAttributes::current(x, QLatin1String("grouping")) == u"true"
                             ? QStringLiteral("#,##")
                             : QString();
             n += integers > 0 ? QString(integers, u'0') : QStringLiteral("#");
             if (decimals > 0)
                 n += u'.' + QString(decimals, u'0');
             if (el == u"scientific-number")
-                n += QStringLiteral("E+") +
-                     QString(
-                         std::clamp(
-                             XmlAttributes::value(a, QLatin1String("min-exponent-digits")).toInt(),
-                             1, 3),
-                         u'0');
+                n +=
+                    QStringLiteral("E+") +
+                    QString(
+                        std::clamp(
+                            XmlAttributes::current(x, QLatin1String("min-exponent-digits")).toInt(),
+                            1, 3),
+                        u'0');
             code += n;
         } else if (el == u"text" && kind != u"text-style") {
             const QString t = x.readElementText();
@@ -264,7 +264,7 @@ void OdsStyles::readNumberStyle(QXmlStreamReader& x) {
         } else if (el == u"day") {
             code += longForm ? QStringLiteral("dd") : QStringLiteral("d");
         } else if (el == u"month") {
-            code += XmlAttributes::value(a, QLatin1String("textual")) == u"true"
+            code += XmlAttributes::current(x, QLatin1String("textual")) == u"true"
                         ? (longForm ? "mmmm" : "mmm")
                         : (longForm ? "mm" : "m");
         } else if (el == u"year") {
