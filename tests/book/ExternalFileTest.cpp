@@ -101,6 +101,10 @@ TEST(TextEncodingTest, DetectsTheThreeCyrillicEncodings) {
     EXPECT_EQ(TextEncoding::decode(QByteArray(QStringEncoder(QStringEncoder::Utf16LE)(text)),
                                    Encoding::Utf16),
               text);
+    // A UTF-16 file read as ANSI or UTF-8 gives no zero characters to the cells.
+    const QByteArray utf16 = TextEncoding::encode(QStringLiteral("Итог;12"), Encoding::Utf16);
+    for (const Encoding e : {Encoding::Windows1251, Encoding::Cp866, Encoding::Utf8})
+        EXPECT_FALSE(TextEncoding::decode(utf16, e).contains(QChar(0)));
 }
 
 TEST_F(ExternalFileTest, CsvInEveryEncodingGivesTheSameCells) {

@@ -88,6 +88,18 @@ Encoding detect(QByteArrayView bytes) {
                                                                            : Encoding::Windows1251;
 }
 
+namespace {
+
+// A zero byte is no character of a text read byte by byte (a UTF-16 file read as ANSI
+// holds one after every letter): it would only travel on into cells and files.
+QString withoutZeros(QString text, QByteArrayView bytes) {
+    if (bytes.contains('\0'))
+        text.remove(QChar(0));
+    return text;
+}
+
+} // namespace
+
 QString decode(QByteArrayView bytes, Encoding encoding, Encoding* used) {
     if (encoding == Encoding::Auto)
         encoding = detect(bytes);
@@ -95,9 +107,9 @@ QString decode(QByteArrayView bytes, Encoding encoding, Encoding* used) {
         *used = encoding;
     switch (encoding) {
     case Encoding::Windows1251:
-        return decodeTable(bytes, kWindows1251);
+        return withoutZeros(decodeTable(bytes, kWindows1251), bytes);
     case Encoding::Cp866:
-        return decodeTable(bytes, kCp866);
+        return withoutZeros(decodeTable(bytes, kCp866), bytes);
     case Encoding::Utf16: {
         const bool marked = hasUtf16Mark(bytes);
         QStringDecoder utf16(bytes.startsWith("\xFE\xFF") ? QStringDecoder::Utf16BE
@@ -109,7 +121,7 @@ QString decode(QByteArrayView bytes, Encoding encoding, Encoding* used) {
     }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
-    return QString::fromUtf8(bytes);
+    return withoutZeros(QString::fromUtf8(bytes), bytes);
 }
 
 QByteArray encode(const QString& text, Encoding encoding) {
