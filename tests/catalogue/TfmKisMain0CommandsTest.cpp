@@ -201,12 +201,12 @@ TEST_F(CollectionsWindowCommands, TheIdentifierGoesToItsCollectionAfterARebuild)
 // holds as many characters as NAMEID, and is empty with the tree.
 TEST_F(CollectionsWindowCommands, TheIdentifierBoxFollowsTheSelection) {
     open({});
-    EXPECT_EQ(m_kod->maxLength(), 30);
     EXPECT_EQ(m_kod->text(), QString());
     m_prompter.answer(Answer::Yes).answer(Answer::Yes);
 
     operation("Добавить")->trigger();
     Focus(m_kod, QEvent::FocusIn);
+    EXPECT_EQ(m_kod->maxLength(), 30);
     QTest::keyClicks(m_kod, QString(40, QLatin1Char('a')));
     Focus(m_kod, QEvent::FocusOut);
     const QString a(30, QLatin1Char('a'));
