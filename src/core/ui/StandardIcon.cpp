@@ -9,11 +9,8 @@ QIcon StandardIcon(const QWidget& widget, QStyle::StandardPixmap pixmap, QSize s
         shown = QSize(side, side);
     }
     const QPixmap single = style->standardPixmap(pixmap, nullptr, &widget);
-    const QSize needed = shown * widget.devicePixelRatioF();
-    const QSize has = single.size();
-    // Drawn unscaled: it fits the box and reaches it in one direction.
-    if (!single.isNull() && has.boundedTo(needed) == has &&
-        (has.width() == needed.width() || has.height() == needed.height()))
+    // Only a pixmap of exactly the size drawn is drawn as the style's icon draws it.
+    if (!single.isNull() && single.size() == shown * widget.devicePixelRatioF())
         return QIcon(single);
     return style->standardIcon(pixmap, nullptr, &widget);
 }
