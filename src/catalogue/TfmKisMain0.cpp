@@ -1,10 +1,12 @@
 #include "TfmKisMain0.h"
 
 #include "AppContext.h"
+#include "DirectoryWindowParts.h"
 #include "HelpContexts.h"
 #include "HelpKey.h"
 #include "MedstatCommands.h"
 #include "Prompter.h"
+#include "StandardIcon.h"
 #include "TMyDBGrid.h"
 #include "TableGridWidths.h"
 #include "TdmMSSQL.h"
@@ -82,12 +84,7 @@ void TfmKisMain0::scaleToScreen() {
 }
 
 QToolButton* TfmKisMain0::toolButton(const QString& hint, QStyle::StandardPixmap pixmap) {
-    auto* b = new QToolButton(m_toolPanel);
-    b->setToolTip(hint);
-    b->setIcon(style()->standardIcon(pixmap));
-    b->setAutoRaise(true);
-    m_toolPanel->layout()->addWidget(b);
-    return b;
+    return DirectoryWindowParts::addToolButton(m_toolPanel, hint, pixmap);
 }
 
 void TfmKisMain0::buildWidgets() {
@@ -145,7 +142,7 @@ void TfmKisMain0::buildWidgets() {
         auto* b = new QToolButton(paMedstat);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(QString::fromUtf8(hint));
-        b->setIcon(style()->standardIcon(pixmap));
+        b->setIcon(StandardIcon(*b, pixmap, b->iconSize()));
         medLayout->addWidget(b);
         return b;
     };

@@ -118,5 +118,7 @@ private:
     // While edKod has focus: the tree commands are held, and the key of the
     // collection the identifier is typed for (the tree may be rebuilt meanwhile).
     bool m_kodTyping = false;
+    // edKod's length is NAMEID's, read before the first identifier is typed.
+    bool m_kodWidthRead = false;
     std::optional<int> m_kodKey;
 };

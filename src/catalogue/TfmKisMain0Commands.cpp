@@ -22,7 +22,8 @@ void TfmKisMain0::afterTreeBuilt() {
     const bool any = !m_tree->tree().isEmpty();
     m_copyPaste->clear();
     m_protectSbr->setEnabled(any);
-    edKod->setMaxLength(m_controller->identifierWidth());
+    // The database may be another one: its NAMEID is asked when an identifier is typed.
+    m_kodWidthRead = false;
     const bool admin = m_controller->isAdministrator();
     m_viewSbrPassword->setEnabled(admin);
     m_viewCatPassword->setEnabled(admin);
@@ -162,6 +163,10 @@ void TfmKisMain0::startIdentifier() {
     if (m_kodTyping)
         return;
     m_kodTyping = true;
+    if (!m_kodWidthRead) {
+        edKod->setMaxLength(m_controller->identifierWidth());
+        m_kodWidthRead = true;
+    }
     m_kodKey.reset();
     if (const OutlineNode* node = m_tree->tree().current())
         m_kodKey = m_tree->engine().keyOf(node);

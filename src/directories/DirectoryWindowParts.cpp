@@ -1,5 +1,6 @@
 #include "DirectoryWindowParts.h"
 
+#include "StandardIcon.h"
 #include "TfmProtocol.h"
 
 #include <QLayout>
@@ -25,7 +26,7 @@ QAction* addItem(QMenu* menu, const QString& caption, const QKeySequence& key) {
 QToolButton* addToolButton(QWidget* panel, const QString& hint, QStyle::StandardPixmap pixmap) {
     auto* b = new QToolButton(panel);
     b->setToolTip(hint);
-    b->setIcon(panel->style()->standardIcon(pixmap));
+    b->setIcon(StandardIcon(*b, pixmap, b->iconSize()));
     b->setAutoRaise(true);
     panel->layout()->addWidget(b);
     return b;

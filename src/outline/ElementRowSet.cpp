@@ -24,6 +24,7 @@ void ElementRowSet::open() {
     m_rows.reserve(size_t(m_query.rowCount()));
     for (m_query.first(); !m_query.eof(); m_query.next()) {
         Row row;
+        row.reserve(m_fields.size());
         for (int c = 0; c < m_fields.size(); ++c)
             row << m_query.value(c);
         m_rows.push_back(std::move(row));
@@ -46,6 +47,9 @@ void ElementRowSet::close() {
 }
 
 void ElementRowSet::setColumns(const QList<Column>& columns) {
+    // Each folder opened sets them again; the view is reset only when they change.
+    if (columns == m_columns)
+        return;
     beginResetModel();
     m_columns = columns;
     endResetModel();

@@ -27,6 +27,7 @@ public:
         QString title;
         int width = 64;
         bool readOnly = false; // shown, never typed into
+        bool operator==(const Column&) const = default;
     };
 
     explicit ElementRowSet(DbStatement& query, QObject* parent = nullptr);

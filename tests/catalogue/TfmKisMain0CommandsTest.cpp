@@ -201,12 +201,12 @@ TEST_F(CollectionsWindowCommands, TheIdentifierGoesToItsCollectionAfterARebuild)
 // holds as many characters as NAMEID, and is empty with the tree.
 TEST_F(CollectionsWindowCommands, TheIdentifierBoxFollowsTheSelection) {
     open({});
-    EXPECT_EQ(m_kod->maxLength(), 30);
     EXPECT_EQ(m_kod->text(), QString());
     m_prompter.answer(Answer::Yes).answer(Answer::Yes);
 
     operation("Добавить")->trigger();
     Focus(m_kod, QEvent::FocusIn);
+    EXPECT_EQ(m_kod->maxLength(), 30);
     QTest::keyClicks(m_kod, QString(40, QLatin1Char('a')));
     Focus(m_kod, QEvent::FocusOut);
     const QString a(30, QLatin1Char('a'));
@@ -532,4 +532,45 @@ TEST_F(CollectionsWindowCommands, ANewTablesNameGoesWhereTheGridShowsIt) {
                                             "WHERE NAMEFOLDER <> 't'"))
                   .toString(),
               QStringLiteral("My beds|AUD-1"));
+}
+
+// The tool panel shows the buttons of the side the user is on, side by side from its
+// left edge, once the window has laid itself out: into a collection's tables and back.
+TEST_F(CollectionsWindowCommands, TheToolPanelShowsTheButtonsOfItsSide) {
+    open({QStringLiteral("A"), QStringLiteral("B")});
+    QApplication::processEvents();
+    const auto shown = [&](const QStringList& hints) {
+        QApplication::processEvents();
+        QString out;
+        int right = -1;
+        for (const QString& hint : hints) {
+            QToolButton* b = m_buttons.value(hint);
+            if (!b || !b->isVisible() || b->x() <= right)
+                out += QStringLiteral(" out of place: ") + hint;
+            else
+                right = b->x() + b->width() - 1;
+        }
+        return out;
+    };
+    const QStringList tree{
+        QStringLiteral("Добавить новый сборник"), QStringLiteral("Удалить сборник"),
+        QStringLiteral("Сместить вверх"),         QStringLiteral("Сместить вниз"),
+        QStringLiteral("На один уровень вверх"),  QStringLiteral("На один уровень вниз")};
+    const QStringList tables{QStringLiteral("Создать новую таблицу"),
+                             QStringLiteral("Удалить таблицу")};
+    EXPECT_EQ(shown(tree), QString());
+    const int left = m_buttons.value(tree.first())->x();
+
+    openTableOf(QStringLiteral("A"));
+    ASSERT_TRUE(m_grid->isEnabled());
+    EXPECT_EQ(shown(tables), QString());
+    EXPECT_EQ(m_buttons.value(tables.first())->x(), left);
+    EXPECT_FALSE(m_buttons.value(tree.first())->isVisible());
+
+    m_tree->setFocus();
+    QFocusEvent back(QEvent::FocusIn);
+    QApplication::sendEvent(m_tree, &back);
+    EXPECT_EQ(shown(tree), QString());
+    EXPECT_EQ(m_buttons.value(tree.first())->x(), left);
+    EXPECT_FALSE(m_buttons.value(tables.first())->isVisible());
 }

@@ -22,27 +22,27 @@ void DbProcedure::setParam(const QString& name, const QVariant& value) {
 }
 
 void DbProcedure::readParameters() {
-    DbStatement& exists = m_connection.statement(QStringLiteral("zemrak$procedureExists"));
-    exists.setSql(
-        QStringLiteral("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :NAME"));
-    exists.setParam(QStringLiteral("NAME"), m_name);
-    exists.open();
-    const bool known = exists.value(0).toInt() > 0;
-    exists.close();
-    if (!known)
-        throw DbError(QStringLiteral("Procedure unknown %1").arg(m_name), -204);
+    // One statement says both whether the procedure is there (no row) and its
+    // parameters (a row without a name for a procedure that takes none).
     DbStatement& meta = m_connection.statement(QStringLiteral("zemrak$procedureParameters"));
     meta.setSql(QStringLiteral(
-        "SELECT TRIM(RDB$PARAMETER_NAME), RDB$PARAMETER_TYPE FROM RDB$PROCEDURE_PARAMETERS "
-        "WHERE RDB$PROCEDURE_NAME = :NAME ORDER BY RDB$PARAMETER_TYPE, RDB$PARAMETER_NUMBER"));
+        "SELECT TRIM(P.RDB$PARAMETER_NAME), P.RDB$PARAMETER_TYPE FROM RDB$PROCEDURES R "
+        "LEFT JOIN RDB$PROCEDURE_PARAMETERS P ON P.RDB$PROCEDURE_NAME = R.RDB$PROCEDURE_NAME "
+        "WHERE R.RDB$PROCEDURE_NAME = :NAME "
+        "ORDER BY P.RDB$PARAMETER_TYPE, P.RDB$PARAMETER_NUMBER"));
     meta.setParam(QStringLiteral("NAME"), m_name);
     meta.open();
+    const bool known = !meta.isEmpty();
     m_inputNames.clear();
     m_outputNames.clear();
-    for (meta.first(); !meta.eof(); meta.next())
-        (meta.value(1).toInt() == 0 ? m_inputNames : m_outputNames)
-            << meta.value(0).toString().toUpper();
+    for (meta.first(); !meta.eof(); meta.next()) {
+        const QString name = meta.value(0).toString().toUpper();
+        if (!name.isEmpty())
+            (meta.value(1).toInt() == 0 ? m_inputNames : m_outputNames) << name;
+    }
     meta.close();
+    if (!known)
+        throw DbError(QStringLiteral("Procedure unknown %1").arg(m_name), -204);
     m_text = QStringLiteral("EXECUTE PROCEDURE ") + m_name;
     if (!m_inputNames.isEmpty()) {
         QStringList marks;

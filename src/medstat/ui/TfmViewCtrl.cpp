@@ -3,6 +3,7 @@
 #include "HelpContexts.h"
 #include "HelpKey.h"
 #include "MedstatParams.h"
+#include "StandardIcon.h"
 #include "TfmProtocol.h"
 
 #include <QGridLayout>
@@ -40,7 +41,8 @@ TfmViewCtrl::TfmViewCtrl(const QString& folder, Prompter& prompter, QWidget* par
     bnCtrl = new QPushButton(QStringLiteral("Выполнить контроль"), this);
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setToolTip(QStringLiteral("Просмотр сообщений об ошибках"));
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    SpeedButton1->setIcon(
+        StandardIcon(*SpeedButton1, QStyle::SP_FileDialogContentsView, SpeedButton1->iconSize()));
     bnCancel = new QPushButton(QStringLiteral("Отмена"), this);
     buttons->addWidget(bnCtrl);
     buttons->addWidget(SpeedButton1);

@@ -5,6 +5,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QLayout>
+
+#include <vector>
 
 void CommandPair::setEnabled(bool enabled) const {
     if (button)
@@ -35,11 +38,23 @@ void ElementCommandSet::apply(const ElementCommandState& state) const {
 
 static void showSide(const OutlineCommandSet& tree, const ElementCommandSet& elements,
                      bool treeSide) {
+    // A button shown in a shown panel lays out at once the panel and every widget
+    // around it up to the window. Their layouts are held instead: the changes ask for
+    // a layout, which the window makes once, before it paints, as it does for a hide.
+    std::vector<QLayout*> held;
+    for (QWidget* w = tree.add.button ? tree.add.button->parentWidget() : nullptr; w;
+         w = w->parentWidget())
+        if (QLayout* layout = w->layout(); layout && layout->isEnabled()) {
+            layout->setEnabled(false);
+            held.push_back(layout);
+        }
     for (const CommandPair* c :
          {&tree.add, &tree.remove, &tree.moveUp, &tree.moveDown, &tree.levelUp, &tree.levelDown})
         c->setVisible(treeSide);
     elements.add.setVisible(!treeSide);
     elements.remove.setVisible(!treeSide);
+    for (QLayout* layout : held)
+        layout->setEnabled(true);
 }
 
 void ShowTreeButtons(const OutlineCommandSet& tree, const ElementCommandSet& elements) {

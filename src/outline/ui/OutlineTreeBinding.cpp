@@ -1,17 +1,15 @@
 #include "OutlineTreeBinding.h"
 
 #include "OutlineTreeWidget.h"
-
-#include <QStyle>
+#include "StandardIcon.h"
 
 OutlineTreeBinding::OutlineTreeBinding(OutlineTreeWidget& view, OutlineTree& tree,
                                        QList<QIcon> icons)
     : m_view(view), m_tree(tree), m_icons(std::move(icons)) {
     if (m_icons.size() < 3) {
-        QStyle* style = view.style();
-        m_icons = {style->standardIcon(QStyle::SP_DirClosedIcon),
-                   style->standardIcon(QStyle::SP_DirOpenIcon),
-                   style->standardIcon(QStyle::SP_DirIcon)};
+        m_icons = {StandardIcon(view, QStyle::SP_DirClosedIcon, view.iconSize()),
+                   StandardIcon(view, QStyle::SP_DirOpenIcon, view.iconSize()),
+                   StandardIcon(view, QStyle::SP_DirIcon, view.iconSize())};
     }
     m_tree.setObserver(this);
     connect(&view, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
@@ -89,12 +87,26 @@ void OutlineTreeBinding::outlineReset() {
     m_view.clear();
     m_items.clear();
     m_nodes.clear();
-    for (OutlineNode* node : m_tree.preorder()) {
+    // Filled before they join the view, which then takes them in one step instead of
+    // telling itself of every item, every caption and every icon.
+    const std::vector<OutlineNode*> nodes = m_tree.preorder();
+    m_items.reserve(qsizetype(nodes.size()));
+    m_nodes.reserve(qsizetype(nodes.size()));
+    QList<QTreeWidgetItem*> topLevel;
+    for (OutlineNode* node : nodes) {
         QTreeWidgetItem* item = makeItem(node);
-        place(node, item);
+        item->setText(0, node->text());
+        item->setIcon(0, m_icons.value(node->icon()));
+        if (OutlineNode* parent = m_tree.parentOf(node))
+            m_items.value(parent)->addChild(item);
+        else
+            topLevel << item;
     }
-    for (OutlineNode* node : m_tree.preorder())
-        show(node, m_items.value(node));
+    m_view.addTopLevelItems(topLevel);
+    // Expanding needs the view; every item is collapsed until then.
+    for (OutlineNode* node : nodes)
+        if (node->expanded())
+            m_items.value(node)->setExpanded(true);
     m_view.setUpdatesEnabled(true);
     m_syncing = false;
     currentChanged(m_tree.current());

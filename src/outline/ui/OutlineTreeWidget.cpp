@@ -13,6 +13,8 @@ OutlineTreeWidget::OutlineTreeWidget(QWidget* parent) : QTreeWidget(parent) {
     setDropIndicatorShown(false);
     setEditTriggers(QAbstractItemView::EditKeyPressed);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // One line of caption beside one icon size: the view need not measure every row.
+    setUniformRowHeights(true);
 }
 
 DropZone OutlineTreeWidget::zoneAt(const QPoint& point, QTreeWidgetItem** item) const {
