@@ -76,8 +76,8 @@ bool StoreController::recalculateIfStale(const QList<int>& sheets) {
     const QList<int> stale = m_recalculation.stale(sheets);
     if (stale.isEmpty())
         return true;
-    const Answer answer = m_ctx.prompter.confirmOrCancel(
-        ExchangeQuestions::recalculateBeforeStoring(), Answer::Yes);
+    const Answer answer =
+        m_ctx.prompter.confirmOrCancel(ExchangeQuestions::recalculateBeforeStoring(), Answer::Yes);
     if (answer == Answer::Cancel)
         return false;
     if (answer == Answer::Yes)
@@ -105,51 +105,64 @@ void StoreController::storeSheet(int sheet, const TableIdentification& ident, bo
     const std::vector<IdentVector> cols = EffectiveColumns(m_ctx.model, ident, sheet);
     m_ctx.view.showProgress(ident.cellCount());
     const Sheet& sh = book.sheet(sheet);
-    RunInTransaction(m_ctx.dm.dbMain, [&] {
-        std::vector<CellRequest> requests;
-        std::vector<std::pair<int, int>> cells;
-        for (int r = ident.firstBodyRow(); r <= ident.lastRow; ++r) {
-            for (int c = kFirstDataCol; c <= ident.lastCol; ++c) {
-                m_ctx.view.stepProgress();
-                if (sh.rowHidden(r) || sh.colHidden(c) || ident.colKind(c) != SpecialKind::None)
-                    continue;
-                const QString value = CellValues::storeText(sh, r, c);
-                if ((value.isEmpty() || value == QLatin1String("0")) && !storeEmpty)
-                    continue;
-                const IdentVector& colVector = cols[size_t(c - kFirstDataCol)];
-                auto request = CellIdentification(ident.row(r), colVector);
-                if (!request || value == QLatin1String("X"))
-                    continue;
-                if (!ResolvePeriodForStore(CellPeriod(ident.row(r), colVector), m_ctx.lists,
-                                           *request))
-                    continue;
-                request->value = value;
-                requests.push_back(std::move(*request));
-                cells.emplace_back(r, c);
-            }
+    std::vector<CellRequest> requests;
+    std::vector<std::pair<int, int>> cells;
+    for (int r = ident.firstBodyRow(); r <= ident.lastRow; ++r) {
+        for (int c = kFirstDataCol; c <= ident.lastCol; ++c) {
+            m_ctx.view.stepProgress();
+            if (sh.rowHidden(r) || sh.colHidden(c) || ident.colKind(c) != SpecialKind::None)
+                continue;
+            const QString value = CellValues::storeText(sh, r, c);
+            if ((value.isEmpty() || value == QLatin1String("0")) && !storeEmpty)
+                continue;
+            const IdentVector& colVector = cols[size_t(c - kFirstDataCol)];
+            auto request = CellIdentification(ident.row(r), colVector);
+            if (!request || value == QLatin1String("X"))
+                continue;
+            if (!ResolvePeriodForStore(CellPeriod(ident.row(r), colVector), m_ctx.lists, *request))
+                continue;
+            request->value = value;
+            requests.push_back(std::move(*request));
+            cells.emplace_back(r, c);
         }
-        // The cells before one that cannot be stored (a value column the funds lack,
-        // a text outside the code page) are stored first, as they would be one by
-        // one; that cell then fails with the words of the server or the driver.
-        FundRows& funds = *m_funds;
-        lockUnguardedTables(requests);
-        bool columnCame = false;
-        for (size_t from = 0; from < requests.size();) {
-            size_t to = columnCame ? from + 1 : from;
-            while (to < requests.size() && funds.hasColumns(requests[to]) &&
-                   fitsWin1251(requests[to].value))
-                ++to;
-            storeCells(std::span(requests).subspan(from, to - from),
-                       std::span(cells).subspan(from, to - from), funds);
-            if (to < requests.size()) {
-                at(requests[to], cells[to]);
-                CheckWin1251(requests[to].value);
-                funds.raiseMissingColumn(requests[to]);
-            }
-            columnCame = true;
-            from = to;
+    }
+    // Another program may insert a key between this one's look-up and its INSERT (the
+    // wait for that program ends in a duplicate key once it commits): the sheet is rolled
+    // back and stored again from a fresh look-up, which now finds the row and updates it.
+    for (int retry = 0;; ++retry) {
+        try {
+            RunInTransaction(m_ctx.dm.dbMain, [&] { writeSheet(requests, cells); });
+            return;
+        } catch (const DbError& e) {
+            if (!e.duplicateKey() || retry == kDuplicateKeyRetries)
+                throw;
         }
-    });
+    }
+}
+
+void StoreController::writeSheet(const std::vector<CellRequest>& requests,
+                                 const std::vector<std::pair<int, int>>& cells) {
+    // The cells before one that cannot be stored (a value column the funds lack,
+    // a text outside the code page) are stored first, as they would be one by
+    // one; that cell then fails with the words of the server or the driver.
+    FundRows& funds = *m_funds;
+    lockUnguardedTables(requests);
+    bool columnCame = false;
+    for (size_t from = 0; from < requests.size();) {
+        size_t to = columnCame ? from + 1 : from;
+        while (to < requests.size() && funds.hasColumns(requests[to]) &&
+               fitsWin1251(requests[to].value))
+            ++to;
+        storeCells(std::span(requests).subspan(from, to - from),
+                   std::span(cells).subspan(from, to - from), funds);
+        if (to < requests.size()) {
+            at(requests[to], cells[to]);
+            CheckWin1251(requests[to].value);
+            funds.raiseMissingColumn(requests[to]);
+        }
+        columnCame = true;
+        from = to;
+    }
 }
 
 void StoreController::lockUnguardedTables(const std::vector<CellRequest>& requests) {
@@ -303,7 +316,7 @@ void StoreController::reportError(const QString& message) {
                 QStringLiteral(" отсутствует в справочнике"));
         named = true;
     }
-    // Anything else, a duplicate key inserted by another user meanwhile among them:
+    // Anything else, a duplicate key that storing the sheet again did not cure among them:
     // the sheet was rolled back; say where and pass the server's words on.
     if (!named)
         p.error(where + QStringLiteral("ошибка при загрузке данных в БД.\r\n") + message);

@@ -36,6 +36,9 @@ private:
     // False when the user cancelled.
     bool recalculateIfStale(const QList<int>& sheets);
     void storeSheet(int sheet, const TableIdentification& ident, bool storeEmpty);
+    // One try at writing the sheet's cells, in the running transaction.
+    void writeSheet(const std::vector<CellRequest>& requests,
+                    const std::vector<std::pair<int, int>>& cells);
     // Stores the requests [from, to) of the sheet: the keys they name are looked up
     // together, then each key gets one INSERT or UPDATE of all its value columns.
     void storeCells(std::span<const CellRequest> requests,
@@ -46,6 +49,9 @@ private:
     void lockUnguardedTables(const std::vector<CellRequest>& requests);
     void reportError(const QString& message);
     QString columnName(int col) const;
+
+    // How often a sheet is stored again after meeting a key another program inserted.
+    static constexpr int kDuplicateKeyRetries = 3;
 
     ExchangeContext& m_ctx;
     Recalculation m_recalculation;

@@ -1,3 +1,4 @@
+#include "AppContext.h"
 #include "DbError.h"
 #include "DbTestHelpers.h"
 #include "DbTransaction.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -35,11 +37,25 @@ struct Program {
         book.setNumber(1, int(TitleRow::Object), kTitleExtraCol, 1);
         LoadStoragePeriods(dm, lists);
     }
-    bool store(double value) {
-        book.setNumber(1, 101, 3, value);
+    bool store(double value) { return store({{101, 3, value}}); }
+    // Values by row and column of the one instance sheet.
+    bool store(std::initializer_list<std::tuple<int, int, double>> values) {
+        for (const auto& [row, col, value] : values)
+            book.setNumber(1, row, col, value);
         prompter.answer(Answer::No);
         ExchangeContext ctx{model, dm, prompter, view, lists, 2, QStringLiteral("TESTER")};
         return StoreController(ctx).SBloadClick();
+    }
+
+    // Object 501 instead of the aggregation node, indicator 8 in row 102 and March 2004 in
+    // column D: a table whose cells go to FD_DOLGELM and FD_OPERELM, each with a unique
+    // index on its key.
+    void nameObjectCells() {
+        book.setNumber(model.rowIdentSheet(), 102, rowSlotColumn(Slot::IndicatorCode), 8);
+        book.setEntry(model.colIdentSheet(), model.colSlotRow(Slot::PeriodStart), 4,
+                      QStringLiteral("1.3.2004"));
+        book.setNumber(1, int(TitleRow::Object), kTitleValueCol, 501);
+        book.setNumber(1, int(TitleRow::Object), kTitleExtraCol, kObjectsDirectoryType);
     }
 
     ScriptedPrompter prompter;
@@ -100,4 +116,67 @@ TEST(ConcurrentStore, AUserWhoMayNotChangeNastStillStores) {
                        QStringLiteral("SELECT D1 FROM FD_DOLGAGR WHERE KOD1 = 31 AND KODPOK = 7"))
             .toString(),
         QStringLiteral("5"));
+}
+
+// Two programs store the same new cells of object tables at once. The second looked the
+// keys up before the first committed, so its INSERT meets the unique index; it stores the
+// sheet again over the rows the first one made, and its values are the ones kept.
+TEST(ConcurrentStore, TheSecondOfTwoStoresInsertingTheSameNewRowsUpdatesThem) {
+    BookLocale::setDecimalSeparator(QLatin1Char('.'));
+    BookLocale::setDateSeparator(QLatin1Char('.'));
+    AppContext::setSystemDateSeparator(QLatin1Char('.'));
+    TestDatabases dbs;
+    Program first(dbs), second(dbs);
+    PrepareFunds(first.dm.dbMain);
+    for (Program* p : {&first, &second}) {
+        LoadStoragePeriods(p->dm, p->lists);
+        p->nameObjectCells();
+    }
+    const QVariant secondAttachment =
+        dbtest::scalar(second.dm.dbMain, QStringLiteral("SELECT CURRENT_CONNECTION FROM "
+                                                        "RDB$DATABASE"));
+    auto watcher = dbs.connect(0);
+
+    first.dm.dbMain.startTransaction();
+    ASSERT_TRUE(first.store({{101, 3, 1}, {101, 4, 2}, {102, 3, 3}, {102, 4, 4}}))
+        << first.prompter.lastText().toStdString();
+    std::atomic<bool> secondDone = false;
+    bool secondStored = false;
+    std::thread other([&] {
+        secondStored = second.store({{101, 3, 5}, {101, 4, 6}, {102, 3, 7}, {102, 4, 8}});
+        secondDone = true;
+    });
+    // The first program commits only once the second one's INSERT waits for its rows.
+    bool waiting = false;
+    for (int look = 0; look < 3000 && !waiting && !secondDone; ++look) {
+        waiting = RunInTransaction(*watcher, [&] {
+            return dbtest::scalar(*watcher,
+                                  QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE "
+                                                 "MON$ATTACHMENT_ID = :A AND MON$STATE = 1 AND "
+                                                 "MON$SQL_TEXT STARTING WITH 'INSERT'"),
+                                  {{"A", secondAttachment}})
+                       .toInt() > 0;
+        });
+        if (!waiting)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    first.dm.dbMain.commit();
+    other.join();
+
+    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(secondStored) << second.prompter.lastText().toStdString();
+    // The one question asked of every store; no message after it.
+    EXPECT_EQ(second.prompter.shown().size(), 1);
+    const auto rows = [&](const char* sql) {
+        QStringList texts;
+        for (const QVariant& v : dbtest::column(*watcher, QString::fromUtf8(sql)))
+            texts << v.toString();
+        return texts.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(rows("SELECT KODPOK || ':' || D1 FROM FD_DOLGELM WHERE KODFOLDER = 501 "
+                   "ORDER BY KODPOK"),
+              "7:5 8:7");
+    EXPECT_EQ(rows("SELECT KODPOK || ':' || D3 FROM FD_OPERELM WHERE KODFOLDER = 501 AND "
+                   "GOD = 2004 ORDER BY KODPOK"),
+              "7:6 8:8");
 }

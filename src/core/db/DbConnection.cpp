@@ -217,7 +217,10 @@ DbError DbConnection::failure(const Firebird::FbException& e, const QString& bus
     }
     if (fb::isRowBusy(v))
         return busy(e, busyWhat);
-    return DbError(server, code);
+    DbError error(server, code);
+    if (fb::isDuplicateKey(v))
+        error.markDuplicateKey();
+    return error;
 }
 
 DbError DbConnection::busy(const Firebird::FbException& e, const QString& busyWhat) {

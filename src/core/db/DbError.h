@@ -21,12 +21,20 @@ public:
         m_connectionLost = true;
         return *this;
     }
+    // A unique index refused a second row of one key: another transaction inserted
+    // the key, maybe after this one looked for it.
+    bool duplicateKey() const { return m_duplicateKey; }
+    DbError& markDuplicateKey() {
+        m_duplicateKey = true;
+        return *this;
+    }
 
 private:
     QString m_message;
     int m_sqlCode;
     QString m_className;
     bool m_connectionLost = false;
+    bool m_duplicateKey = false;
 };
 
 // Class name and text of any exception, as the error boxes show them.
