@@ -118,10 +118,12 @@ TEST(ConcurrentStore, AUserWhoMayNotChangeNastStillStores) {
         QStringLiteral("5"));
 }
 
-// Two programs store the same new cells of object tables at once. The second looked the
-// keys up before the first committed, so its INSERT meets the unique index; it stores the
-// sheet again over the rows the first one made, and its values are the ones kept.
-TEST(ConcurrentStore, TheSecondOfTwoStoresInsertingTheSameNewRowsUpdatesThem) {
+// Two programs store the same cells of object tables at once, the second looking the keys
+// up while the first's store is not yet committed. With new cells the second one's INSERT
+// meets the unique index once the first commits, and it stores the sheet again over the
+// rows the first one made; with cells stored before, its UPDATE waits for the first and
+// then works on the new version. Each time the second store's values are the ones kept.
+TEST(ConcurrentStore, TheSecondOfTwoStoresOfTheSameCellsAtOnceEndsWellAndWins) {
     BookLocale::setDecimalSeparator(QLatin1Char('.'));
     BookLocale::setDateSeparator(QLatin1Char('.'));
     AppContext::setSystemDateSeparator(QLatin1Char('.'));
@@ -136,47 +138,64 @@ TEST(ConcurrentStore, TheSecondOfTwoStoresInsertingTheSameNewRowsUpdatesThem) {
         dbtest::scalar(second.dm.dbMain, QStringLiteral("SELECT CURRENT_CONNECTION FROM "
                                                         "RDB$DATABASE"));
     auto watcher = dbs.connect(0);
-
-    first.dm.dbMain.startTransaction();
-    ASSERT_TRUE(first.store({{101, 3, 1}, {101, 4, 2}, {102, 3, 3}, {102, 4, 4}}))
-        << first.prompter.lastText().toStdString();
-    std::atomic<bool> secondDone = false;
-    bool secondStored = false;
-    std::thread other([&] {
-        secondStored = second.store({{101, 3, 5}, {101, 4, 6}, {102, 3, 7}, {102, 4, 8}});
-        secondDone = true;
-    });
-    // The first program commits only once the second one's INSERT waits for its rows.
-    bool waiting = false;
-    for (int look = 0; look < 3000 && !waiting && !secondDone; ++look) {
-        waiting = RunInTransaction(*watcher, [&] {
-            return dbtest::scalar(*watcher,
-                                  QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE "
-                                                 "MON$ATTACHMENT_ID = :A AND MON$STATE = 1 AND "
-                                                 "MON$SQL_TEXT STARTING WITH 'INSERT'"),
-                                  {{"A", secondAttachment}})
-                       .toInt() > 0;
-        });
-        if (!waiting)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    first.dm.dbMain.commit();
-    other.join();
-
-    EXPECT_TRUE(waiting);
-    EXPECT_TRUE(secondStored) << second.prompter.lastText().toStdString();
-    // The one question asked of every store; no message after it.
-    EXPECT_EQ(second.prompter.shown().size(), 1);
     const auto rows = [&](const char* sql) {
         QStringList texts;
         for (const QVariant& v : dbtest::column(*watcher, QString::fromUtf8(sql)))
             texts << v.toString();
         return texts.join(QLatin1Char(' ')).toStdString();
     };
+
+    const auto race = [&](double base, const char* secondWaitsIn) {
+        SCOPED_TRACE(secondWaitsIn);
+        first.dm.dbMain.startTransaction();
+        ASSERT_TRUE(first.store(
+            {{101, 3, base}, {101, 4, base + 1}, {102, 3, base + 2}, {102, 4, base + 3}}))
+            << first.prompter.lastText().toStdString();
+        second.prompter.clear();
+        std::atomic<bool> secondDone = false;
+        bool secondStored = false;
+        std::thread other([&] {
+            secondStored = second.store({{101, 3, base + 10},
+                                         {101, 4, base + 11},
+                                         {102, 3, base + 12},
+                                         {102, 4, base + 13}});
+            secondDone = true;
+        });
+        // The first program commits once the second one's statement waits for its rows.
+        bool waiting = false;
+        for (int look = 0; look < 3000 && !waiting && !secondDone; ++look) {
+            waiting = RunInTransaction(*watcher, [&] {
+                return dbtest::scalar(
+                           *watcher,
+                           QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE "
+                                          "MON$ATTACHMENT_ID = :A AND MON$STATE = 1 "
+                                          "AND MON$SQL_TEXT STARTING WITH :S"),
+                           {{"A", secondAttachment}, {"S", QString::fromLatin1(secondWaitsIn)}})
+                           .toInt() > 0;
+            });
+            if (!waiting)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        first.dm.dbMain.commit();
+        other.join();
+        EXPECT_TRUE(waiting);
+        EXPECT_TRUE(secondStored) << second.prompter.lastText().toStdString();
+        // The one question asked of every store; no message after it.
+        EXPECT_EQ(second.prompter.shown().size(), 1);
+    };
+
+    race(1, "INSERT");
     EXPECT_EQ(rows("SELECT KODPOK || ':' || D1 FROM FD_DOLGELM WHERE KODFOLDER = 501 "
                    "ORDER BY KODPOK"),
-              "7:5 8:7");
+              "7:11 8:13");
     EXPECT_EQ(rows("SELECT KODPOK || ':' || D3 FROM FD_OPERELM WHERE KODFOLDER = 501 AND "
                    "GOD = 2004 ORDER BY KODPOK"),
-              "7:6 8:8");
+              "7:12 8:14");
+    race(100, "UPDATE");
+    EXPECT_EQ(rows("SELECT KODPOK || ':' || D1 FROM FD_DOLGELM WHERE KODFOLDER = 501 "
+                   "ORDER BY KODPOK"),
+              "7:110 8:112");
+    EXPECT_EQ(rows("SELECT KODPOK || ':' || D3 FROM FD_OPERELM WHERE KODFOLDER = 501 AND "
+                   "GOD = 2004 ORDER BY KODPOK"),
+              "7:111 8:113");
 }
