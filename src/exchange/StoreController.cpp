@@ -127,14 +127,18 @@ void StoreController::storeSheet(int sheet, const TableIdentification& ident, bo
         }
     }
     // Another program may insert a key between this one's look-up and its INSERT (the
-    // wait for that program ends in a duplicate key once it commits): the sheet is rolled
-    // back and stored again from a fresh look-up, which now finds the row and updates it.
+    // wait for that program ends in a duplicate key once it commits), or keep changing a
+    // row this one waits for, one store after another: the sheet is rolled back and stored
+    // again from a fresh look-up, which finds the rows as they are now. Rows held past the
+    // lock timeout are not waited for again.
     for (int retry = 0;; ++retry) {
         try {
             RunInTransaction(m_ctx.dm.dbMain, [&] { writeSheet(requests, cells); });
             return;
         } catch (const DbError& e) {
-            if (!e.duplicateKey() || retry == kDuplicateKeyRetries)
+            const bool again = e.conflict() == DbError::Conflict::DuplicateKey ||
+                               e.conflict() == DbError::Conflict::KeptChanging;
+            if (!again || retry == kConflictRetries)
                 throw;
         }
     }
@@ -316,7 +320,7 @@ void StoreController::reportError(const QString& message) {
                 QStringLiteral(" отсутствует в справочнике"));
         named = true;
     }
-    // Anything else, a duplicate key that storing the sheet again did not cure among them:
+    // Anything else, a conflict that storing the sheet again did not cure among them:
     // the sheet was rolled back; say where and pass the server's words on.
     if (!named)
         p.error(where + QStringLiteral("ошибка при загрузке данных в БД.\r\n") + message);

@@ -50,8 +50,8 @@ private:
     void reportError(const QString& message);
     QString columnName(int col) const;
 
-    // How often a sheet is stored again after meeting a key another program inserted.
-    static constexpr int kDuplicateKeyRetries = 3;
+    // How often a sheet is stored again after meeting rows other programs wrote meanwhile.
+    static constexpr int kConflictRetries = 3;
 
     ExchangeContext& m_ctx;
     Recalculation m_recalculation;

@@ -21,11 +21,21 @@ public:
         m_connectionLost = true;
         return *this;
     }
-    // A unique index refused a second row of one key: another transaction inserted
-    // the key, maybe after this one looked for it.
-    bool duplicateKey() const { return m_duplicateKey; }
-    DbError& markDuplicateKey() {
-        m_duplicateKey = true;
+    // Why a write did not go through when other transactions wrote the same rows.
+    enum class Conflict {
+        None,
+        // A unique index refused a key another transaction inserted, maybe after this
+        // one looked for it.
+        DuplicateKey,
+        // Each time the statement waited for the rows and was repeated, another
+        // transaction had changed them again.
+        KeptChanging,
+        // Another transaction held the rows past the lock timeout.
+        WaitRanOut,
+    };
+    Conflict conflict() const { return m_conflict; }
+    DbError& markConflict(Conflict conflict) {
+        m_conflict = conflict;
         return *this;
     }
 
@@ -34,7 +44,7 @@ private:
     int m_sqlCode;
     QString m_className;
     bool m_connectionLost = false;
-    bool m_duplicateKey = false;
+    Conflict m_conflict = Conflict::None;
 };
 
 // Class name and text of any exception, as the error boxes show them.
