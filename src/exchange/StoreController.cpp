@@ -1,6 +1,5 @@
 #include "StoreController.h"
 
-#include "CellValues.h"
 #include "DbError.h"
 #include "DbStatement.h"
 #include "DbTransaction.h"
@@ -10,6 +9,7 @@
 #include "FundRows.h"
 #include "Helpers.h"
 #include "Prompter.h"
+#include "StoreCells.h"
 #include "TdmMSSQL.h"
 #include "model/CellAddress.h"
 #include "model/Workbook.h"
@@ -99,33 +99,10 @@ bool fitsWin1251(const QString& value) {
 } // namespace
 
 void StoreController::storeSheet(int sheet, const TableIdentification& ident, bool storeEmpty) {
-    Workbook& book = m_ctx.model.book();
-    book.setActiveSheet(sheet);
+    m_ctx.model.book().setActiveSheet(sheet);
     m_sheet = sheet;
-    const std::vector<IdentVector> cols = EffectiveColumns(m_ctx.model, ident, sheet);
     m_ctx.view.showProgress(ident.cellCount());
-    const Sheet& sh = book.sheet(sheet);
-    std::vector<CellRequest> requests;
-    std::vector<std::pair<int, int>> cells;
-    for (int r = ident.firstBodyRow(); r <= ident.lastRow; ++r) {
-        for (int c = kFirstDataCol; c <= ident.lastCol; ++c) {
-            m_ctx.view.stepProgress();
-            if (sh.rowHidden(r) || sh.colHidden(c) || ident.colKind(c) != SpecialKind::None)
-                continue;
-            const QString value = CellValues::storeText(sh, r, c);
-            if ((value.isEmpty() || value == QLatin1String("0")) && !storeEmpty)
-                continue;
-            const IdentVector& colVector = cols[size_t(c - kFirstDataCol)];
-            auto request = CellIdentification(ident.row(r), colVector);
-            if (!request || value == QLatin1String("X"))
-                continue;
-            if (!ResolvePeriodForStore(CellPeriod(ident.row(r), colVector), m_ctx.lists, *request))
-                continue;
-            request->value = value;
-            requests.push_back(std::move(*request));
-            cells.emplace_back(r, c);
-        }
-    }
+    const StoreCells found = CollectStoreCells(m_ctx, sheet, ident, storeEmpty);
     // Another program may insert a key between this one's look-up and its INSERT (the
     // wait for that program ends in a duplicate key once it commits), or keep changing a
     // row this one waits for, one store after another: the sheet is rolled back and stored
@@ -133,7 +110,7 @@ void StoreController::storeSheet(int sheet, const TableIdentification& ident, bo
     // lock timeout are not waited for again.
     for (int retry = 0;; ++retry) {
         try {
-            RunInTransaction(m_ctx.dm.dbMain, [&] { writeSheet(requests, cells); });
+            RunInTransaction(m_ctx.dm.dbMain, [&] { writeSheet(found); });
             return;
         } catch (const DbError& e) {
             const bool again = e.conflict() == DbError::Conflict::DuplicateKey ||
@@ -144,8 +121,9 @@ void StoreController::storeSheet(int sheet, const TableIdentification& ident, bo
     }
 }
 
-void StoreController::writeSheet(const std::vector<CellRequest>& requests,
-                                 const std::vector<std::pair<int, int>>& cells) {
+void StoreController::writeSheet(const StoreCells& found) {
+    const std::vector<CellRequest>& requests = found.requests;
+    const std::vector<std::pair<int, int>>& cells = found.cells;
     // The cells before one that cannot be stored (a value column the funds lack,
     // a text outside the code page) are stored first, as they would be one by
     // one; that cell then fails with the words of the server or the driver.

@@ -10,6 +10,7 @@
 
 class DbStatement;
 class FundRows;
+struct StoreCells;
 
 // Stores the data cells of one or all instance sheets into the data funds, one
 // transaction per sheet: a missing fund row is inserted, an existing one gets its
@@ -37,8 +38,7 @@ private:
     bool recalculateIfStale(const QList<int>& sheets);
     void storeSheet(int sheet, const TableIdentification& ident, bool storeEmpty);
     // One try at writing the sheet's cells, in the running transaction.
-    void writeSheet(const std::vector<CellRequest>& requests,
-                    const std::vector<std::pair<int, int>>& cells);
+    void writeSheet(const StoreCells& found);
     // Stores the requests [from, to) of the sheet: the keys they name are looked up
     // together, then each key gets one INSERT or UPDATE of all its value columns.
     void storeCells(std::span<const CellRequest> requests,
