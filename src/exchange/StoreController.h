@@ -16,7 +16,8 @@ struct StoreCells;
 // transaction per sheet: a missing fund row is inserted, an existing one gets its
 // value columns updated. The result is that of storing the cells one after another
 // in row order: the last of several cells naming the same value wins, and a key the
-// funds hold more than once (no unique index) gets a new row per cell.
+// funds hold more than once (no unique index) gets a new row per cell. A sheet that
+// meets rows another program wrote after this one looked them up is stored again.
 class StoreController {
 public:
     explicit StoreController(ExchangeContext& ctx) : m_ctx(ctx) {}
