@@ -16,7 +16,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <initializer_list>
 #include <thread>
+#include <tuple>
 
 using namespace TableLayout;
 
