@@ -287,9 +287,8 @@ int main(int argc, char** argv) {
         apart << QStringList{QString::number(role)};
     }
     // Every run starts from empty funds; the fills of the first commands may find
-    // nothing yet, which they show as zeros, so the fill roles' tables are stored once,
-    // and so is the shared table: two stores inserting the same new row at the same
-    // moment end one of them with a duplicate key, which is not what is measured here.
+    // nothing yet, which they show as zeros, so the fill roles' tables are stored once.
+    // The shared table starts empty: its two first stores insert the same new rows at once.
     auto freshFunds = [&] {
         auto f = dbs.connect(0);
         dbtest::exec(*f, QStringLiteral("DELETE FROM FD_DOLGELM"));
@@ -302,11 +301,11 @@ int main(int argc, char** argv) {
         return r.failed + missing;
     };
     freshFunds();
-    runClients(dbs, {{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}});
+    runClients(dbs, {{QStringLiteral("1"), QStringLiteral("2")}});
     const RunResult one = runClients(dbs, {all});
     failed += check("one client", one);
     freshFunds();
-    runClients(dbs, {{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("5")}});
+    runClients(dbs, {{QStringLiteral("1"), QStringLiteral("2")}});
     const RunResult eight = runClients(dbs, apart);
     failed += check("8 clients", eight);
     oneClient = one.ms > 0 ? one.ops / one.ms * 1000 : 0;

@@ -1,6 +1,5 @@
 #include "StoreController.h"
 
-#include "CellValues.h"
 #include "DbError.h"
 #include "DbStatement.h"
 #include "DbTransaction.h"
@@ -10,6 +9,7 @@
 #include "FundRows.h"
 #include "Helpers.h"
 #include "Prompter.h"
+#include "StoreCells.h"
 #include "TdmMSSQL.h"
 #include "model/CellAddress.h"
 #include "model/Workbook.h"
@@ -99,57 +99,52 @@ bool fitsWin1251(const QString& value) {
 } // namespace
 
 void StoreController::storeSheet(int sheet, const TableIdentification& ident, bool storeEmpty) {
-    Workbook& book = m_ctx.model.book();
-    book.setActiveSheet(sheet);
+    m_ctx.model.book().setActiveSheet(sheet);
     m_sheet = sheet;
-    const std::vector<IdentVector> cols = EffectiveColumns(m_ctx.model, ident, sheet);
     m_ctx.view.showProgress(ident.cellCount());
-    const Sheet& sh = book.sheet(sheet);
-    RunInTransaction(m_ctx.dm.dbMain, [&] {
-        std::vector<CellRequest> requests;
-        std::vector<std::pair<int, int>> cells;
-        for (int r = ident.firstBodyRow(); r <= ident.lastRow; ++r) {
-            for (int c = kFirstDataCol; c <= ident.lastCol; ++c) {
-                m_ctx.view.stepProgress();
-                if (sh.rowHidden(r) || sh.colHidden(c) || ident.colKind(c) != SpecialKind::None)
-                    continue;
-                const QString value = CellValues::storeText(sh, r, c);
-                if ((value.isEmpty() || value == QLatin1String("0")) && !storeEmpty)
-                    continue;
-                const IdentVector& colVector = cols[size_t(c - kFirstDataCol)];
-                auto request = CellIdentification(ident.row(r), colVector);
-                if (!request || value == QLatin1String("X"))
-                    continue;
-                if (!ResolvePeriodForStore(CellPeriod(ident.row(r), colVector), m_ctx.lists,
-                                           *request))
-                    continue;
-                request->value = value;
-                requests.push_back(std::move(*request));
-                cells.emplace_back(r, c);
-            }
+    const StoreCells found = CollectStoreCells(m_ctx, sheet, ident, storeEmpty);
+    // Another program may insert a key between this one's look-up and its INSERT (the
+    // wait for that program ends in a duplicate key once it commits), or keep changing a
+    // row this one waits for, one store after another: the sheet is rolled back and stored
+    // again from a fresh look-up, which finds the rows as they are now. Rows held past the
+    // lock timeout are not waited for again.
+    for (int retry = 0;; ++retry) {
+        try {
+            RunInTransaction(m_ctx.dm.dbMain, [&] { writeSheet(found); });
+            return;
+        } catch (const DbError& e) {
+            const bool again = e.conflict() == DbError::Conflict::DuplicateKey ||
+                               e.conflict() == DbError::Conflict::KeptChanging;
+            if (!again || retry == kConflictRetries)
+                throw;
         }
-        // The cells before one that cannot be stored (a value column the funds lack,
-        // a text outside the code page) are stored first, as they would be one by
-        // one; that cell then fails with the words of the server or the driver.
-        FundRows& funds = *m_funds;
-        lockUnguardedTables(requests);
-        bool columnCame = false;
-        for (size_t from = 0; from < requests.size();) {
-            size_t to = columnCame ? from + 1 : from;
-            while (to < requests.size() && funds.hasColumns(requests[to]) &&
-                   fitsWin1251(requests[to].value))
-                ++to;
-            storeCells(std::span(requests).subspan(from, to - from),
-                       std::span(cells).subspan(from, to - from), funds);
-            if (to < requests.size()) {
-                at(requests[to], cells[to]);
-                CheckWin1251(requests[to].value);
-                funds.raiseMissingColumn(requests[to]);
-            }
-            columnCame = true;
-            from = to;
+    }
+}
+
+void StoreController::writeSheet(const StoreCells& found) {
+    const std::vector<CellRequest>& requests = found.requests;
+    const std::vector<std::pair<int, int>>& cells = found.cells;
+    // The cells before one that cannot be stored (a value column the funds lack,
+    // a text outside the code page) are stored first, as they would be one by
+    // one; that cell then fails with the words of the server or the driver.
+    FundRows& funds = *m_funds;
+    lockUnguardedTables(requests);
+    bool columnCame = false;
+    for (size_t from = 0; from < requests.size();) {
+        size_t to = columnCame ? from + 1 : from;
+        while (to < requests.size() && funds.hasColumns(requests[to]) &&
+               fitsWin1251(requests[to].value))
+            ++to;
+        storeCells(std::span(requests).subspan(from, to - from),
+                   std::span(cells).subspan(from, to - from), funds);
+        if (to < requests.size()) {
+            at(requests[to], cells[to]);
+            CheckWin1251(requests[to].value);
+            funds.raiseMissingColumn(requests[to]);
         }
-    });
+        columnCame = true;
+        from = to;
+    }
 }
 
 void StoreController::lockUnguardedTables(const std::vector<CellRequest>& requests) {
@@ -303,7 +298,7 @@ void StoreController::reportError(const QString& message) {
                 QStringLiteral(" отсутствует в справочнике"));
         named = true;
     }
-    // Anything else, a duplicate key inserted by another user meanwhile among them:
+    // Anything else, a conflict that storing the sheet again did not cure among them:
     // the sheet was rolled back; say where and pass the server's words on.
     if (!named)
         p.error(where + QStringLiteral("ошибка при загрузке данных в БД.\r\n") + message);

@@ -10,12 +10,14 @@
 
 class DbStatement;
 class FundRows;
+struct StoreCells;
 
 // Stores the data cells of one or all instance sheets into the data funds, one
 // transaction per sheet: a missing fund row is inserted, an existing one gets its
 // value columns updated. The result is that of storing the cells one after another
 // in row order: the last of several cells naming the same value wins, and a key the
-// funds hold more than once (no unique index) gets a new row per cell.
+// funds hold more than once (no unique index) gets a new row per cell. A sheet that
+// meets rows another program wrote after this one looked them up is stored again.
 class StoreController {
 public:
     explicit StoreController(ExchangeContext& ctx) : m_ctx(ctx) {}
@@ -36,6 +38,8 @@ private:
     // False when the user cancelled.
     bool recalculateIfStale(const QList<int>& sheets);
     void storeSheet(int sheet, const TableIdentification& ident, bool storeEmpty);
+    // One try at writing the sheet's cells, in the running transaction.
+    void writeSheet(const StoreCells& found);
     // Stores the requests [from, to) of the sheet: the keys they name are looked up
     // together, then each key gets one INSERT or UPDATE of all its value columns.
     void storeCells(std::span<const CellRequest> requests,
@@ -46,6 +50,9 @@ private:
     void lockUnguardedTables(const std::vector<CellRequest>& requests);
     void reportError(const QString& message);
     QString columnName(int col) const;
+
+    // How often a sheet is stored again after meeting rows other programs wrote meanwhile.
+    static constexpr int kConflictRetries = 3;
 
     ExchangeContext& m_ctx;
     Recalculation m_recalculation;

@@ -127,6 +127,8 @@ TEST_F(DbTransactions, ALockTimeoutNamesWhatWasBusyAndEndsTheWait) {
             << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QLatin1String("update conflicts with concurrent update")))
             << e.message().toStdString();
+        // Not worth a second wait: a store does not try again.
+        EXPECT_EQ(e.conflict(), DbError::Conflict::WaitRanOut);
     }
     // One wait, not one per attempt.
     EXPECT_GE(timer.elapsed(), 900);

@@ -1,6 +1,5 @@
 #include "CellByCellStore.h"
 
-#include "CellValues.h"
 #include "DbError.h"
 #include "DbStatement.h"
 #include "DbTransaction.h"
@@ -8,6 +7,7 @@
 #include "ExchangeStatements.h"
 #include "ExchangeView.h"
 #include "Prompter.h"
+#include "StoreCells.h"
 #include "TdmMSSQL.h"
 #include "model/CellAddress.h"
 #include "model/Workbook.h"
@@ -73,34 +73,16 @@ bool CellByCellStore::run() {
 }
 
 void CellByCellStore::storeSheet(int sheet, const TableIdentification& ident, bool storeEmpty) {
-    Workbook& book = m_ctx.model.book();
-    book.setActiveSheet(sheet);
+    m_ctx.model.book().setActiveSheet(sheet);
     m_sheet = sheet;
-    const std::vector<IdentVector> cols = EffectiveColumns(m_ctx.model, ident, sheet);
     m_ctx.view.showProgress(ident.cellCount());
-    const Sheet& sh = book.sheet(sheet);
+    const StoreCells found = CollectStoreCells(m_ctx, sheet, ident, storeEmpty);
     RunInTransaction(m_ctx.dm.dbMain, [&] {
-        for (int r = ident.firstBodyRow(); r <= ident.lastRow; ++r) {
-            for (int c = kFirstDataCol; c <= ident.lastCol; ++c) {
-                m_ctx.view.stepProgress();
-                if (sh.rowHidden(r) || sh.colHidden(c) || ident.colKind(c) != SpecialKind::None)
-                    continue;
-                const QString value = CellValues::storeText(sh, r, c);
-                if ((value.isEmpty() || value == QLatin1String("0")) && !storeEmpty)
-                    continue;
-                const IdentVector& colVector = cols[size_t(c - kFirstDataCol)];
-                auto request = CellIdentification(ident.row(r), colVector);
-                if (!request || value == QLatin1String("X"))
-                    continue;
-                if (!ResolvePeriodForStore(CellPeriod(ident.row(r), colVector), m_ctx.lists,
-                                           *request))
-                    continue;
-                request->value = value;
-                m_row = r;
-                m_col = c;
-                m_request = *request;
-                storeCell(*request);
-            }
+        for (size_t i = 0; i < found.requests.size(); ++i) {
+            m_row = found.cells[i].first;
+            m_col = found.cells[i].second;
+            m_request = found.requests[i];
+            storeCell(found.requests[i]);
         }
     });
 }

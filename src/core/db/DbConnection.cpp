@@ -217,17 +217,25 @@ DbError DbConnection::failure(const Firebird::FbException& e, const QString& bus
     }
     if (fb::isRowBusy(v))
         return busy(e, busyWhat);
-    return DbError(server, code);
+    DbError error(server, code);
+    if (fb::isDuplicateKey(v))
+        error.markConflict(DbError::Conflict::DuplicateKey);
+    return error;
 }
 
-DbError DbConnection::busy(const Firebird::FbException& e, const QString& busyWhat) {
+DbError DbConnection::busy(const Firebird::FbException& e, const QString& busyWhat,
+                           DbError::Conflict conflict) {
     const ISC_STATUS* v = e.getStatus()->getErrors();
+    const QString why =
+        conflict == DbError::Conflict::KeptChanging
+            ? QStringLiteral("их изменяли снова при каждой попытке")
+            : QStringLiteral("ожидание (%1 с) истекло").arg(TransactionDescriptor::lockTimeout());
     return DbError(QStringLiteral("%1 заняты другим пользователем или другой копией "
-                                  "программы: ожидание (%2 с) истекло.\n\n%3")
-                       .arg(busyWhat.isEmpty() ? QStringLiteral("Данные") : busyWhat)
-                       .arg(TransactionDescriptor::lockTimeout())
-                       .arg(fb::statusText(v)),
-                   fb::statusSqlCode(v));
+                                  "программы: %2.\n\n%3")
+                       .arg(busyWhat.isEmpty() ? QStringLiteral("Данные") : busyWhat, why,
+                            fb::statusText(v)),
+                   fb::statusSqlCode(v))
+        .markConflict(conflict);
 }
 
 Firebird::ITransaction* DbConnection::readTransaction() {
@@ -337,7 +345,9 @@ void DbConnection::run(bool writes, const std::function<QString()>& busyWhat, co
                     attemptTimer.elapsed() >= TransactionDescriptor::lockTimeout() * 1000 - 50;
                 if (!waitedOut && attempt < kConflictRetries)
                     continue;
-                throw busy(e, busyWhat ? busyWhat() : QString());
+                throw busy(e, busyWhat ? busyWhat() : QString(),
+                           waitedOut ? DbError::Conflict::WaitRanOut
+                                     : DbError::Conflict::KeptChanging);
             }
             throw failure(e, {});
         } catch (...) {

@@ -117,7 +117,9 @@ public:
 
 private:
     DbError failure(const Firebird::FbException& e, const QString& busyWhat);
-    DbError busy(const Firebird::FbException& e, const QString& busyWhat);
+    // Marked with the conflict, WaitRanOut or KeptChanging, whose words it says.
+    DbError busy(const Firebird::FbException& e, const QString& busyWhat,
+                 DbError::Conflict conflict = DbError::Conflict::WaitRanOut);
     Firebird::ITransaction* readTransaction();
     Firebird::ITransaction* anyTransaction();
     void endReadTransaction() noexcept;

@@ -21,12 +21,30 @@ public:
         m_connectionLost = true;
         return *this;
     }
+    // Why a write did not go through when other transactions wrote the same rows.
+    enum class Conflict {
+        None,
+        // A unique index refused a key another transaction inserted, maybe after this
+        // one looked for it.
+        DuplicateKey,
+        // Each time the statement waited for the rows and was repeated, another
+        // transaction had changed them again.
+        KeptChanging,
+        // Another transaction held the rows past the lock timeout.
+        WaitRanOut,
+    };
+    Conflict conflict() const { return m_conflict; }
+    DbError& markConflict(Conflict conflict) {
+        m_conflict = conflict;
+        return *this;
+    }
 
 private:
     QString m_message;
     int m_sqlCode;
     QString m_className;
     bool m_connectionLost = false;
+    Conflict m_conflict = Conflict::None;
 };
 
 // Class name and text of any exception, as the error boxes show them.

@@ -62,4 +62,8 @@ bool isReadOnlyRefusal(const ISC_STATUS* status) {
     return hasCode(status, isc_read_only_trans);
 }
 
+bool isDuplicateKey(const ISC_STATUS* status) {
+    return hasCode(status, isc_no_dup) || hasCode(status, isc_unique_key_violation);
+}
+
 } // namespace fb

@@ -24,6 +24,8 @@ bool isRowBusy(const ISC_STATUS* status);
 // The server or the network went away, or the attachment was shut down.
 bool isConnectionLost(const ISC_STATUS* status);
 bool isReadOnlyRefusal(const ISC_STATUS* status);
+// A unique index or key refused the row: its key is there already.
+bool isDuplicateKey(const ISC_STATUS* status);
 
 // A status wrapper of its own for every connection: the client may be used by
 // several threads, each with its own connection.
