@@ -5,14 +5,24 @@
 #include "Prompter.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 
 QString FindMedstatFile(const QString& folder, const QString& name) {
-    const QStringList found =
-        QDir(folder).entryList(QStringList{name}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString& f : found)
-        if (f.compare(name, Qt::CaseInsensitive) == 0)
-            return QDir(folder).filePath(f);
-    return {};
+    // Asked each time a collection opens: the name as written first, then the folder's
+    // names read without a wildcard pattern to compile.
+    const QString exact = QDir(folder).filePath(name);
+    if (QFileInfo(exact).isFile())
+        return exact;
+    QString found;
+    for (QDirIterator it(folder, QDir::Files); it.hasNext();) {
+        it.next();
+        const QString f = it.fileName();
+        // Of several spellings the first in name order, as a listing gives it.
+        if (f.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || f < found))
+            found = f;
+    }
+    return found.isEmpty() ? QString() : QDir(folder).filePath(found);
 }
 
 MedstatFileLock::MedstatFileLock(const QString& folder)
