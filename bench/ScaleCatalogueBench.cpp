@@ -4,7 +4,8 @@
 // window's start ran (the same rows read, no window). open_collection_100_tables: the
 // collection of 100 tables opened into the painted grid, against the grid's SELECT of
 // the same rows (up to the grid holding them; the time until the window has painted
-// them is printed beside). Each ceiling is twice its reference in the same run.
+// them is printed beside), the best of five opens against the best of five reads. Each
+// ceiling is twice its reference in the same run.
 #include "AppContext.h"
 #include "BenchPrompter.h"
 #include "BenchSupport.h"
@@ -31,6 +32,7 @@
 namespace {
 
 const QString kUser = QStringLiteral("SYSDBA");
+constexpr int kOpens = 5; // the collection opened, and its rows read bare, this often
 const QString kPassword = QStringLiteral("quillbark");
 
 double msSince(const QElapsedTimer& clock) {
@@ -101,16 +103,20 @@ Run startWindow(const ScaleDatabases& dbs) {
     const int large = ScaleDataSet::largeCollection(dbs.size);
     tree->setCurrentItem(find(large + 1));
     emit tree->itemDoubleClicked(tree->currentItem(), 0);
-    QFocusEvent backToTree(QEvent::FocusIn);
-    QApplication::sendEvent(tree, &backToTree);
-    tree->setCurrentItem(find(large));
-    QApplication::processEvents();
-    clock.restart();
-    emit tree->itemDoubleClicked(tree->currentItem(), 0);
-    run.open = msSince(clock);
-    QApplication::processEvents();
-    grid->viewport()->repaint();
-    run.openPainted = msSince(clock);
+    // Opened as often as the reference reads its rows, the best kept alike.
+    run.open = run.openPainted = 1e300;
+    for (int i = 0; i < kOpens; ++i) {
+        QFocusEvent backToTree(QEvent::FocusIn);
+        QApplication::sendEvent(tree, &backToTree);
+        tree->setCurrentItem(find(large));
+        QApplication::processEvents();
+        clock.restart();
+        emit tree->itemDoubleClicked(tree->currentItem(), 0);
+        run.open = std::min(run.open, msSince(clock));
+        QApplication::processEvents();
+        grid->viewport()->repaint();
+        run.openPainted = std::min(run.openPainted, msSince(clock));
+    }
     run.tables = grid->model() ? grid->model()->rowCount() : 0;
     window.reset();
     dm.reset();
@@ -150,7 +156,7 @@ double bareCollection(const ScaleDatabases& dbs) {
     q.setSql(dm.query(QStringLiteral("quCAT")).sql());
     q.setParam(QStringLiteral("KODFOLDER"), ScaleDataSet::largeCollection(dbs.size));
     readAll(q); // prepared once, as the window's statement is
-    return bestMs(5, [&] { RunInTransaction(dm.dbTab, [&] { readAll(q); }); });
+    return bestMs(kOpens, [&] { RunInTransaction(dm.dbTab, [&] { readAll(q); }); });
 }
 
 } // namespace
