@@ -78,6 +78,24 @@ void draw(QPainter& p, const QString& n) {
         p.setBrush(Qt::white);
         p.drawRect(6, 3, 8, 5);
         p.drawRect(5, 11, 10, 6);
+    } else if (n == QLatin1String("SBprt")) {
+        // A printer with its sheet.
+        p.setPen(kInk);
+        p.setBrush(Qt::white);
+        p.drawRect(6, 2, 8, 6);
+        p.setBrush(QColor(150, 150, 150));
+        p.drawRect(2, 8, 16, 7);
+        p.setBrush(Qt::white);
+        p.drawRect(5, 12, 10, 6);
+        p.setPen(kBlue);
+        p.drawLine(7, 15, 13, 15);
+    } else if (n == QLatin1String("SBpreview")) {
+        // A page under a magnifying glass.
+        sheet(p, kBlue);
+        p.setPen(QPen(kInk, 2));
+        p.setBrush(QColor(255, 255, 255, 200));
+        p.drawEllipse(QPoint(11, 10), 4, 4);
+        p.drawLine(14, 13, 18, 17);
     } else if (n == QLatin1String("sbCut")) {
         p.setPen(QPen(kInk, 2));
         p.drawLine(6, 3, 13, 13);

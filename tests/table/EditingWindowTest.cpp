@@ -5,6 +5,8 @@
 #include "IdentModel.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -269,11 +271,21 @@ TEST_F(EditingWindowTest, ToolBarsShowPicturesWithTheirTextsAsTooltips) {
     for (const char* bar : {"MainTB", "FrmTB"}) {
         auto* tb = w->findChild<QToolBar*>(QString::fromLatin1(bar));
         ASSERT_NE(tb, nullptr);
+        // Each command its own picture: a command without one would show a bare letter,
+        // the same for all whose names begin alike.
+        QHash<QByteArray, QString> pictures;
         for (QAction* a : tb->actions()) {
             if (a->isSeparator() || a->objectName().isEmpty())
                 continue;
             EXPECT_FALSE(a->icon().isNull()) << a->objectName().toStdString();
             EXPECT_FALSE(a->toolTip().isEmpty()) << a->objectName().toStdString();
+            const QImage image = a->icon().pixmap(20).toImage();
+            const QByteArray bytes(reinterpret_cast<const char*>(image.constBits()),
+                                   image.sizeInBytes());
+            EXPECT_FALSE(pictures.contains(bytes))
+                << a->objectName().toStdString() << " looks like "
+                << pictures.value(bytes).toStdString();
+            pictures.insert(bytes, a->objectName());
         }
     }
     EXPECT_EQ(act("Bbld")->toolTip(), QStringLiteral("Полужирный"));

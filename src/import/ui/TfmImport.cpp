@@ -158,6 +158,8 @@ int TfmImport::page() const {
 void TfmImport::showPage(int page) {
     m_pages->setCurrentIndex(page);
     const bool data = page == 2;
+    // The data alone has nothing above it: no empty band where the separators were.
+    m_pages->setVisible(!data);
     bDelCol->setVisible(data || page == 1);
     bDelRow->setVisible(data || page == 1);
     bMore->setVisible(page == 0);
