@@ -21,8 +21,7 @@ char16_t unitOf(char c) {
     return char16_t(uchar(c)); // a byte past ASCII matches no digit or point
 }
 
-template <class Text>
-bool plainNumberOf(const Text& text, char16_t dec, double& value) {
+template <class Text> bool plainNumberOf(const Text& text, char16_t dec, double& value) {
     const qsizetype n = text.size();
     if (n == 0 || n > 40)
         return false;

@@ -154,7 +154,9 @@ QString bulkReadText(FundTable t, int n, const QList<int>& cols, const QList<Key
                    QStringLiteral(" FROM ") + tableName(t) + QStringLiteral(" WHERE ") +
                    bounds.join(QStringLiteral(" and "));
     if (!keyIndex.isEmpty() && kinds.value(0, KeyBound::Range) == KeyBound::Single)
-        text += QStringLiteral(" PLAN (%1 INDEX (%2))").arg(tableName(t), keyIndex);
+        text += QStringLiteral(" PLAN (%1 INDEX (\"%2\"))")
+                    .arg(tableName(t),
+                         QString(keyIndex).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
     return text;
 }
 

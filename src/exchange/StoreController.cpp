@@ -76,8 +76,8 @@ bool StoreController::recalculateIfStale(const QList<int>& sheets) {
     const QList<int> stale = m_recalculation.stale(sheets);
     if (stale.isEmpty())
         return true;
-    const Answer answer = m_ctx.prompter.confirmOrCancel(
-        ExchangeQuestions::recalculateBeforeStoring(), Answer::Yes);
+    const Answer answer =
+        m_ctx.prompter.confirmOrCancel(ExchangeQuestions::recalculateBeforeStoring(), Answer::Yes);
     if (answer == Answer::Cancel)
         return false;
     if (answer == Answer::Yes)

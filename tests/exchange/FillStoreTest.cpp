@@ -176,7 +176,8 @@ TEST_F(FillStoreTest, FillAfterStoreReturnsWhatWasStoredOnEverySheet) {
     // index statistics were never computed, not along a foreign key over all objects.
     int reads = 0;
     for (const QString& sql : s_dm->dbMain.preparedTexts())
-        if (sql.startsWith(QLatin1String("SELECT KODFOLDER,")) && sql.contains(QLatin1String("D1"))) {
+        if (sql.startsWith(QLatin1String("SELECT KODFOLDER,")) &&
+            sql.contains(QLatin1String("D1"))) {
             ++reads;
             const QString plan = s_dm->dbMain.plan(sql);
             EXPECT_TRUE(plan.contains(QLatin1String("FDDINDEXELM")) ||

@@ -62,8 +62,7 @@ void Rows::readBlobs(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment
 }
 
 std::optional<QByteArrayView> Rows::varyingBytes(int row, int column) const {
-    return fb::varyingBytes(m_fields[size_t(column)],
-                            m_data.data() + size_t(row) * m_rowLength);
+    return fb::varyingBytes(m_fields[size_t(column)], m_data.data() + size_t(row) * m_rowLength);
 }
 
 QVariant Rows::value(int row, int column) const {
