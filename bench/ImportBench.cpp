@@ -3,8 +3,10 @@
 // scanning their XML alone), and a 100 000-cell CSV against a plain split of the same
 // bytes; the ceilings are twice the baseline measured in this run. The peak memory of
 // reading the .xlsx and the .ods is held to three times that of loading the same table
-// from our own file.
+// from our own file. The same table as a legacy .xls (BIFF8, made byte by byte) is held
+// to the .xlsx figure of the same run: its records need no XML parsed.
 #include "BenchSupport.h"
+#include "XlsFile.h"
 
 #include "io/ExternalFile.h"
 #include "io/NativeFormat.h"
@@ -95,6 +97,21 @@ void scanParts(const QString& path) {
 }
 #endif
 
+void writeXls(const QString& path) {
+    QList<XlsFile::Cell> cells;
+    cells.reserve(kRows * kCols);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < kCols; ++c) {
+            if (c % 5 == 0)
+                cells.append({r, c, QStringLiteral("Район %1").arg(r % 300)});
+            else
+                cells.append({r, c, r * 1.5 + c});
+        }
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(XlsFile::make(QStringLiteral("Data"), cells));
+}
+
 // The peak memory a read takes above what the process held before it.
 long readPeak(const std::function<void()>& read) {
     releaseFreeMemory();
@@ -129,6 +146,8 @@ int main() {
     writeXlsx(xlsx);
     const QString ods = dir.filePath("big.ods");
     writeOds(ods);
+    const QString xls = dir.filePath("big.xls");
+    writeXls(xls);
 
 #ifdef ZEMRAK_BENCH_ORCUS
     const std::string file = QFile::encodeName(xlsx).toStdString();
@@ -147,7 +166,9 @@ int main() {
         if (!ExternalFile::read(book, path, &error))
             std::fprintf(stderr, "%s\n", qPrintable(error));
     };
-    report("import_xlsx_100k_cells", bestMs(3, [&] { readInto(xlsx); }), "ms", 2 * baseline);
+    const double xlsxMs = bestMs(3, [&] { readInto(xlsx); });
+    report("import_xlsx_100k_cells", xlsxMs, "ms", 2 * baseline);
+    report("import_xls_100k_cells", bestMs(3, [&] { readInto(xls); }), "ms", xlsxMs);
     report("import_ods_100k_cells", bestMs(3, [&] { readInto(ods); }), "ms", 2 * baseline);
 
     {

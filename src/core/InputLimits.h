@@ -15,7 +15,7 @@ constexpr qint64 kMaxTextFileBytes = 64 * kMiB;
 constexpr qint64 kMaxNativeBodyBytes = 256 * kMiB;
 // Sheets in one workbook, whatever file declares more.
 constexpr int kMaxSheets = 4096;
-// A legacy .xls: the file itself (its container is read whole by the library).
+// A legacy .xls: the file itself (its container is read whole).
 constexpr qint64 kMaxXlsFileBytes = 256 * kMiB;
 // Zipped spreadsheets (.xlsx, .ods): one unpacked entry, and all entries together.
 constexpr qint64 kMaxZipEntryBytes = 256 * kMiB;

@@ -51,6 +51,8 @@ TEST(CellAddressTest, NamesAndParsing) {
 TEST(NumberFormatTest, EdgeCases) {
     EXPECT_EQ(NumberFormat("0.00").formatNumber(-0.001), "0.00");
     EXPECT_EQ(NumberFormat("0.00").formatNumber(2.675), "2.68");
+    EXPECT_EQ(NumberFormat("#,##0.00").formatNumber(12500000), "12,500,000.00");
+    EXPECT_EQ(NumberFormat("0.00").formatNumber(1234567890.125), "1234567890.13");
     EXPECT_EQ(NumberFormat("#,##0").formatNumber(999.5), "1,000");
     EXPECT_EQ(NumberFormat("#,##0").formatNumber(0), "0");
     EXPECT_EQ(NumberFormat("#.##").formatNumber(0.5), ".5");

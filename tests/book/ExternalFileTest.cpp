@@ -241,9 +241,17 @@ TEST_F(ExternalFileTest, DamagedFilesLeaveTheBookAsItWas) {
     const QString binCsv = write("data.csv", binary);
     const QString binXls = write("old.xls", binary);
     const QString odsNoContent = write("empty.ods", storedZip({{"mimetype", "x"}}));
-    // A few kilobytes declaring 65536 x 256 cells, and a text too large to read whole
+    // A few kilobytes with a cell in row 65536, and a text too large to read whole
     // (sparse: it takes no disk).
     const QString hugeXls = write("huge.xls", XlsFile::make("Лист1", {{65535, 255, 1.0}}));
+    // A workbook under a password (FILEPASS after the first BOF), and a sector chain
+    // that comes back to itself.
+    QByteArray stream = XlsFile::workbookStream("Лист1", {{0, 0, 1.0}});
+    stream.insert(20, QByteArray("\x2F\x00\x06\x00\x00\x00\x01\x00\x01\x00", 10));
+    const QString lockedXls = write("locked.xls", XlsFile::compoundFile(stream, "Workbook"));
+    QByteArray looping = XlsFile::make("Лист1", {{0, 0, 1.0}});
+    qToLittleEndian(quint32(2), looping.data() + 512 + 4 * 2);
+    const QString loopXls = write("loop.xls", looping);
     const QString hugeCsv = write("huge.csv", "a;b\r\n");
     ASSERT_TRUE(QFile(hugeCsv).resize(100 * 1024 * 1024));
 
@@ -260,8 +268,11 @@ TEST_F(ExternalFileTest, DamagedFilesLeaveTheBookAsItWas) {
         {path("table.dbx"), "Файлы \"table.dbx\" не читаются: ожидается .xlsx, .ods, .xls, .csv, "
                             ".txt или .prn"},
         {path("missing.csv"), "Файл \"" + path("missing.csv") + "\" не найден"},
-        {hugeXls, "Лист 1 файла \"huge.xls\" объявляет 65536 строк и 256 столбцов, а таблица "
-                  "вмещает не более 16384 строк и 256 столбцов"},
+        {hugeXls, "Файл \"huge.xls\" слишком велик или повреждён: Лист \"Лист1\" больше, чем "
+                  "вмещает таблица (16384 строки, 256 столбцов)"},
+        {lockedXls, "Файл \"locked.xls\" защищён паролем"},
+        {loopXls, "Файл \"loop.xls\" повреждён или не является книгой Excel 97–2003 (.xls): "
+                  "цепочка секторов потока повреждена"},
         {hugeCsv, "Файл \"" + hugeCsv + "\" слишком велик: 100 МБ, допускается не более 64 МБ"}};
     for (const auto& [file, message] : cases) {
         SCOPED_TRACE(file.toStdString());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/TextEncoding.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -7,11 +9,14 @@
 
 #include <variant>
 
-// A small Excel 97–2003 workbook made byte by byte: one sheet of numbers and texts in
-// BIFF8 records, in a compound file of 512-byte sectors (FAT, directory, the "Workbook"
-// stream). Enough for the .xls reader to be checked on a file it succeeds with, without a
-// file from elsewhere.
+// A small Excel workbook made byte by byte: one sheet of numbers and texts in BIFF8
+// records (97–2003, texts in the shared string table, carried on in CONTINUE records when
+// it outgrows one) or BIFF5 ones (5.0/95, texts in the Windows Cyrillic code page), in a
+// compound file of 512-byte sectors (FAT, directory, the workbook stream). Enough for the
+// .xls reader to be checked on a file it succeeds with, without a file from elsewhere.
 namespace XlsFile {
+
+enum class Version { Biff8, Biff5 };
 
 struct Cell {
     int row; // from 0, as the file counts
@@ -39,9 +44,11 @@ inline QByteArray utf16(const QString& s) {
         u16(out, ch.unicode());
     return out;
 }
-inline QByteArray bof(quint16 kind) {
+constexpr int kMaxBody = 8224;
+
+inline QByteArray bof(quint16 kind, Version v) {
     QByteArray b;
-    u16(b, 0x0600); // BIFF8
+    u16(b, v == Version::Biff8 ? 0x0600 : 0x0500);
     u16(b, kind);
     u16(b, 0x0DBB);
     u16(b, 0x07CC);
@@ -50,9 +57,45 @@ inline QByteArray bof(quint16 kind) {
     return b;
 }
 
+// The shared strings, split into CONTINUE records: a string cut in its characters goes on
+// after a flags byte of its own.
+inline void sharedStrings(QByteArray& globals, const QList<QString>& strings) {
+    QList<QByteArray> parts;
+    QByteArray part;
+    u32(part, quint32(strings.size()));
+    u32(part, quint32(strings.size()));
+    for (const QString& s : strings) {
+        if (part.size() + 3 > kMaxBody) {
+            parts << part;
+            part.clear();
+        }
+        u16(part, quint16(s.size()));
+        part.append('\x01');
+        for (QString left = s; !left.isEmpty();) {
+            const int room = (kMaxBody - int(part.size())) / 2;
+            if (room == 0) {
+                parts << part;
+                part = QByteArray(1, '\x01');
+                continue;
+            }
+            part.append(utf16(left.left(room)));
+            left = left.mid(room);
+        }
+    }
+    parts << part;
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        record(globals, i == 0 ? 0x00FC : 0x003C, parts[i]);
+}
+
+inline QByteArray cp1251(const QString& s) {
+    return TextEncoding::encode(s, TextEncoding::Encoding::Windows1251);
+}
+
 } // namespace detail
 
-inline QByteArray workbookStream(const QString& sheetName, const QList<Cell>& cells) {
+inline QByteArray workbookStream(const QString& sheetName, const QList<Cell>& cells,
+                                 Version version = Version::Biff8) {
+    const bool biff8 = version == Version::Biff8;
     using namespace detail;
     QList<QString> strings;
     for (const Cell& c : cells)
@@ -60,9 +103,9 @@ inline QByteArray workbookStream(const QString& sheetName, const QList<Cell>& ce
             strings << *s;
 
     QByteArray globals;
-    record(globals, 0x0809, bof(0x0005));
+    record(globals, 0x0809, bof(0x0005, version));
     QByteArray cp;
-    u16(cp, 1200); // texts are UTF-16
+    u16(cp, biff8 ? 1200 : 1251); // texts are UTF-16, or in the code page
     record(globals, 0x0042, cp);
     for (int i = 0; i < 16; ++i) { // 15 style formats and the one cell format, all "General"
         QByteArray xf(20, '\0');
@@ -73,19 +116,14 @@ inline QByteArray workbookStream(const QString& sheetName, const QList<Cell>& ce
     QByteArray sheetEntry;
     u32(sheetEntry, 0); // the sheet's offset, set below
     sheetEntry.append('\0').append('\0');
-    sheetEntry.append(char(sheetName.size())).append('\x01');
-    sheetEntry.append(utf16(sheetName));
+    if (biff8)
+        sheetEntry.append(char(sheetName.size())).append('\x01').append(utf16(sheetName));
+    else
+        sheetEntry.append(char(cp1251(sheetName).size())).append(cp1251(sheetName));
     const int entryAt = int(globals.size()) + 4;
     record(globals, 0x0085, sheetEntry);
-    QByteArray sst;
-    u32(sst, quint32(strings.size()));
-    u32(sst, quint32(strings.size()));
-    for (const QString& s : strings) {
-        u16(sst, quint16(s.size()));
-        sst.append('\x01');
-        sst.append(utf16(s));
-    }
-    record(globals, 0x00FC, sst);
+    if (biff8)
+        sharedStrings(globals, strings);
     record(globals, 0x000A, {});
     qToLittleEndian(quint32(globals.size()), globals.data() + entryAt);
 
@@ -96,10 +134,15 @@ inline QByteArray workbookStream(const QString& sheetName, const QList<Cell>& ce
         lastCol = std::max(lastCol, c.col);
     }
     QByteArray sheet;
-    record(sheet, 0x0809, bof(0x0010));
+    record(sheet, 0x0809, bof(0x0010, version));
     QByteArray dim;
-    u32(dim, 0);
-    u32(dim, quint32(lastRow + 1));
+    if (biff8) {
+        u32(dim, 0);
+        u32(dim, quint32(lastRow + 1));
+    } else {
+        u16(dim, 0);
+        u16(dim, quint16(lastRow + 1));
+    }
     u16(dim, 0);
     u16(dim, quint16(lastCol + 1));
     u16(dim, 0);
@@ -109,7 +152,10 @@ inline QByteArray workbookStream(const QString& sheetName, const QList<Cell>& ce
         u16(body, quint16(c.row));
         u16(body, quint16(c.col));
         u16(body, 15);
-        if (const auto* s = std::get_if<QString>(&c.value)) {
+        if (const auto* s = std::get_if<QString>(&c.value); s && !biff8) {
+            u16(body, quint16(cp1251(*s).size()));
+            record(sheet, 0x0204, body + cp1251(*s));
+        } else if (s) {
             u32(body, quint32(strings.indexOf(*s)));
             record(sheet, 0x00FD, body);
         } else {
@@ -122,14 +168,18 @@ inline QByteArray workbookStream(const QString& sheetName, const QList<Cell>& ce
     return globals + sheet;
 }
 
-// The compound file around the stream: sector 0 the FAT, sector 1 the directory, the
-// stream from sector 2 on (at least 4096 bytes, so it needs no mini stream).
-inline QByteArray compoundFile(QByteArray stream) {
+// The compound file around the stream: the FAT in the first sectors, then the directory,
+// then the stream (at least 4096 bytes, so it needs no mini stream).
+inline QByteArray compoundFile(QByteArray stream, const QString& streamName) {
     using namespace detail;
     constexpr quint32 kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
     const int streamSize = std::max(int(stream.size()), 4096);
     stream.append(QByteArray(((streamSize + 511) / 512) * 512 - stream.size(), '\0'));
     const int sectors = int(stream.size()) / 512;
+    int fatSectors = 1;
+    while (fatSectors * 128 < fatSectors + 1 + sectors)
+        ++fatSectors;
+    const quint32 directory = quint32(fatSectors);
 
     QByteArray header;
     header.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8).append(QByteArray(16, '\0'));
@@ -139,25 +189,26 @@ inline QByteArray compoundFile(QByteArray stream) {
     u16(header, 9);
     u16(header, 6);
     header.append(QByteArray(6, '\0'));
-    u32(header, 0);    // directory sectors (none counted in version 3)
-    u32(header, 1);    // FAT sectors
-    u32(header, 1);    // first directory sector
+    u32(header, 0); // directory sectors (none counted in version 3)
+    u32(header, quint32(fatSectors));
+    u32(header, directory);
     u32(header, 0);    // transaction
     u32(header, 4096); // mini stream cutoff
     u32(header, kEnd); // mini FAT
     u32(header, 0);
     u32(header, kEnd); // DIFAT
     u32(header, 0);
-    u32(header, 0); // the FAT is sector 0
-    for (int i = 1; i < 109; ++i)
-        u32(header, kFree);
+    for (int i = 0; i < 109; ++i)
+        u32(header, i < fatSectors ? quint32(i) : kFree);
 
     QByteArray fat;
-    u32(fat, kFatSector);
+    for (int i = 0; i < fatSectors; ++i)
+        u32(fat, kFatSector);
     u32(fat, kEnd);
+    const quint32 first = directory + 1;
     for (int i = 0; i < sectors; ++i)
-        u32(fat, i + 1 < sectors ? quint32(i + 3) : kEnd);
-    while (fat.size() < 512)
+        u32(fat, i + 1 < sectors ? first + quint32(i) + 1 : kEnd);
+    while (fat.size() < fatSectors * 512)
         u32(fat, kFree);
 
     auto entry = [](const QString& name, quint8 type, quint32 child, quint32 start, quint32 size) {
@@ -175,13 +226,16 @@ inline QByteArray compoundFile(QByteArray stream) {
         return e;
     };
     QByteArray dir = entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0) +
-                     entry(QStringLiteral("Workbook"), 2, kFree, 2, quint32(streamSize)) +
+                     entry(streamName, 2, kFree, first, quint32(streamSize)) +
                      entry({}, 0, kFree, 0, 0) + entry({}, 0, kFree, 0, 0);
     return header + fat + dir + stream;
 }
 
-inline QByteArray make(const QString& sheetName, const QList<Cell>& cells) {
-    return compoundFile(workbookStream(sheetName, cells));
+inline QByteArray make(const QString& sheetName, const QList<Cell>& cells,
+                       Version version = Version::Biff8) {
+    return compoundFile(workbookStream(sheetName, cells, version), version == Version::Biff8
+                                                                       ? QStringLiteral("Workbook")
+                                                                       : QStringLiteral("Book"));
 }
 
 } // namespace XlsFile

@@ -170,14 +170,21 @@ QList<MutationReader> MutationReaders() {
     readers.append({QStringLiteral("vts-body"),
                     {nativeBook(true)},
                     [](const QByteArray& b, int, const QString&) { return readNative(b, true); }});
-    readers.append({QStringLiteral("xls"),
-                    {XlsFile::make(QStringLiteral("Лист1"), {{0, 0, 12.5},
-                                                             {0, 1, QStringLiteral("Район")},
-                                                             {2, 3, QStringLiteral("итого")},
-                                                             {40, 7, -3.0}})},
-                    [](const QByteArray& b, int, const QString& folder) {
-                        return readExternal(b, QDir(folder).filePath(QStringLiteral("m.xls")));
-                    }});
+    readers.append(
+        {QStringLiteral("xls"),
+         {XlsFile::make(QStringLiteral("Лист1"), {{0, 0, 12.5},
+                                                  {0, 1, QStringLiteral("Район")},
+                                                  {2, 3, QStringLiteral("итого")},
+                                                  {40, 7, -3.0}}),
+          // Strings carried on in CONTINUE records; a 5.0/95 workbook.
+          XlsFile::make(
+              QStringLiteral("Свод"),
+              {{0, 0, QString(4200, QChar(0x0416))}, {1, 0, QStringLiteral("Район")}, {1, 1, 7.0}}),
+          XlsFile::make(QStringLiteral("Свод"), {{0, 0, QStringLiteral("Район")}, {3, 2, 1.5}},
+                        XlsFile::Version::Biff5)},
+         [](const QByteArray& b, int, const QString& folder) {
+             return readExternal(b, QDir(folder).filePath(QStringLiteral("m.xls")));
+         }});
     readers.append({QStringLiteral("csv"),
                     {QByteArray("Код;Название;Сумма;Дата\r\n1;\"Район; север\";12,5;01.03.2004\r\n"
                                 "2;\"Кавычки \"\"внутри\"\"\";-7;\r\n3;;1e5;31.12.1999\r\n"),

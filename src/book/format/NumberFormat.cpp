@@ -339,12 +339,13 @@ QString NumberFormat::formatWith(const Section& s, double value, bool addMinus) 
         v /= std::pow(10.0, exponent);
     }
     // Halves round away from zero as written in decimal (2.675 → 2.68), although the
-    // binary value lies just below.
+    // binary value lies just below: within the error of 15 significant digits, which
+    // grows with the number but never takes a whole number up (12500000 → 12500000.00).
     if (s.decimals <= 15 && v * std::pow(10.0, s.decimals) < 1e15) {
         const double p = std::pow(10.0, s.decimals);
         const double scaled = v * p;
         double whole = std::floor(scaled);
-        if (scaled - whole >= 0.5 - 1e-9 * std::max(1.0, scaled))
+        if (scaled - whole >= 0.5 - std::min(1e-15 * std::max(1.0, scaled), 0.25))
             whole += 1;
         v = whole / p;
     }

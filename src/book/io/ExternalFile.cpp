@@ -1,13 +1,12 @@
 #include "ExternalFile.h"
 
-#include "ChildProcessRead.h"
 #include "ImportLimits.h"
 #include "InputFile.h"
 #include "InputLimits.h"
 #include "OdsReader.h"
 #include "SpreadsheetFill.h"
 #include "TextSplitter.h"
-#include "XlsPrecheck.h"
+#include "XlsReader.h"
 #include "XlsxReader.h"
 #include "format/DateSerial.h"
 #include "format/EntryParser.h"
@@ -16,9 +15,6 @@
 #include "model/CellStore.h"
 #include "model/Workbook.h"
 
-#include <freexl.h>
-
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -37,6 +33,19 @@ QString damaged(const QString& path, const QString& what) {
     return QStringLiteral("Файл \"%1\" повреждён или не является %2").arg(fileName(path), what);
 }
 
+// The words for a spreadsheet refused: too large for a workbook, or damaged.
+QString refused(const QString& path, const QString& what, const QString& reason, bool tooLarge) {
+    if (tooLarge)
+        return QStringLiteral("Файл \"%1\" слишком велик или повреждён: %2")
+            .arg(fileName(path), reason);
+    return reason.isEmpty() ? damaged(path, what)
+                            : damaged(path, what) + QStringLiteral(": ") + reason;
+}
+
+QString protectedByPassword(const QString& path) {
+    return QStringLiteral("Файл \"%1\" защищён паролем").arg(fileName(path));
+}
+
 bool readPackage(Workbook& book, const QString& path, Kind kind, QString* error) {
     const QString what = kind == Kind::Xlsx ? QStringLiteral("книгой Excel (.xlsx)")
                                             : QStringLiteral("таблицей OpenDocument (.ods)");
@@ -45,136 +54,26 @@ bool readPackage(Workbook& book, const QString& path, Kind kind, QString* error)
     bool tooLarge = false;
     const bool ok = kind == Kind::Xlsx ? XlsxReader::read(fill, path, &reason, &tooLarge)
                                        : OdsReader::read(fill, path, &reason, &tooLarge);
-    if (ok)
-        return true;
-    if (tooLarge)
-        *error = QStringLiteral("Файл \"%1\" слишком велик или повреждён: %2")
-                     .arg(fileName(path), reason);
-    else
-        *error = reason.isEmpty() ? damaged(path, what)
-                                  : damaged(path, what) + QStringLiteral(": ") + reason;
-    return false;
-}
-
-// freexl reports dates as "YYYY-MM-DD[ HH:MM:SS]" or "HH:MM:SS" texts.
-double xlsDate(const char* text) {
-    const QString s = QString::fromLatin1(text);
-    if (s.size() == 8 && s[2] == ':') {
-        const QTime t = QTime::fromString(s, QStringLiteral("HH:mm:ss"));
-        return t.isValid() ? t.msecsSinceStartOfDay() / 86400000.0 : 0;
-    }
-    const QDate d = QDate::fromString(s.left(10), QStringLiteral("yyyy-MM-dd"));
-    double serial = d.isValid() ? DateSerial::fromDate(d) : 0;
-    if (s.size() >= 19) {
-        const QTime t = QTime::fromString(s.mid(11, 8), QStringLiteral("HH:mm:ss"));
-        if (t.isValid())
-            serial += t.msecsSinceStartOfDay() / 86400000.0;
-    }
-    return serial;
-}
-
-bool readXlsSheet(Workbook& book, const void* handle, int index, QString* error) {
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
-        return false;
-    const QString sheetName = book.sheet(index).name();
-    if (rows > unsigned(kMaxRows) || cols > unsigned(kMaxCols)) {
-        *error = ImportLimits::tooLargeSheet(sheetName);
-        return false;
-    }
-    for (unsigned int r = 0; r < rows; ++r) {
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK)
-                return false;
-            const int row = int(r) + 1;
-            const int col = int(c) + 1;
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                book.setNumber(index, row, col, v.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                book.setNumber(index, row, col, v.value.double_value);
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                book.setNumber(index, row, col, xlsDate(v.value.text_value));
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT: {
-                const QString text = QString::fromUtf8(v.value.text_value);
-                if (text.size() > ImportLimits::kMaxCellText) {
-                    *error = ImportLimits::tooLongText(sheetName, row, col, text.size());
-                    return false;
-                }
-                if (!text.isEmpty())
-                    book.setText(index, row, col, text);
-                break;
-            }
-            default:
-                break;
-            }
-        }
-    }
-    return true;
+    if (!ok)
+        *error = refused(path, what, reason, tooLarge);
+    return ok;
 }
 
 const QString kXlsWhat = QStringLiteral("книгой Excel 97–2003 (.xls)");
-
-bool readXlsWithFreexl(Workbook& book, const QString& path, QString* error) {
-    const QString& what = kXlsWhat;
-    const void* handle = nullptr;
-    if (freexl_open(QFile::encodeName(path).constData(), &handle) != FREEXL_OK) {
-        if (handle)
-            freexl_close(handle);
-        *error = damaged(path, what);
-        return false;
-    }
-    unsigned int count = 0;
-    bool ok = freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) == FREEXL_OK && count > 0 &&
-              count <= unsigned(InputLimits::kMaxSheets);
-    book.beginUpdate();
-    for (unsigned int i = 0; ok && i < count; ++i) {
-        const char* name = nullptr;
-        ok = freexl_select_active_worksheet(handle, (unsigned short)i) == FREEXL_OK &&
-             freexl_get_worksheet_name(handle, (unsigned short)i, &name) == FREEXL_OK;
-        if (!ok)
-            break;
-        int index = 1;
-        if (i == 0)
-            book.renameSheet(1, QString::fromUtf8(name));
-        else
-            index = book.insertSheet(book.sheetCount() + 1, QString::fromUtf8(name)).index();
-        QString problem;
-        ok = readXlsSheet(book, handle, index, &problem);
-        if (!problem.isEmpty()) {
-            book.endUpdate();
-            freexl_close(handle);
-            *error = problem;
-            return false;
-        }
-    }
-    book.endUpdate();
-    freexl_close(handle);
-    if (!ok)
-        *error = damaged(path, what);
-    return ok;
-}
 
 bool readXls(Workbook& book, const QString& path, QString* error) {
     QByteArray bytes;
     if (!InputFile::read(path, InputLimits::kMaxXlsFileBytes, bytes, *error))
         return false;
-    *error = XlsPrecheck::check(bytes, path);
-    if (!error->isEmpty())
-        return false;
-    bytes.clear();
-    return ReadInChildProcess(
-        book,
-        [&](Workbook& into, QString* problem) { return readXlsWithFreexl(into, path, problem); },
-        error, damaged(path, kXlsWhat));
+    SpreadsheetFill fill(book);
+    QString reason;
+    XlsReader::Refusal refusal = XlsReader::Refusal::None;
+    if (XlsReader::read(fill, bytes, &reason, &refusal))
+        return true;
+    *error = refusal == XlsReader::Refusal::Password
+                 ? protectedByPassword(path)
+                 : refused(path, kXlsWhat, reason, refusal == XlsReader::Refusal::TooLarge);
+    return false;
 }
 
 // What a field is, for the common cases the full entry parser need not see: texts that
@@ -442,7 +341,7 @@ bool read(Workbook& book, const QString& path, QString* error, const TextOptions
     }
     if (!ok)
         return false;
-    if (kind != Kind::Xlsx && kind != Kind::Ods) // a package names its open sheet
+    if (kind == Kind::Csv || kind == Kind::Text) // a spreadsheet names its open sheet
         fresh.setActiveSheet(1);
     fresh.setModified(false);
     if (result)

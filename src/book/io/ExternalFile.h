@@ -9,7 +9,7 @@
 class Workbook;
 
 // Files made by other programs, read into a workbook: .xlsx and .ods (our own reader), the
-// legacy .xls (freexl), delimited or fixed-width text. Everything is read into a
+// legacy .xls (our readers), delimited or fixed-width text. Everything is read into a
 // workbook of its own and swapped in only when the whole file was read, so a damaged
 // file leaves the caller's workbook as it was.
 namespace ExternalFile {
