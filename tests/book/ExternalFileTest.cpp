@@ -244,11 +244,13 @@ TEST_F(ExternalFileTest, DamagedFilesLeaveTheBookAsItWas) {
     // A few kilobytes with a cell in row 65536, and a text too large to read whole
     // (sparse: it takes no disk).
     const QString hugeXls = write("huge.xls", XlsFile::make("Лист1", {{65535, 255, 1.0}}));
-    // A workbook under a password (FILEPASS after the first BOF), and a sector chain
-    // that comes back to itself.
+    // Workbooks under a password (FILEPASS after the first BOF; a later Excel's package
+    // encrypted in the same container), and a sector chain that comes back to itself.
     QByteArray stream = XlsFile::workbookStream("Лист1", {{0, 0, 1.0}});
     stream.insert(20, QByteArray("\x2F\x00\x06\x00\x00\x00\x01\x00\x01\x00", 10));
     const QString lockedXls = write("locked.xls", XlsFile::compoundFile(stream, "Workbook"));
+    const QString encryptedXlsx =
+        write("later.xls", XlsFile::compoundFile(QByteArray(4096, 'x'), "EncryptedPackage"));
     QByteArray looping = XlsFile::make("Лист1", {{0, 0, 1.0}});
     qToLittleEndian(quint32(2), looping.data() + 512 + 4 * 2);
     const QString loopXls = write("loop.xls", looping);
@@ -271,6 +273,7 @@ TEST_F(ExternalFileTest, DamagedFilesLeaveTheBookAsItWas) {
         {hugeXls, "Файл \"huge.xls\" слишком велик или повреждён: Лист \"Лист1\" больше, чем "
                   "вмещает таблица (16384 строки, 256 столбцов)"},
         {lockedXls, "Файл \"locked.xls\" защищён паролем"},
+        {encryptedXlsx, "Файл \"later.xls\" защищён паролем"},
         {loopXls, "Файл \"loop.xls\" повреждён или не является книгой Excel 97–2003 (.xls): "
                   "цепочка секторов потока повреждена"},
         {hugeCsv, "Файл \"" + hugeCsv + "\" слишком велик: 100 МБ, допускается не более 64 МБ"}};

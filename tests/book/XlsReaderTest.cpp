@@ -59,7 +59,8 @@ QString source() {
 <table:table-cell table:formula="of:=NA()"/>
 <table:table-cell table:formula="of:=SUM([.B1:.C1])/100"/>
 </table:table-row>
-<table:table-row><table:table-cell office:value-type="string"><text:p>%1</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell office:value-type="string"><text:p>%1</text:p></table:table-cell>
+<table:table-cell office:value-type="currency" office:currency="RUB" office:value="-1234.5" table:style-name="ce4"/></table:table-row>
 </table:table>
 <table:table table:name="Второй лист">
 <table:table-row><table:table-cell office:value-type="float" office:value="7"/><table:table-cell table:formula="of:=[$'Свод'.B1]+[.A1]"/></table:table-row>
@@ -72,7 +73,9 @@ QString source() {
 <number:number-style style:name="N3"><number:number number:decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:number-style>
 <style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>
 <style:style style:name="ce2" style:family="table-cell" style:data-style-name="N2"/>
+<number:currency-style style:name="N4"><number:number number:decimal-places="2" number:min-integer-digits="1" number:grouping="true"/><number:text> </number:text><number:currency-symbol number:language="ru" number:country="RU">₽</number:currency-symbol></number:currency-style>
 <style:style style:name="ce3" style:family="table-cell" style:data-style-name="N3"/>
+<style:style style:name="ce4" style:family="table-cell" style:data-style-name="N4"/>
 </office:automatic-styles>
 <office:body><office:spreadsheet>%1</office:spreadsheet></office:body></office:document>
 )x")
@@ -150,6 +153,7 @@ TEST_F(XlsReaderTest, LibreOfficeExcel97ReadsAsShown) {
                     {1, 4, 3, "0,000123"},
                     {1, 4, 4, "#N/A"},
                     {1, 4, 5, "0,095"},
+                    {1, 5, 2, "-1 234,50 ₽"},
                     {2, 1, 1, "7"},
                     {2, 1, 2, "19,5"}});
     // Split over CONTINUE records in the shared string table.

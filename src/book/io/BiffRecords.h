@@ -55,6 +55,8 @@ public:
     // False at the end of the stream; `truncated()` tells whether a record was cut short.
     bool next(BiffRecord& record);
     bool truncated() const { return m_truncated; }
+    // Where the next record starts.
+    qsizetype position() const { return m_at; }
 
 private:
     const QByteArray& m_s;

@@ -106,6 +106,9 @@ private:
             const qint64 at = sectorAt(difat);
             if (steps >= sectors || at + m_sector > m_f.size())
                 return false;
+            // More FAT sectors than the file has sectors is damage.
+            if (qint64(fatSectors.size()) > sectors)
+                return false;
             for (int i = 0; i + 1 < m_sector / 4; ++i)
                 fatSectors.push_back(u32(at + 4 * i));
             difat = u32(at + m_sector - 4);

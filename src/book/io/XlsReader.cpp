@@ -2,6 +2,7 @@
 
 #include "BiffRecords.h"
 #include "CompoundFile.h"
+#include "ImportLimits.h"
 #include "SpreadsheetFill.h"
 #include "XlsStyles.h"
 #include "format/NumberFormat.h"
@@ -167,6 +168,12 @@ private:
                 const QString name = text8(r);
                 if (!r.ok())
                     return damaged(recordDamaged(r));
+                if (m_sheets.size() >= ImportLimits::kMaxSheets) {
+                    m_fill.fail(
+                        QStringLiteral("в файле больше %1 листов").arg(ImportLimits::kMaxSheets),
+                        true);
+                    return false;
+                }
                 m_sheets.append({name, offset, worksheet});
                 break;
             }
@@ -206,6 +213,9 @@ private:
     bool sharedStrings(BiffRecord& r) {
         r.u32(); // uses
         const quint32 unique = r.u32();
+        // No workbook uses more strings than it has cells.
+        if (unique > ImportLimits::kMaxCells)
+            return false;
         // A declared count only reserves what the record can hold.
         m_strings.reserve(qsizetype(std::min<qint64>(unique, r.remaining() / 3)));
         for (quint32 i = 0; i < unique && r.ok(); ++i)
@@ -239,16 +249,22 @@ private:
         int depth = 1; // charts on the sheet are substreams of their own
         m_pendingString = false;
         while (!m_fill.failed() && records.next(r)) {
+            // Sheets that share their records would be read again and again.
+            if (m_walked + (records.position() - entry.offset) > m_stream.size()) {
+                damaged(QStringLiteral("листы файла перекрываются"));
+                return;
+            }
             if (r.type == kBof)
                 ++depth;
             else if (r.type == kEof && --depth == 0)
-                return;
+                break;
             if (depth == 1)
                 record(r);
             if (!r.ok() && !m_fill.failed())
                 m_fill.fail(QStringLiteral("лист \"%1\": %2").arg(entry.name, recordDamaged(r)));
         }
-        if (!m_fill.failed())
+        m_walked += records.position() - entry.offset;
+        if (depth > 0 && !m_fill.failed())
             damaged(
                 QStringLiteral("лист \"%1\" обрывается до конца своих записей").arg(entry.name));
     }
@@ -445,6 +461,7 @@ private:
     int m_codepage = 1252;
     bool m_date1904 = false;
     int m_activeTab = 0;
+    qint64 m_walked = 0; // bytes of the sheets read so far
     QList<SheetEntry> m_sheets;
     QStringList m_strings;
     std::optional<XlsStyles> m_xfs;
@@ -466,7 +483,13 @@ bool read(SpreadsheetFill& fill, const QByteArray& file, QString* reason, Refusa
         stream = file;
     } else if (!CompoundFile::stream(file, {QStringLiteral("Workbook"), QStringLiteral("Book")},
                                      &stream, reason)) {
-        *refusal = Refusal::Damaged;
+        // A workbook of a later Excel under a password is kept in the same container.
+        QByteArray encrypted;
+        QString ignored;
+        *refusal =
+            CompoundFile::stream(file, {QStringLiteral("EncryptedPackage")}, &encrypted, &ignored)
+                ? Refusal::Password
+                : Refusal::Damaged;
         return false;
     }
     if (Reader(fill, stream).read(refusal))

@@ -3,6 +3,13 @@
 #include "BiffRecords.h"
 #include "XlsxStyles.h"
 
+namespace {
+
+// Cells and formats name these by 16 bits: records beyond are never used.
+constexpr size_t kMaxEntries = 65536;
+
+} // namespace
+
 QString XlsStyles::text(BiffRecord& r, bool shortCount) {
     if (m_biff8)
         return r.unicode(shortCount);
@@ -21,7 +28,8 @@ void XlsStyles::font(BiffRecord& r) {
     f.underline = r.u8() != 0;
     r.skip(3); // family, character set, reserved
     f.name = text(r, true);
-    m_fonts.push_back(r.ok() ? f : CellFont{});
+    if (m_fonts.size() < kMaxEntries)
+        m_fonts.push_back(r.ok() ? f : CellFont{});
 }
 
 void XlsStyles::format(BiffRecord& r) {
@@ -38,7 +46,8 @@ void XlsStyles::xf(BiffRecord& r) {
     x.locked = r.u16() & 0x01;
     x.align = r.u8();
     // A short record still names a format: the cells that use it stay readable.
-    m_xfs.push_back(x);
+    if (m_xfs.size() < kMaxEntries)
+        m_xfs.push_back(x);
 }
 
 std::vector<CellFormat> XlsStyles::formats() const {
