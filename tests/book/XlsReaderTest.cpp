@@ -30,7 +30,7 @@ const QString kLongText = QString(5000, QChar(0x0416)) + QStringLiteral(" кон
 QString source() {
     QString rows = QStringLiteral(R"x(
 <table:table table:name="Свод">
-<table:table-column table:number-columns-repeated="3"/><table:table-column table:visibility="collapse"/><table:table-column/>
+<table:table-column table:number-columns-repeated="2"/><table:table-column table:style-name="co1"/><table:table-column table:visibility="collapse"/><table:table-column/>
 <table:table-row>
 <table:table-cell office:value-type="string"><text:p>Район Ёлкино</text:p></table:table-cell>
 <table:table-cell office:value-type="float" office:value="12.5"/>
@@ -72,6 +72,7 @@ QString source() {
 <number:percentage-style style:name="N2"><number:number number:decimal-places="1" number:min-integer-digits="1"/><number:text>%</number:text></number:percentage-style>
 <number:number-style style:name="N3"><number:number number:decimal-places="2" number:min-integer-digits="1" number:grouping="true"/></number:number-style>
 <style:style style:name="ce1" style:family="table-cell" style:data-style-name="N1"/>
+<style:style style:name="co1" style:family="table-column"><style:table-column-properties style:column-width="2.5in"/></style:style>
 <style:style style:name="ce2" style:family="table-cell" style:data-style-name="N2"/>
 <number:currency-style style:name="N4"><number:number number:decimal-places="2" number:min-integer-digits="1" number:grouping="true"/><number:text> </number:text><number:currency-symbol number:language="ru" number:country="RU">₽</number:currency-symbol></number:currency-style>
 <style:style style:name="ce3" style:family="table-cell" style:data-style-name="N3"/>
@@ -164,6 +165,7 @@ TEST_F(XlsReaderTest, LibreOfficeExcel97ReadsAsShown) {
     EXPECT_FALSE(s.rowHidden(2));
     EXPECT_TRUE(s.colHidden(4));
     EXPECT_FALSE(s.colHidden(3));
+    EXPECT_NEAR(s.colWidth(3) / 256.0, 32, 2) << "2.5 inches: some 32 digits";
 }
 
 TEST_F(XlsReaderTest, Excel95WithCyrillicCodePageReadsAsLibreOfficeReadsIt) {

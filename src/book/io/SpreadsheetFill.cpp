@@ -9,6 +9,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cmath>
 
 SpreadsheetFill::SpreadsheetFill(Workbook& book) : m_book(book) {}
 
@@ -35,6 +36,13 @@ int SpreadsheetFill::addSheet(const QString& name) {
         m_sheet = m_book.insertSheet(m_book.sheetCount() + 1, clean).index();
     }
     return m_sheet;
+}
+
+// The digit is 7 pixels, the padding 5.
+int SpreadsheetFill::columnWidth(double chars) {
+    const double pixels = std::round(chars * 7);
+    const double width = pixels > 12 ? (pixels - 5) / 7 : pixels / 12;
+    return int(std::lround(std::clamp(width, 0.0, 255.0) * 256));
 }
 
 void SpreadsheetFill::beginSheet(int sheet) {

@@ -36,6 +36,10 @@ public:
     void formula(int row, int col, const QString& formula, const CellValue& cached, int style,
                  int textRow = 0, int textCol = 0);
 
+    // A column width as spreadsheet files give it (characters of the default font's digit,
+    // padding included) in our units.
+    static int columnWidth(double chars);
+
     // A merged range, clipped to the sheet; one outside it is dropped.
     void merge(const CellRange& range);
 

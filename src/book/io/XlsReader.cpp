@@ -432,12 +432,16 @@ private:
     void columns(BiffRecord& r) {
         const int first = r.u16() + 1;
         const int last = std::min(r.u16() + 1, kMaxCols);
-        r.skip(4); // width, format
+        const int width = SpreadsheetFill::columnWidth(r.u16() / 256.0);
+        r.u16(); // format
         const bool hidden = r.u16() & 0x01;
-        if (!r.ok() || !hidden)
+        if (!r.ok())
             return;
-        for (int c = first; c <= last; ++c)
-            m_fill.sheet().setColHidden(c, true);
+        for (int c = first; c <= last; ++c) {
+            m_fill.sheet().setColWidth(c, width);
+            if (hidden)
+                m_fill.sheet().setColHidden(c, true);
+        }
     }
 
     void merged(BiffRecord& r) {

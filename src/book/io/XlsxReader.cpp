@@ -256,13 +256,6 @@ QString ourFormula(const QString& f) {
     return u'=' + out;
 }
 
-// Column widths: characters of the default font's digit, 7 pixels, plus 5 of padding.
-int widthFromFile(double chars) {
-    const double pixels = std::round(chars * 7);
-    const double width = pixels > 12 ? (pixels - 5) / 7 : pixels / 12;
-    return int(std::lround(std::clamp(width, 0.0, 255.0) * 256));
-}
-
 class SheetReader {
 public:
     // `dateStyles` marks the styles that show dates: with the 1904 date system their
@@ -362,7 +355,7 @@ private:
         Sheet& s = m_fill.sheet();
         const bool hidden = flagOn(a, QLatin1String("hidden"), false);
         const bool sized = a.hasAttribute(QLatin1String("width"));
-        const int width = widthFromFile(a.value(QLatin1String("width")).toDouble());
+        const int width = SpreadsheetFill::columnWidth(a.value(QLatin1String("width")).toDouble());
         for (int c = first; c <= last; ++c) {
             if (sized)
                 s.setColWidth(c, width);
@@ -434,7 +427,7 @@ private:
         Sheet& s = m_fill.sheet();
         if (a.hasAttribute(QLatin1String("defaultColWidth")))
             s.setDefaultColWidth(
-                widthFromFile(a.value(QLatin1String("defaultColWidth")).toDouble()));
+                SpreadsheetFill::columnWidth(a.value(QLatin1String("defaultColWidth")).toDouble()));
         // Programs write the height their font gives; only a height set by hand is kept.
         if (a.hasAttribute(QLatin1String("defaultRowHeight")) &&
             flagOn(a, QLatin1String("customHeight"), false))
