@@ -218,7 +218,8 @@ private:
             return false;
         // A declared count only reserves what the record can hold.
         m_strings.reserve(qsizetype(std::min<qint64>(unique, r.remaining() / 3)));
-        for (quint32 i = 0; i < unique && r.ok(); ++i)
+        // Some writers declare more strings than they write: the table ends with its record.
+        for (quint32 i = 0; i < unique && r.ok() && r.remaining() > 0; ++i)
             m_strings.append(r.unicode());
         return r.ok();
     }
