@@ -27,7 +27,8 @@ struct Shown {
 
 const QString kLongText = QString(5000, QChar(0x0416)) + QStringLiteral(" конец");
 
-QString source() {
+// Dates counted from 1900, or from 1904 as Excel for the Macintosh counted them.
+QString source(bool from1904) {
     QString rows = QStringLiteral(R"x(
 <table:table table:name="Свод">
 <table:table-column table:number-columns-repeated="2"/><table:table-column table:style-name="co1"/><table:table-column table:visibility="collapse"/><table:table-column/>
@@ -78,9 +79,13 @@ QString source() {
 <style:style style:name="ce3" style:family="table-cell" style:data-style-name="N3"/>
 <style:style style:name="ce4" style:family="table-cell" style:data-style-name="N4"/>
 </office:automatic-styles>
-<office:body><office:spreadsheet>%1</office:spreadsheet></office:body></office:document>
+<office:body><office:spreadsheet>%1%2</office:spreadsheet></office:body></office:document>
 )x")
-        .arg(rows.arg(kLongText));
+        .arg(from1904
+                 ? QStringLiteral("<table:calculation-settings><table:null-date "
+                                  "table:date-value=\"1904-01-01\"/></table:calculation-settings>")
+                 : QString(),
+             rows.arg(kLongText));
 }
 
 QString soffice() {
@@ -103,34 +108,7 @@ void expectShown(const Workbook& b, const QList<Shown>& table) {
             << "sheet " << s.sheet << ", " << s.row << ":" << s.col;
 }
 
-class XlsReaderTest : public ::testing::Test {
-protected:
-    // A Russian desktop, as the users have.
-    void SetUp() override {
-        BookLocale::setDecimalSeparator(',');
-        BookLocale::setThousandsSeparator(' ');
-        BookLocale::setDateSeparator('.');
-    }
-    void TearDown() override {
-        BookLocale::setDecimalSeparator('.');
-        BookLocale::setThousandsSeparator(',');
-    }
-};
-
-TEST_F(XlsReaderTest, LibreOfficeExcel97ReadsAsShown) {
-    if (soffice().isEmpty())
-        GTEST_SKIP() << "LibreOffice (soffice) is not installed: no Excel 97 file to read";
-    QTemporaryDir dir;
-    QFile src(dir.filePath(QStringLiteral("src.fods")));
-    ASSERT_TRUE(src.open(QIODevice::WriteOnly));
-    src.write(source().toUtf8());
-    src.close();
-    ASSERT_TRUE(convert(src.fileName(), QStringLiteral("xls:MS Excel 97"), dir.path()));
-
-    Workbook b;
-    QString error;
-    ASSERT_TRUE(ExternalFile::read(b, dir.filePath(QStringLiteral("src.xls")), &error))
-        << error.toStdString();
+void expectLibreOfficeBook(const Workbook& b) {
     ASSERT_EQ(b.sheetCount(), 2);
     EXPECT_EQ(b.sheet(1).name(), "Свод");
     EXPECT_EQ(b.sheet(2).name(), "Второй лист");
@@ -166,6 +144,39 @@ TEST_F(XlsReaderTest, LibreOfficeExcel97ReadsAsShown) {
     EXPECT_TRUE(s.colHidden(4));
     EXPECT_FALSE(s.colHidden(3));
     EXPECT_NEAR(s.colWidth(3) / 256.0, 32, 2) << "2.5 inches: some 32 digits";
+}
+
+class XlsReaderTest : public ::testing::Test {
+protected:
+    // A Russian desktop, as the users have.
+    void SetUp() override {
+        BookLocale::setDecimalSeparator(',');
+        BookLocale::setThousandsSeparator(' ');
+        BookLocale::setDateSeparator('.');
+    }
+    void TearDown() override {
+        BookLocale::setDecimalSeparator('.');
+        BookLocale::setThousandsSeparator(',');
+    }
+};
+
+TEST_F(XlsReaderTest, LibreOfficeExcel97ReadsAsShown) {
+    if (soffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: no Excel 97 file to read";
+    for (const bool from1904 : {false, true}) {
+        SCOPED_TRACE(from1904 ? "dates from 1904" : "dates from 1900");
+        QTemporaryDir dir;
+        QFile src(dir.filePath(QStringLiteral("src.fods")));
+        ASSERT_TRUE(src.open(QIODevice::WriteOnly));
+        src.write(source(from1904).toUtf8());
+        src.close();
+        ASSERT_TRUE(convert(src.fileName(), QStringLiteral("xls:MS Excel 97"), dir.path()));
+        Workbook b;
+        QString error;
+        ASSERT_TRUE(ExternalFile::read(b, dir.filePath(QStringLiteral("src.xls")), &error))
+            << error.toStdString();
+        expectLibreOfficeBook(b);
+    }
 }
 
 TEST_F(XlsReaderTest, Excel95WithCyrillicCodePageReadsAsLibreOfficeReadsIt) {
