@@ -5,6 +5,7 @@
 #include "InputFile.h"
 #include "InputLimits.h"
 #include "OdsReader.h"
+#include "ProtectedFile.h"
 #include "SpreadsheetFill.h"
 #include "TextSplitter.h"
 #include "XlsPrecheck.h"
@@ -37,14 +38,29 @@ QString damaged(const QString& path, const QString& what) {
     return QStringLiteral("Файл \"%1\" повреждён или не является %2").arg(fileName(path), what);
 }
 
-bool readPackage(Workbook& book, const QString& path, Kind kind, QString* error) {
+// Excel keeps a workbook saved with a password in a compound file instead of a zip.
+bool encryptedPackage(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !ProtectedFile::isCompoundFile(f.read(8)))
+        return false;
+    f.seek(0);
+    return ProtectedFile::isEncryptedPackage(f.readAll());
+}
+
+bool readPackage(Workbook& book, const QString& path, Kind kind, QString* error,
+                 QStringList* warnings) {
     const QString what = kind == Kind::Xlsx ? QStringLiteral("книгой Excel (.xlsx)")
                                             : QStringLiteral("таблицей OpenDocument (.ods)");
+    if (kind == Kind::Xlsx && encryptedPackage(path)) {
+        *error = ProtectedFile::passwordMessage(path);
+        return false;
+    }
     SpreadsheetFill fill(book);
     QString reason;
     bool tooLarge = false;
     const bool ok = kind == Kind::Xlsx ? XlsxReader::read(fill, path, &reason, &tooLarge)
                                        : OdsReader::read(fill, path, &reason, &tooLarge);
+    *warnings = fill.warnings();
     if (ok)
         return true;
     if (tooLarge)
@@ -333,7 +349,10 @@ bool fillDelimited(Workbook& book, const QString& text, const TextOptions& optio
 
 Kind kindOf(const QString& path) {
     const QString ext = QFileInfo(path).suffix().trimmed().toLower();
-    if (ext == QLatin1String("xlsx"))
+    // Workbooks with macros and templates hold their cells as a workbook does; macros are
+    // never run.
+    if (ext == QLatin1String("xlsx") || ext == QLatin1String("xlsm") ||
+        ext == QLatin1String("xltx") || ext == QLatin1String("xltm"))
         return Kind::Xlsx;
     if (ext == QLatin1String("ods"))
         return Kind::Ods;
@@ -420,8 +439,9 @@ bool read(Workbook& book, const QString& path, QString* error, const TextOptions
         return false;
     Workbook fresh;
     bool ok = false;
+    QStringList warnings;
     if (kind == Kind::Xlsx || kind == Kind::Ods) {
-        ok = readPackage(fresh, path, kind, &message);
+        ok = readPackage(fresh, path, kind, &message, &warnings);
     } else if (kind == Kind::Xls) {
         ok = readXls(fresh, path, &message);
     } else {
@@ -445,8 +465,10 @@ bool read(Workbook& book, const QString& path, QString* error, const TextOptions
     if (kind != Kind::Xlsx && kind != Kind::Ods) // a package names its open sheet
         fresh.setActiveSheet(1);
     fresh.setModified(false);
-    if (result)
+    if (result) {
         result->rows = fresh.sheet(1).lastRow();
+        result->warnings = warnings;
+    }
     book.swapContents(fresh);
     return true;
 }
