@@ -35,7 +35,13 @@ struct KeptDifference {
     const char* cell;
     const char* reason;
 };
-const std::vector<KeptDifference> kKeptDifferences = {};
+const std::vector<KeptDifference> kKeptDifferences = {
+    {"*", "Числа", "K1",
+     "General shows 1E-07 in exponent form as Excel does; LibreOffice writes 0,0000001"},
+    {"openpyxl_iso.xlsx", "Даты", "B4",
+     "LibreOffice 7.4 shows an ISO time cell (t=\"d\") in its own ЧЧ:ММ:СС, not the cell's h:mm"},
+    {"openpyxl_iso.xlsx", "Даты", "C4", "as B4"},
+};
 
 // The LibreOffice profile of the test: Russian locale, and formulas always computed on
 // load, as our reader computes them (otherwise LibreOffice shows what a script stored).

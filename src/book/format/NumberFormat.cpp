@@ -31,6 +31,18 @@ quint32 namedColor(const QString& name) {
     return kNoColor;
 }
 
+// "_x" leaves the room of x: as many blanks as LibreOffice gives it, by the character's
+// width (other characters than ASCII count two).
+int blanksFor(QChar c) {
+    static const char kWidths[] = // from ' ' to '~'
+        "1112232111121111222222222211222232222223212223332322222322211122"
+        "1222221221121322221212222221112";
+    const char16_t u = c.unicode();
+    if (u < 32)
+        return 0;
+    return u < 127 ? kWidths[u - 32] - '0' : 2;
+}
+
 bool isDateLetter(QChar c) {
     const QChar l = c.toLower();
     return l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's';
@@ -62,8 +74,7 @@ NumberFormat::Section parseSection(const QString& src) {
         } else if (c == '\\' && i + 1 < n) {
             s.tokens.push_back({K::Literal, QString(src[++i])});
         } else if (c == '_' && i + 1 < n) {
-            ++i;
-            s.tokens.push_back({K::Literal, QStringLiteral(" ")});
+            s.tokens.push_back({K::Literal, QString(blanksFor(src[++i]), u' ')});
         } else if (c == '*' && i + 1 < n) {
             ++i;
         } else if (c == '[') {
