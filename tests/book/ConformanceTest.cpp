@@ -55,8 +55,8 @@ const char kProfile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 )";
 
 // Comma-separated, '"'-quoted, UTF-8, Russian, texts as shown, every sheet to its own file.
-const QString kCsvFilter =
-    QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1049,false,true,true,false,false,-1");
+const QString kCsvFilter = QStringLiteral(
+    "csv:Text - txt - csv (StarCalc):44,34,76,1,,1049,false,true,true,false,false,-1");
 
 struct Tools {
     QString soffice;
@@ -221,9 +221,9 @@ TEST_F(ConformanceTest, EveryCellShowsAsLibreOfficeShowsIt) {
     ASSERT_TRUE(run(tools.python, {QStringLiteral(ZEMRAK_CONFORMANCE_SCRIPT), corpus}, &out))
         << out.toStdString();
 
-    const QStringList sofficeHead = {
-        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
-        QStringLiteral("--headless"), QStringLiteral("--norestore")};
+    const QStringList sofficeHead = {QStringLiteral("-env:UserInstallation=") +
+                                         QUrl::fromLocalFile(profile).toString(),
+                                     QStringLiteral("--headless"), QStringLiteral("--norestore")};
     // LibreOffice's own files, from the xlsxwriter workbook: its .ods, .xlsx and .xls. (It
     // reads Excel 5.0/95 files but no longer writes them.)
     const QString source = dir.filePath(QStringLiteral("libreoffice.xlsx"));
@@ -237,11 +237,11 @@ TEST_F(ConformanceTest, EveryCellShowsAsLibreOfficeShowsIt) {
                         {"xls:MS Excel 97", "libreoffice.xls", "lo_xls97.xls"}};
     for (const auto& lo : kLibreOffice) {
         const QString outDir = dir.filePath(QLatin1String(lo.name) + QStringLiteral(".out"));
-        ASSERT_TRUE(run(tools.soffice,
-                        sofficeHead + QStringList{QStringLiteral("--convert-to"),
-                                                  QLatin1String(lo.filter),
-                                                  QStringLiteral("--outdir"), outDir, source},
-                        &out))
+        ASSERT_TRUE(
+            run(tools.soffice,
+                sofficeHead + QStringList{QStringLiteral("--convert-to"), QLatin1String(lo.filter),
+                                          QStringLiteral("--outdir"), outDir, source},
+                &out))
             << out.toStdString();
         ASSERT_TRUE(QFile::rename(outDir + u'/' + QLatin1String(lo.produced),
                                   corpus + u'/' + QLatin1String(lo.name)))

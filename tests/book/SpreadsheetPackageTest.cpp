@@ -750,7 +750,8 @@ TEST_F(SpreadsheetPackageTest, FilesOfScriptsAndOtherToolsShowAsTheirProgramsSho
         "<number:number-style style:name=\"N3P0\" style:volatile=\"true\"><number:number "
         "number:decimal-places=\"1\" number:min-integer-digits=\"1\" number:grouping=\"true\"/>"
         "</number:number-style>"
-        "<number:number-style style:name=\"N3P1\" style:volatile=\"true\"><number:text>(</number:text>"
+        "<number:number-style style:name=\"N3P1\" "
+        "style:volatile=\"true\"><number:text>(</number:text>"
         "<number:number number:decimal-places=\"1\" number:min-integer-digits=\"1\" "
         "number:grouping=\"true\"/><number:text>)</number:text></number:number-style>"
         "<number:number-style style:name=\"N3\"><number:text>ноль</number:text>"
@@ -767,7 +768,8 @@ TEST_F(SpreadsheetPackageTest, FilesOfScriptsAndOtherToolsShowAsTheirProgramsSho
         "<style:style style:name=\"ce4\" style:family=\"table-cell\" style:data-style-name=\"N5\"/>"
         "</office:automatic-styles>";
     auto odsCell = [](const QByteArray& attributes, const QByteArray& text = {}) {
-        return "<table:table-cell " + attributes + "><text:p>" + text + "</text:p></table:table-cell>";
+        return "<table:table-cell " + attributes + "><text:p>" + text +
+               "</text:p></table:table-cell>";
     };
     const QByteArray odsRow =
         "<table:table table:name=\"Лист1\"><table:table-row>" +
@@ -815,8 +817,7 @@ TEST_F(SpreadsheetPackageTest, FilesOfScriptsAndOtherToolsShowAsTheirProgramsSho
           {"_rels\\.rels", rels({{"officeDocument", "xl/workbook.xml"}})},
           {"xl\\workbook.xml", workbook({"Лист1"})},
           {"xl\\_rels\\workbook.xml.rels", plainRels},
-          {"xl\\worksheets\\sheet1.xml",
-           worksheet("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>")}},
+          {"xl\\worksheets\\sheet1.xml", worksheet("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>")}},
          "3"},
         {"calc.ods", ods,
          "12,50\t-12,50\t0,00\t1 234,5\t(1 234,5)\tноль\t255:10:10\tИСТИНА\tЛОЖЬ\t#DIV/0!"},
@@ -840,8 +841,8 @@ TEST_F(SpreadsheetPackageTest, FilesOfScriptsAndOtherToolsShowAsTheirProgramsSho
 TEST_F(SpreadsheetPackageTest, LargeSheetIsCutAndEncryptedWorkbookNamed) {
     const QByteArray wide = "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"IW1\"><v>257</v></c></row>"
                             "<row r=\"20001\"><c r=\"A20001\"><v>20001</v></c></row>";
-    const QString path = zip("large.xlsx", scriptPackage(worksheet(wide),
-                                                         worksheet("<row r=\"2\"><c r=\"B2\">"
+    const QString path =
+        zip("large.xlsx", scriptPackage(worksheet(wide), worksheet("<row r=\"2\"><c r=\"B2\">"
                                                                    "<v>5</v></c></row>")));
     Workbook b;
     QString error;

@@ -8,8 +8,8 @@
 
 #include <QDir>
 
-#include <cstdio>
 #include <QFileInfo>
+#include <cstdio>
 
 namespace BookFiles {
 

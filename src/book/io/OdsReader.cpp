@@ -5,8 +5,8 @@
 #include "SpreadsheetFill.h"
 #include "ZipPackage.h"
 #include "format/DateSerial.h"
-#include "model/CellValue.h"
 #include "model/CellAddress.h"
+#include "model/CellValue.h"
 #include "model/Sheet.h"
 
 #include "XmlAttributes.h"

@@ -322,9 +322,10 @@ void OdsStyles::readNumberStyle(QXmlStreamReader& x) {
             color = colorName(XmlAttributes::current(x, QLatin1String("color")));
             x.skipCurrentElement();
         } else if (el == u"map") {
-            const int section = mappedSection(XmlAttributes::current(x, QLatin1String("condition")));
-            const QString applied =
-                m_numberCodes.value(XmlAttributes::current(x, QLatin1String("apply-style-name")).toString());
+            const int section =
+                mappedSection(XmlAttributes::current(x, QLatin1String("condition")));
+            const QString applied = m_numberCodes.value(
+                XmlAttributes::current(x, QLatin1String("apply-style-name")).toString());
             if (section >= 0 && mapped[section].isEmpty())
                 mapped[section] = applied;
             x.skipCurrentElement();

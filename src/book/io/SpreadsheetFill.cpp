@@ -1,8 +1,8 @@
 #include "SpreadsheetFill.h"
 
 #include "ImportLimits.h"
-#include "formula/FormulaParser.h"
 #include "format/NumberFormat.h"
+#include "formula/FormulaParser.h"
 #include "formula/Recalculator.h"
 #include "model/CellAddress.h"
 #include "model/Workbook.h"

@@ -268,9 +268,9 @@ double isoSerial(const QString& text) {
         return d.isValid() ? DateSerial::fromDate(d) : std::nan("");
     }
     const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-    return dt.isValid() ? DateSerial::fromDate(dt.date()) +
-                              dt.time().msecsSinceStartOfDay() / 86400000.0
-                        : std::nan("");
+    return dt.isValid()
+               ? DateSerial::fromDate(dt.date()) + dt.time().msecsSinceStartOfDay() / 86400000.0
+               : std::nan("");
 }
 
 // A formula as our engine writes it: "=" and without the prefixes of newer functions.
@@ -712,10 +712,10 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
                 continue;
             const QXmlStreamAttributes a = x.attributes();
             if (x.name() == u"sheet") {
-                const Relationship r =
-                    usualNames ? Relationship{QStringLiteral("worksheet"),
-                                              usualSheetPart(int(sheets.size()) + 1)}
-                               : bookRels.value(relationshipId(a));
+                const Relationship r = usualNames
+                                           ? Relationship{QStringLiteral("worksheet"),
+                                                          usualSheetPart(int(sheets.size()) + 1)}
+                                           : bookRels.value(relationshipId(a));
                 if (r.target.isEmpty()) {
                     fill.fail(QStringLiteral("у листа \"%1\" нет части")
                                   .arg(a.value(QLatin1String("name"))));

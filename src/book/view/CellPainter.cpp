@@ -85,8 +85,10 @@ void CellPainter::paintText(QPainter& p, const QRect& rect, const QRect& clip, u
     p.setFont(fnt);
     quint32 rgb = f.font.color;
     if (type == CellValue::Number && row > 0 && col > 0)
-        m_sheet.workbook().formats().numberFormat(formatIndex).colorFor(
-            m_sheet.value(row, col).number, &rgb);
+        m_sheet.workbook()
+            .formats()
+            .numberFormat(formatIndex)
+            .colorFor(m_sheet.value(row, col).number, &rgb);
     p.setPen(m_mono ? QColor(Qt::black) : color(rgb));
     int flags = 0;
     switch (effectiveAlign(f, type)) {
