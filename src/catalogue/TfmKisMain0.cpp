@@ -34,7 +34,7 @@ TfmKisMain0::TfmKisMain0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     resize(800, 600);
     AppContext::rememberSystemDateSeparator();
     BookLocale::setDateSeparator(AppContext::systemDateSeparator());
-    BookLocale::adopt(QLocale());
+    BookLocale::adoptProgramLocale();
     m_state.nppStep = 100;
     m_state.currentCatalogue = 1;
 

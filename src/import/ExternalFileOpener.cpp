@@ -22,9 +22,16 @@ bool isNative(const QString& path) {
 }
 
 // A saved table or sheet may come in our own format or in another program's workbook.
-bool readBook(const QString& path, Workbook& book, QString* error) {
-    return isNative(path) ? NativeFormat::loadFile(book, path, error)
-                          : ExternalFile::read(book, path, error);
+// What the read had to leave out (a sheet larger than ours) is said once it is done.
+bool readBook(const QString& path, Workbook& book, QString* error, Prompter& prompter) {
+    if (isNative(path))
+        return NativeFormat::loadFile(book, path, error);
+    ExternalFile::Result result;
+    if (!ExternalFile::read(book, path, error, {}, &result))
+        return false;
+    if (!result.warnings.isEmpty())
+        prompter.message(result.warnings.join(QStringLiteral("\r\n")), {}, PromptIcon::Warning);
+    return true;
 }
 
 bool anyContent(const Sheet& s, int firstRow, int firstCol, int skipRow = 0, int skipCol = 0) {
@@ -71,7 +78,7 @@ ExternalFileOpener::ExternalFileOpener(IdentModel& table, Prompter& prompter,
 QString ExternalFileOpener::filter() {
     return QStringLiteral("Земрак 3.0 (*.vts);;"
                           "Земрак 3.0 (*.xlsx *.ods *.xls);;"
-                          "Книги Excel, OpenDocument (*.xlsx *.ods *.xls);;"
+                          "Книги Excel, OpenDocument (*.xlsx *.xlsm *.xltx *.xltm *.ods *.xls);;"
                           "Текстовые файлы (*.txt *.prn *.csv);;"
                           "dBase (*.dbf);;"
                           "Лист Земрак (*.vts);;"
@@ -153,7 +160,7 @@ bool ExternalFileOpener::confirmReplace() {
 ExternalFileOpener::Result ExternalFileOpener::replaceTable(const QString& path) {
     Workbook loaded;
     QString error;
-    if (!readBook(path, loaded, &error) || !isTableBook(loaded)) {
+    if (!readBook(path, loaded, &error, m_prompter) || !isTableBook(loaded)) {
         // The open table stays as it was: a failed read never costs the user a table.
         m_prompter.error(
             withDetail(QStringLiteral("Ошибка при открытии. Возможен неверный формат"), error));
@@ -208,7 +215,7 @@ bool ExternalFileOpener::askCount(const QString& label, int* value) {
 
 bool ExternalFileOpener::readFile(const QString& path, Workbook& file) {
     QString error;
-    if (readBook(path, file, &error))
+    if (readBook(path, file, &error, m_prompter))
         return true;
     m_prompter.error(
         withDetail(QStringLiteral("Ошибка при открытии файла. Неверный формат"), error));

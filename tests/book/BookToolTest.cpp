@@ -38,7 +38,8 @@ TEST(BookToolTest, RunShowsAndSavesThenShowAndConvertReadBack) {
                               vts.toUtf8() + "\n";
     const Result run = runTool({"run"}, script);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(run.out, "A2\t1234.5\t1234.50\nA3\t=A2*2\t2469\n");
+    // Figures as the editor shows them, whatever the system's locale (the tests run in C).
+    EXPECT_EQ(run.out, "A2\t1234,5\t1234,50\nA3\t=A2*2\t2469\n");
 
     const Result show = runTool({"show", vts, "A3:A3"});
     EXPECT_EQ(show.exitCode, 0);
@@ -47,7 +48,7 @@ TEST(BookToolTest, RunShowsAndSavesThenShowAndConvertReadBack) {
     const QString txt = dir.filePath("t.txt");
     EXPECT_EQ(runTool({"convert", vts, txt}).exitCode, 0);
     const Result fromText = runTool({"show", txt});
-    EXPECT_EQ(fromText.out, "A2\t1234.5\t1234.5\nA3\t2469\t2469\n");
+    EXPECT_EQ(fromText.out, "A2\t1234,5\t1234,5\nA3\t2469\t2469\n");
 
     const QString xlsx = dir.filePath("t.xlsx");
     const Result toExcel = runTool({"convert", vts, xlsx});
@@ -110,7 +111,7 @@ TEST(BookToolTest, ConvertReadsOtherProgramsFiles) {
     const QString back = dir.filePath("back.csv");
     const Result fromExcel = runTool({"convert", xlsx, back});
     ASSERT_EQ(fromExcel.exitCode, 0) << fromExcel.err.toStdString();
-    EXPECT_EQ(runTool({"show", back}).out, "A1\tРайон\tРайон\nB1\t1;2\t1;2\nC1\t12.5\t12.5\n");
+    EXPECT_EQ(runTool({"show", back}).out, "A1\tРайон\tРайон\nB1\t1;2\t1;2\nC1\t12,5\t12,5\n");
 
     // A legacy .xls comes through the same reader.
     const QString xls = dir.filePath("old.xls");

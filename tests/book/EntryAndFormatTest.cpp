@@ -91,6 +91,39 @@ TEST(NumberFormatTest, DatesWithRussianMonths) {
     EXPECT_FALSE(NumberFormat("0.00").isDate());
 }
 
+// Durations count on past a day in their first unit; TRUE and FALSE show in Russian; a
+// section's colour is the colour of the values it shows.
+TEST(NumberFormatTest, ElapsedTimesBooleansAndColours) {
+    const double t255 = 255.0 / 24 + 10.0 / 1440 + 10.0 / 86400;
+    const struct {
+        const char* format;
+        double value;
+        const char* shown;
+    } kCases[] = {
+        {"[h]:mm:ss", t255, "255:10:10"},
+        {"[hh]:mm", 1.5, "36:00"},
+        {"[h]:mm:ss", -0.5, "-12:00:00"},
+        {"[mm]:ss", 1.0 / 24 + 30.0 / 86400, "60:30"},
+        {"[ss]", 100.0 / 86400, "100"},
+        {"[Red][h]:mm", 0.25, "6:00"},
+        {"hh:mm:ss", t255, "15:10:10"},
+        {"\"ИСТИНА\";\"ИСТИНА\";\"ЛОЖЬ\"", 1, "ИСТИНА"},
+        {"\"ИСТИНА\";\"ИСТИНА\";\"ЛОЖЬ\"", 0, "ЛОЖЬ"},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(NumberFormat(QString::fromUtf8(c.format)).formatNumber(c.value),
+                  QString::fromUtf8(c.shown))
+            << c.format;
+    EXPECT_EQ(NumberFormat::booleanPattern(), QString::fromUtf8(kCases[7].format));
+    const NumberFormat red("0.00;[RED]-0.00");
+    quint32 rgb = 0;
+    EXPECT_FALSE(red.colorFor(1, &rgb));
+    EXPECT_TRUE(red.colorFor(-1, &rgb));
+    EXPECT_EQ(rgb, 0xFF0000u);
+    EXPECT_TRUE(NumberFormat("[Blue]0;0;[Green]0").colorFor(0, &rgb));
+    EXPECT_EQ(rgb, 0x00FF00u);
+}
+
 TEST(NumberFormatTest, Fractions) {
     const NumberFormat f(QStringLiteral("# ?\?/?\?"));
     EXPECT_EQ(f.formatNumber(1.5), "1  1/2 ");

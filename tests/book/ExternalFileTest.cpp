@@ -270,8 +270,6 @@ TEST_F(ExternalFileTest, DamagedFilesLeaveTheBookAsItWas) {
         {path("table.dbx"), "Файлы \"table.dbx\" не читаются: ожидается .xlsx, .ods, .xls, .csv, "
                             ".txt или .prn"},
         {path("missing.csv"), "Файл \"" + path("missing.csv") + "\" не найден"},
-        {hugeXls, "Файл \"huge.xls\" слишком велик или повреждён: Лист \"Лист1\" больше, чем "
-                  "вмещает таблица (16384 строки, 256 столбцов)"},
         {lockedXls, "Файл \"locked.xls\" защищён паролем"},
         {encryptedXlsx, "Файл \"later.xls\" защищён паролем"},
         {loopXls, "Файл \"loop.xls\" повреждён или не является книгой Excel 97–2003 (.xls): "
@@ -286,6 +284,14 @@ TEST_F(ExternalFileTest, DamagedFilesLeaveTheBookAsItWas) {
         EXPECT_TRUE(e.startsWith(message)) << e.toStdString();
         expectKept(b);
     }
+    // A sheet beyond our size is read as far as it fits, with a word naming it.
+    Workbook b;
+    QString e;
+    ExternalFile::Result result;
+    ASSERT_TRUE(ExternalFile::read(b, hugeXls, &e, {}, &result)) << e.toStdString();
+    EXPECT_EQ(result.warnings,
+              QStringList{"Лист \"Лист1\" больше, чем вмещает таблица (16384 строки, 256 "
+                          "столбцов): прочитаны первые 16384 строки и 256 столбцов"});
 }
 
 TEST_F(ExternalFileTest, XlsMadeByteByByteReadsNumbersAndCyrillicTexts) {

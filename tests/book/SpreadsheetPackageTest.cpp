@@ -514,16 +514,9 @@ TEST_F(SpreadsheetPackageTest, DamagedAndHostileFilesAreRefusedAndTheBookKept) {
     parts = scriptPackage(sheet, small);
     parts[2].second = workbook({"Данные", "данные"});
     cases.append({zip("twice.xlsx", parts), xlsx + "два листа с именем \"данные\""});
-    parts = scriptPackage(sheet, small);
-    parts.removeFirst();
-    cases.append({zip("notypes.xlsx", parts), xlsx + "нет части \"[Content_Types].xml\""});
     parts = scriptPackage(worksheet("<row r=\"1\"><c t=\"s\"><v>5</v></c></row>"), small);
     cases.append(
         {zip("nostring.xlsx", parts), xlsx + "ячейка A1 ссылается на несуществующую строку 5"});
-    parts = scriptPackage(worksheet("<row r=\"1\"><c r=\"A20000\"><v>1</v></c></row>"), small);
-    cases.append({zip("far.xlsx", parts),
-                  "Файл \"far.xlsx\" слишком велик или повреждён: Лист \"Данные\" больше, чем "
-                  "вмещает таблица (16384 строки, 256 столбцов)"});
     cases.append({write("text.xlsx", "Район;12\r\n"),
                   xlsx + "это не zip-архив или его оглавление повреждено"});
     // An .ods that repeats a cell two billion times, or a filled row past the sheet's end.
@@ -532,12 +525,6 @@ TEST_F(SpreadsheetPackageTest, DamagedAndHostileFilesAreRefusedAndTheBookKept) {
                                 "</table:table-row></table:table>";
     cases.append({zip("repeat.ods", odsPackage({}, repeated)),
                   ods + "неверное число повторов number-columns-repeated=\"2000000000\""});
-    const QByteArray longRows = "<table:table table:name=\"Т\"><table:table-row "
-                                "table:number-rows-repeated=\"20000\"><table:table-cell "
-                                "office:value-type=\"float\" office:value=\"1\"/>"
-                                "</table:table-row></table:table>";
-    cases.append({zip("rows.ods", odsPackage({}, longRows)),
-                  "Файл \"rows.ods\" слишком велик или повреждён: Лист \"Т\" больше"});
     const QByteArray wide = "<table:table table:name=\"Т\"><table:table-row "
                             "table:number-rows-repeated=\"16384\"><table:table-cell "
                             "office:value-type=\"float\" office:value=\"1\" "
@@ -728,4 +715,153 @@ TEST(XmlNumberTest, DecimalsReadToTheSameDoubleAsAFullConversion) {
          {u"", u"-", u"1..2", u"1,5", u"--1", u"1.2.3", u"0x10", u"١٢", u"inf", u"1e999"})
         EXPECT_TRUE(std::isnan(XmlAttributes::number(bad)))
             << QString::fromUtf16(bad).toStdString();
+}
+
+// Files readable although not as Excel writes them, each with the cell that shows it was
+// read: openpyxl's empty cached values and ISO times, empty style and string parts,
+// packages without relationships or with Windows path names, macro workbooks and
+// templates, LibreOffice's conditional number styles, error and boolean cells, durations.
+TEST_F(SpreadsheetPackageTest, FilesOfScriptsAndOtherToolsShowAsTheirProgramsShowThem) {
+    const QByteArray calcext =
+        " xmlns:calcext=\"urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0\"";
+    const QByteArray twoSheets = workbook({"Данные", "Итоги"});
+    const QByteArray plainRels = rels({{"worksheet", "worksheets/sheet1.xml"}});
+    auto xlsx = [&](const QByteArray& data, const QByteArray& sst = {}) {
+        Parts p = {{"[Content_Types].xml", contentTypes()},
+                   {"_rels/.rels", rels({{"officeDocument", "xl/workbook.xml"}})},
+                   {"xl/workbook.xml", workbook({"Лист1"})},
+                   {"xl/worksheets/sheet1.xml", worksheet(data)}};
+        QList<QPair<QByteArray, QByteArray>> bookRels = {{"worksheet", "worksheets/sheet1.xml"}};
+        if (!sst.isNull()) {
+            bookRels.append(QPair<QByteArray, QByteArray>("sharedStrings", "sharedStrings.xml"));
+            p.append(QPair<QString, QByteArray>("xl/sharedStrings.xml", sst));
+        }
+        p.append(QPair<QString, QByteArray>("xl/_rels/workbook.xml.rels", rels(bookRels)));
+        return p;
+    };
+    const QByteArray elapsedStyles =
+        "<office:automatic-styles>"
+        "<number:number-style style:name=\"N2P0\" style:volatile=\"true\"><number:number "
+        "number:decimal-places=\"2\" number:min-integer-digits=\"1\"/></number:number-style>"
+        "<number:number-style style:name=\"N2\"><style:text-properties fo:color=\"#ff0000\"/>"
+        "<number:text>-</number:text><number:number number:decimal-places=\"2\" "
+        "number:min-integer-digits=\"1\"/><style:map style:condition=\"value()&gt;=0\" "
+        "style:apply-style-name=\"N2P0\"/></number:number-style>"
+        "<number:number-style style:name=\"N3P0\" style:volatile=\"true\"><number:number "
+        "number:decimal-places=\"1\" number:min-integer-digits=\"1\" number:grouping=\"true\"/>"
+        "</number:number-style>"
+        "<number:number-style style:name=\"N3P1\" "
+        "style:volatile=\"true\"><number:text>(</number:text>"
+        "<number:number number:decimal-places=\"1\" number:min-integer-digits=\"1\" "
+        "number:grouping=\"true\"/><number:text>)</number:text></number:number-style>"
+        "<number:number-style style:name=\"N3\"><number:text>ноль</number:text>"
+        "<style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"N3P0\"/>"
+        "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"N3P1\"/>"
+        "</number:number-style>"
+        "<number:time-style style:name=\"N4\" number:truncate-on-overflow=\"false\">"
+        "<number:hours/><number:text>:</number:text><number:minutes number:style=\"long\"/>"
+        "<number:text>:</number:text><number:seconds number:style=\"long\"/></number:time-style>"
+        "<number:boolean-style style:name=\"N5\"><number:boolean/></number:boolean-style>"
+        "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
+        "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N3\"/>"
+        "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"N4\"/>"
+        "<style:style style:name=\"ce4\" style:family=\"table-cell\" style:data-style-name=\"N5\"/>"
+        "</office:automatic-styles>";
+    auto odsCell = [](const QByteArray& attributes, const QByteArray& text = {}) {
+        return "<table:table-cell " + attributes + "><text:p>" + text +
+               "</text:p></table:table-cell>";
+    };
+    const QByteArray odsRow =
+        "<table:table table:name=\"Лист1\"><table:table-row>" +
+        odsCell("table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"12.5\"") +
+        odsCell("table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"-12.5\"") +
+        odsCell("table:style-name=\"ce1\" office:value-type=\"float\" office:value=\"0\"") +
+        odsCell("table:style-name=\"ce2\" office:value-type=\"float\" office:value=\"1234.5\"") +
+        odsCell("table:style-name=\"ce2\" office:value-type=\"float\" office:value=\"-1234.5\"") +
+        odsCell("table:style-name=\"ce2\" office:value-type=\"float\" office:value=\"0\"") +
+        odsCell("table:style-name=\"ce3\" office:value-type=\"time\" "
+                "office:time-value=\"PT255H10M10S\"") +
+        odsCell("table:style-name=\"ce4\" office:value-type=\"boolean\" "
+                "office:boolean-value=\"true\"") +
+        odsCell("office:value-type=\"boolean\" office:boolean-value=\"false\"") +
+        odsCell("table:formula=\"of:=1/0\" office:value-type=\"float\" office:value=\"0\" "
+                "calcext:value-type=\"error\"",
+                "#DIV/0!") +
+        "</table:table-row></table:table>";
+    Parts ods = odsPackage(elapsedStyles, odsRow);
+    ods[1].second.replace("<office:document-content ", "<office:document-content" + calcext + " ");
+
+    const struct {
+        const char* name;
+        Parts parts;
+        const char* shown; // A1, B1 … of the first sheet, tab-separated
+    } kFiles[] = {
+        {"openpyxl.xlsx",
+         xlsx("<row r=\"1\"><c r=\"A1\"><v>21</v></c><c r=\"B1\"><f>A1*2</f><v></v></c>"
+              "<c r=\"C1\" t=\"str\"><f>\"x\"&amp;A1</f><v></v></c><c r=\"D1\" s=\"\"><v>5</v></c>"
+              "<c r=\"E1\" t=\"b\"><v>1</v></c><c r=\"F1\" t=\"d\"><v>13:45:30</v></c>"
+              "<c r=\"G1\" t=\"d\"><v>2024-03-15</v></c></row>"),
+         "21\t42\tx21\t5\tИСТИНА\t0,573263888888889\t45366"},
+        {"strings.xlsx",
+         xlsx("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>",
+              kXmlHead + "<sst " + kMain + "><si/><si><t>Район</t></si></sst>"),
+         "\tРайон"},
+        {"emptystrings.xlsx", xlsx("<row r=\"1\"><c r=\"A1\"><v>7</v></c></row>", ""), "7"},
+        {"bare.xltx",
+         {{"xl/workbook.xml", twoSheets},
+          {"xl/worksheets/sheet1.xml", worksheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")},
+          {"xl/worksheets/sheet2.xml", worksheet("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>")}},
+         "1"},
+        {"windows.xlsm",
+         {{"[Content_Types].xml", contentTypes()},
+          {"_rels\\.rels", rels({{"officeDocument", "xl/workbook.xml"}})},
+          {"xl\\workbook.xml", workbook({"Лист1"})},
+          {"xl\\_rels\\workbook.xml.rels", plainRels},
+          {"xl\\worksheets\\sheet1.xml", worksheet("<row r=\"1\"><c r=\"A1\"><v>3</v></c></row>")}},
+         "3"},
+        {"calc.ods", ods,
+         "12,50\t-12,50\t0,00\t1 234,5\t(1 234,5)\tноль\t255:10:10\tИСТИНА\tЛОЖЬ\t#DIV/0!"},
+    };
+    for (const auto& f : kFiles) {
+        Workbook b;
+        read(b, zip(QString::fromUtf8(f.name), f.parts));
+        QStringList shown;
+        for (int c = 1; c <= b.sheet(1).lastCol(); ++c)
+            shown << b.sheet(1).formattedText(1, c).replace(QChar(0xA0), u' ');
+        EXPECT_EQ(shown.join(u'\t'), QString::fromUtf8(f.shown)) << f.name;
+    }
+    // Red stays the colour of the negative section, for whoever writes the format on.
+    Workbook b;
+    read(b, zip("calc.ods", ods));
+    EXPECT_EQ(b.sheet(1).format(1, 2).numberFormat, "0.00;[RED]\"-\"0.00");
+}
+
+// A sheet larger than ours is cut with a word naming it, the other sheets read whole; a
+// workbook encrypted with a password is said to be one.
+TEST_F(SpreadsheetPackageTest, LargeSheetIsCutAndEncryptedWorkbookNamed) {
+    const QByteArray wide = "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"IW1\"><v>257</v></c></row>"
+                            "<row r=\"20001\"><c r=\"A20001\"><v>20001</v></c></row>";
+    const QString path =
+        zip("large.xlsx", scriptPackage(worksheet(wide), worksheet("<row r=\"2\"><c r=\"B2\">"
+                                                                   "<v>5</v></c></row>")));
+    Workbook b;
+    QString error;
+    ExternalFile::Result result;
+    ASSERT_TRUE(ExternalFile::read(b, path, &error, {}, &result)) << error.toStdString();
+    EXPECT_EQ(b.sheet(1).number(1, 1), 1);
+    EXPECT_EQ(b.sheet(1).lastRow(), 1);
+    EXPECT_EQ(b.sheet(2).number(2, 2), 5);
+    EXPECT_EQ(result.warnings,
+              QStringList{"Лист \"Данные\" больше, чем вмещает таблица (16384 строки, 256 "
+                          "столбцов): прочитаны первые 16384 строки и 256 столбцов"});
+
+    QByteArray encrypted("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    encrypted += QByteArray(1024, '\0');
+    for (const char c : QByteArray("EncryptedPackage"))
+        encrypted.append(c).append('\0');
+    encrypted += QByteArray(1024, '\0');
+    b.setNumber(1, 1, 99);
+    EXPECT_FALSE(ExternalFile::read(b, write("secret.xlsx", encrypted), &error));
+    EXPECT_EQ(error, "Файл \"secret.xlsx\" защищён паролем");
+    EXPECT_EQ(b.sheet(1).number(1, 1), 99);
 }

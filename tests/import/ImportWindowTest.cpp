@@ -24,7 +24,7 @@ using namespace ImportWindowDriver;
 namespace {
 
 constexpr int kTextType = 3;       // "Текстовые файлы (*.txt *.prn *.csv)"
-constexpr int kExcelBooksType = 2; // "Книги Excel, OpenDocument (*.xlsx *.ods *.xls)"
+constexpr int kExcelBooksType = 2; // "Книги Excel, OpenDocument (*.xlsx *.xlsm … *.xls)"
 
 class ImportWindowTest : public TableWindowFixture {
 protected:

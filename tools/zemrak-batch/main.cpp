@@ -9,8 +9,8 @@
 #include "DemoTables.h"
 #include "ExchangeView.h"
 #include "FillController.h"
-#include "FormulaInputEdits.h"
 #include "FirebirdEnvironment.h"
+#include "FormulaInputEdits.h"
 #include "MedstatBatch.h"
 #include "OpenWithConfig.h"
 #include "OutsideFileSaver.h"
@@ -21,6 +21,8 @@
 #include "TdmMSSQL.h"
 #include "ZemrakConfig.h"
 #include "model/Workbook.h"
+
+#include "format/BookLocale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -71,6 +73,8 @@ QString InUseRefusal(TdmMSSQL& dm, const TableRef& table) {
 int main(int argc, char** argv) {
     // Before the client library starts: the shared embedded engine.
     PrepareFirebirdEnvironment();
+    // pdf and html write the figures as the editor shows them.
+    BookLocale::adoptProgramLocale();
     int helpExit = 0;
     if (AnswerBatchHelp(argc, argv, &helpExit))
         return helpExit;

@@ -7,7 +7,9 @@
 #include "model/Workbook.h"
 
 #include <QDir>
+
 #include <QFileInfo>
+#include <cstdio>
 
 namespace BookFiles {
 
@@ -29,8 +31,17 @@ bool load(Workbook& book, const QString& path, QString* error) {
         o.separator = ext == "csv" ? QChar(';') : QChar('\t');
         return ExternalFile::read(book, path, error, o);
     }
-    if (ext == "xlsx" || ext == "ods" || ext == "xls")
-        return ExternalFile::read(book, path, error);
+    const ExternalFile::Kind kind = ExternalFile::kindOf(path);
+    if (kind == ExternalFile::Kind::Xlsx || kind == ExternalFile::Kind::Ods ||
+        kind == ExternalFile::Kind::Xls) {
+        ExternalFile::Result result;
+        if (!ExternalFile::read(book, path, error, {}, &result))
+            return false;
+        // A sheet cut to our size is read, but the user is told.
+        for (const QString& warning : std::as_const(result.warnings))
+            std::fprintf(stderr, "zemrak-book: %s\n", warning.toUtf8().constData());
+        return true;
+    }
     *error = unsupported(path);
     return false;
 }

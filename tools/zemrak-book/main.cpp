@@ -2,6 +2,8 @@
 #include "io/CommandScript.h"
 #include "model/Workbook.h"
 
+#include "format/BookLocale.h"
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -37,6 +39,7 @@ int failWith(const QString& message) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    BookLocale::adoptProgramLocale(); // "show" writes the figures as the editor shows them
     const QStringList args = app.arguments().mid(1);
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         std::fputs(kHelp, stdout);

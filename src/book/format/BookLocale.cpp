@@ -51,6 +51,10 @@ void adopt(const QLocale& locale) {
     setCollationLocale(locale);
 }
 
+void adoptProgramLocale() {
+    adopt(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
 int compareText(const QString& a, const QString& b) {
     const int c = collator().compare(a, b);
     // Only texts equal but for case compare equal.

@@ -15,6 +15,34 @@ const char* const kDayShort[] = {"Пн", "Вт", "Ср", "Чт", "Пт", "Сб",
 const char* const kDayLong[] = {"понедельник", "вторник", "среда",      "четверг",
                                 "пятница",     "суббота", "воскресенье"};
 
+constexpr quint32 kNoColor = 0xFFFFFFFF;
+
+// The colours a format may name in brackets.
+quint32 namedColor(const QString& name) {
+    static const struct {
+        const char* name;
+        quint32 rgb;
+    } kColors[] = {{"black", 0x000000},   {"white", 0xFFFFFF}, {"red", 0xFF0000},
+                   {"green", 0x00FF00},   {"blue", 0x0000FF},  {"yellow", 0xFFFF00},
+                   {"magenta", 0xFF00FF}, {"cyan", 0x00FFFF}};
+    for (const auto& c : kColors)
+        if (name == QLatin1String(c.name))
+            return c.rgb;
+    return kNoColor;
+}
+
+// "_x" leaves the room of x: as many blanks as LibreOffice gives it, by the character's
+// width (other characters than ASCII count two).
+int blanksFor(QChar c) {
+    static const char kWidths[] = // from ' ' to '~'
+        "1112232111121111222222222211222232222223212223332322222322211122"
+        "1222221221121322221212222221112";
+    const char16_t u = c.unicode();
+    if (u < 32)
+        return 0;
+    return u < 127 ? kWidths[u - 32] - '0' : 2;
+}
+
 bool isDateLetter(QChar c) {
     const QChar l = c.toLower();
     return l == 'd' || l == 'm' || l == 'y' || l == 'h' || l == 's';
@@ -46,12 +74,23 @@ NumberFormat::Section parseSection(const QString& src) {
         } else if (c == '\\' && i + 1 < n) {
             s.tokens.push_back({K::Literal, QString(src[++i])});
         } else if (c == '_' && i + 1 < n) {
-            ++i;
-            s.tokens.push_back({K::Literal, QStringLiteral(" ")});
+            s.tokens.push_back({K::Literal, QString(blanksFor(src[++i]), u' ')});
         } else if (c == '*' && i + 1 < n) {
             ++i;
         } else if (c == '[') {
             const qsizetype end = src.indexOf(']', i);
+            const QString inside = src.mid(i + 1, (end < 0 ? n : end) - i - 1).toLower();
+            // [h], [mm], [ss]: time elapsed in whole hours, minutes or seconds; any other
+            // bracket (a colour, a condition, a locale) shows nothing.
+            if (!inside.isEmpty() && inside.count(inside[0]) == inside.size() &&
+                (inside[0] == 'h' || inside[0] == 'm' || inside[0] == 's')) {
+                s.tokens.push_back({K::Date, u'[' + inside + u']'});
+                s.date = true;
+                s.elapsed = true;
+            } else if (const quint32 rgb = namedColor(inside); rgb != kNoColor) {
+                s.colored = true;
+                s.color = rgb;
+            }
             i = end < 0 ? n : end;
         } else if (c == '0' || c == '#' || c == '?') {
             seenDigit = true;
@@ -137,7 +176,7 @@ NumberFormat::Section parseSection(const QString& src) {
         bool minutes = false;
         for (size_t j = i; j-- > 0;)
             if (s.tokens[j].kind == K::Date) {
-                minutes = s.tokens[j].text.startsWith('h');
+                minutes = s.tokens[j].text.contains('h');
                 break;
             }
         for (size_t j = i + 1; j < s.tokens.size() && !minutes; ++j)
@@ -311,6 +350,17 @@ QString NumberFormat::formatNumber(double value) const {
     return formatWith(*s, value, addMinus);
 }
 
+bool NumberFormat::colorFor(double value, quint32* rgb) const {
+    const Section* s = &m_sections[0];
+    if (value < 0 && m_sections.size() >= 2 && !m_sections[1].text)
+        s = &m_sections[1];
+    else if (value == 0 && m_sections.size() >= 3 && !m_sections[2].text)
+        s = &m_sections[2];
+    if (s->colored)
+        *rgb = s->color;
+    return s->colored;
+}
+
 QString NumberFormat::formatText(const QString& text) const {
     const Section* s = nullptr;
     if (m_sections.size() == 4)
@@ -477,7 +527,43 @@ QString NumberFormat::formatFraction(const Section& s, double value, bool addMin
     return out;
 }
 
+QString NumberFormat::booleanPattern() {
+    return QStringLiteral("\"ИСТИНА\";\"ИСТИНА\";\"ЛОЖЬ\"");
+}
+
+// [h]:mm:ss and the like: the whole hours (minutes, seconds) of the value, beyond a day.
+QString NumberFormat::formatElapsed(const Section& s, double value) const {
+    const double a = std::fabs(value);
+    if (a * 86400 >= 9e15)
+        return QString(8, '#');
+    const qint64 total = std::llround(a * 86400);
+    QString out = value < 0 && total > 0 ? QStringLiteral("-") : QString();
+    for (const Token& t : s.tokens) {
+        if (t.kind == TokenKind::Literal) {
+            out += t.text;
+            continue;
+        }
+        if (t.kind != TokenKind::Date)
+            continue;
+        const QString& c = t.text;
+        const int width = c.startsWith('[') ? int(c.size()) - 2 : int(c.size());
+        qint64 n = 0;
+        if (c.startsWith('['))
+            n = c[1] == 'h' ? total / 3600 : c[1] == 'm' ? total / 60 : total;
+        else if (c.startsWith('n') || c.startsWith('m'))
+            n = total / 60 % 60;
+        else if (c.startsWith('s'))
+            n = total % 60;
+        else if (c.startsWith('h'))
+            n = total / 3600 % 24;
+        out += QString::number(n).rightJustified(std::min(width, 2), '0');
+    }
+    return out;
+}
+
 QString NumberFormat::formatDate(const Section& s, double value) const {
+    if (s.elapsed)
+        return formatElapsed(s, value);
     // A time of day alone has no date part: day 0 of the system.
     const QDate d = (value >= 0 && value < 1) ? QDate(1900, 1, 1) : DateSerial::toDate(value);
     if (!d.isValid())

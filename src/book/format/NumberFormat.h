@@ -20,6 +20,9 @@ public:
 
     QString formatNumber(double value) const;
     QString formatText(const QString& text) const;
+    // The colour the format gives `value` ("0.00;[Red]-0.00" paints negatives red); false
+    // when its section names none.
+    bool colorFor(double value, quint32* rgb) const;
 
     // General notation with up to `digits` significant digits.
     static QString general(double value, int digits = 15);
@@ -29,6 +32,8 @@ public:
     static QString scientific(double value, int digits);
     // General notation with "." whatever the display uses: the form files keep.
     static QString plain(double value, int digits = 15);
+    // TRUE and FALSE constants as LibreOffice shows them in Russian: non-zero, zero.
+    static QString booleanPattern();
     // Number of characters after the "." of the first section (0 without a ".").
     int decimals() const;
 
@@ -51,10 +56,13 @@ public:
         std::vector<Token> tokens;
         bool general = false;
         bool date = false;
+        bool elapsed = false; // [h], [mm] or [ss]: a duration rather than a time of day
         bool text = false;
         bool fraction = false;
         bool thousands = false;
         QChar groupSeparator; // written in the format ("# ##0"); null: the locale's
+        bool colored = false; // [Red], [Blue] …: the text is shown in `color`
+        quint32 color = 0;
         bool exponent = false;
         int percent = 0;
         int intZeros = 0; // '0' placeholders before the point
@@ -66,6 +74,7 @@ public:
 private:
     QString formatWith(const Section& s, double value, bool addMinus) const;
     QString formatDate(const Section& s, double value) const;
+    QString formatElapsed(const Section& s, double value) const;
     QString formatFraction(const Section& s, double value, bool addMinus) const;
     static QString scientificPlain(double value, int digits);
 

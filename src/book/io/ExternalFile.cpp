@@ -4,6 +4,7 @@
 #include "InputFile.h"
 #include "InputLimits.h"
 #include "OdsReader.h"
+#include "ProtectedFile.h"
 #include "SpreadsheetFill.h"
 #include "TextSplitter.h"
 #include "XlsReader.h"
@@ -42,18 +43,29 @@ QString refused(const QString& path, const QString& what, const QString& reason,
                             : damaged(path, what) + QStringLiteral(": ") + reason;
 }
 
-QString protectedByPassword(const QString& path) {
-    return QStringLiteral("Файл \"%1\" защищён паролем").arg(fileName(path));
+// Excel keeps a workbook saved with a password in a compound file instead of a zip.
+bool encryptedPackage(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || !ProtectedFile::isCompoundFile(f.read(8)))
+        return false;
+    f.seek(0);
+    return ProtectedFile::isEncryptedPackage(f.readAll());
 }
 
-bool readPackage(Workbook& book, const QString& path, Kind kind, QString* error) {
+bool readPackage(Workbook& book, const QString& path, Kind kind, QString* error,
+                 QStringList* warnings) {
     const QString what = kind == Kind::Xlsx ? QStringLiteral("книгой Excel (.xlsx)")
                                             : QStringLiteral("таблицей OpenDocument (.ods)");
+    if (kind == Kind::Xlsx && encryptedPackage(path)) {
+        *error = ProtectedFile::passwordMessage(path);
+        return false;
+    }
     SpreadsheetFill fill(book);
     QString reason;
     bool tooLarge = false;
     const bool ok = kind == Kind::Xlsx ? XlsxReader::read(fill, path, &reason, &tooLarge)
                                        : OdsReader::read(fill, path, &reason, &tooLarge);
+    *warnings = fill.warnings();
     if (!ok)
         *error = refused(path, what, reason, tooLarge);
     return ok;
@@ -61,17 +73,19 @@ bool readPackage(Workbook& book, const QString& path, Kind kind, QString* error)
 
 const QString kXlsWhat = QStringLiteral("книгой Excel 97–2003 (.xls)");
 
-bool readXls(Workbook& book, const QString& path, QString* error) {
+bool readXls(Workbook& book, const QString& path, QString* error, QStringList* warnings) {
     QByteArray bytes;
     if (!InputFile::read(path, InputLimits::kMaxXlsFileBytes, bytes, *error))
         return false;
     SpreadsheetFill fill(book);
     QString reason;
     XlsReader::Refusal refusal = XlsReader::Refusal::None;
-    if (XlsReader::read(fill, bytes, &reason, &refusal))
+    const bool ok = XlsReader::read(fill, bytes, &reason, &refusal);
+    *warnings = fill.warnings();
+    if (ok)
         return true;
     *error = refusal == XlsReader::Refusal::Password
-                 ? protectedByPassword(path)
+                 ? ProtectedFile::passwordMessage(path)
                  : refused(path, kXlsWhat, reason, refusal == XlsReader::Refusal::TooLarge);
     return false;
 }
@@ -232,7 +246,10 @@ bool fillDelimited(Workbook& book, const QString& text, const TextOptions& optio
 
 Kind kindOf(const QString& path) {
     const QString ext = QFileInfo(path).suffix().trimmed().toLower();
-    if (ext == QLatin1String("xlsx"))
+    // Workbooks with macros and templates hold their cells as a workbook does; macros are
+    // never run.
+    if (ext == QLatin1String("xlsx") || ext == QLatin1String("xlsm") ||
+        ext == QLatin1String("xltx") || ext == QLatin1String("xltm"))
         return Kind::Xlsx;
     if (ext == QLatin1String("ods"))
         return Kind::Ods;
@@ -319,10 +336,11 @@ bool read(Workbook& book, const QString& path, QString* error, const TextOptions
         return false;
     Workbook fresh;
     bool ok = false;
+    QStringList warnings;
     if (kind == Kind::Xlsx || kind == Kind::Ods) {
-        ok = readPackage(fresh, path, kind, &message);
+        ok = readPackage(fresh, path, kind, &message, &warnings);
     } else if (kind == Kind::Xls) {
-        ok = readXls(fresh, path, &message);
+        ok = readXls(fresh, path, &message, &warnings);
     } else {
         QByteArray bytes;
         if (!InputFile::read(path, InputLimits::kMaxTextFileBytes, bytes, message))
@@ -344,8 +362,10 @@ bool read(Workbook& book, const QString& path, QString* error, const TextOptions
     if (kind == Kind::Csv || kind == Kind::Text) // a spreadsheet names its open sheet
         fresh.setActiveSheet(1);
     fresh.setModified(false);
-    if (result)
+    if (result) {
         result->rows = fresh.sheet(1).lastRow();
+        result->warnings = warnings;
+    }
     book.swapContents(fresh);
     return true;
 }

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Workbook;
 
@@ -37,9 +38,13 @@ struct Result {
     // The read failed because the file is not of the kind its name says (binary bytes in a
     // text file), rather than for what it holds.
     bool unknownFormat = false;
+    // What was read otherwise than the file holds it (a sheet larger than ours, cut):
+    // said to the user after the read.
+    QStringList warnings;
 };
 
-// Reads `path` by its kind into `book` (one sheet per sheet of the file, the first active;
+// Reads `path` by its kind into `book` (.xlsx also as .xlsm, .xltx, .xltm; one sheet per
+// sheet of the file, the first active;
 // a text file gives one sheet). False with a message in `error` when the file cannot be
 // opened, is damaged, is not what its name says, or holds a cell the workbook cannot.
 bool read(Workbook& book, const QString& path, QString* error, const TextOptions& text = {},

@@ -35,6 +35,11 @@ inline QString tooLargeSheet(const QString& sheet) {
         .arg(sheet);
 }
 
+// A sheet larger than ours is read as far as ours goes.
+inline QString sheetCut(const QString& sheet) {
+    return tooLargeSheet(sheet) + QStringLiteral(": прочитаны первые 16384 строки и 256 столбцов");
+}
+
 inline QString tooManyCells() {
     return QStringLiteral("в файле больше %1 ячеек").arg(kMaxCells);
 }

@@ -6,6 +6,7 @@
 #include "ZipPackage.h"
 #include "format/DateSerial.h"
 #include "model/CellAddress.h"
+#include "model/CellValue.h"
 #include "model/Sheet.h"
 
 #include "XmlAttributes.h"
@@ -36,6 +37,7 @@ struct OdsCell {
     int spanRows = 1;
     int spanCols = 1;
     bool styled = false;
+    bool boolean = false;
 };
 
 // "PT12H30M15S" as a fraction of a day.
@@ -164,7 +166,7 @@ public:
         for (qint64 i = 0; i < repeat; ++i) {
             if (m_row >= kMaxRows) {
                 if (content)
-                    m_fill.fail(ImportLimits::tooLargeSheet(s.name()), true);
+                    m_fill.cutSheet();
                 return;
             }
             ++m_row;
@@ -205,12 +207,17 @@ private:
             timeValue, booleanValue, stringValue;
         bool hasStyle = false;
         bool hasString = false;
+        // LibreOffice marks a formula giving an error calcext:value-type="error" beside an
+        // office:value-type of float; the cell's text names the error.
+        bool error = false;
 
         explicit CellAttributes(const QXmlStreamAttributes& a) {
             for (const QXmlStreamAttribute& at : a) {
                 const QStringView n = at.name();
                 const QStringView v = at.value();
-                if (is(n, u"value-type"))
+                if (is(n, u"value-type") && is(v, u"error"))
+                    error = true;
+                else if (is(n, u"value-type"))
                     type = v;
                 else if (is(n, u"value"))
                     value = v;
@@ -275,7 +282,15 @@ private:
             number = timeValue(a.timeValue);
         else if (is(a.type, u"boolean"))
             number = is(a.booleanValue, u"true") ? 1 : 0;
-        const bool typedNumber = !a.type.isEmpty() && !is(a.type, u"string");
+        const bool typedNumber = !a.type.isEmpty() && !is(a.type, u"string") && !a.error;
+        c.boolean = is(a.type, u"boolean");
+        if (a.error) {
+            const QString text = readCellText(x, covered ? QStringLiteral("covered-table-cell")
+                                                         : QStringLiteral("table-cell"));
+            const CellError e = errorFromText(text.trimmed());
+            c.value = e == CellError::None ? CellValue::fromText(text) : CellValue::fromError(e);
+            return c;
+        }
         if (typedNumber && !std::isfinite(number)) {
             m_fill.fail(
                 QStringLiteral("у ячейки неверное значение типа \"%1\"").arg(a.type.toString()));
@@ -305,13 +320,17 @@ private:
                 ++col;
                 if (col > kMaxCols) {
                     if (!c.value.isEmpty() || !c.formula.isEmpty())
-                        m_fill.fail(ImportLimits::tooLargeSheet(m_fill.sheet().name()), true);
+                        m_fill.cutSheet();
                     return;
                 }
                 if (!c.formula.isEmpty())
                     m_fill.formula(m_row, col, c.formula, c.value, c.style);
                 else if (c.value.type == CellValue::Text)
                     m_fill.text(m_row, col, c.value.text, c.style);
+                else if (c.value.type == CellValue::Error)
+                    m_fill.text(m_row, col, errorText(c.value.error), c.style);
+                else if (c.value.type == CellValue::Number && c.boolean)
+                    m_fill.boolean(m_row, col, c.value.number != 0, c.style);
                 else if (c.value.type == CellValue::Number)
                     m_fill.number(m_row, col, c.value.number, c.style);
                 else if (c.styled)

@@ -1,6 +1,7 @@
 #include "OdsStyles.h"
 
 #include "XmlAttributes.h"
+#include "format/NumberFormat.h"
 
 #include <QXmlStreamReader>
 
@@ -218,11 +219,50 @@ void OdsStyles::readStyle(QXmlStreamReader& x) {
     m_formats.push_back(f);
 }
 
-// A number, percentage, currency, date, time or text style as a format code.
+namespace {
+
+// The colour names format codes know, for a number style's text colour.
+QString colorName(QStringView hex) {
+    static const struct {
+        quint32 rgb;
+        const char* name;
+    } kColors[] = {{0x000000, "BLACK"},   {0xFFFFFF, "WHITE"}, {0xFF0000, "RED"},
+                   {0x00FF00, "GREEN"},   {0x0000FF, "BLUE"},  {0xFFFF00, "YELLOW"},
+                   {0xFF00FF, "MAGENTA"}, {0x00FFFF, "CYAN"}};
+    if (hex.size() != 7 || hex[0] != u'#')
+        return {};
+    const quint32 rgb = hexColor(hex);
+    for (const auto& c : kColors)
+        if (c.rgb == rgb)
+            return u'[' + QLatin1String(c.name) + u']';
+    return {};
+}
+
+// A style:map condition on the value ("value()>=0") as the section a format code gives it:
+// 0 for the positive (or not negative) values, 1 for the negative ones; -1 otherwise.
+int mappedSection(QStringView condition) {
+    const QString c = condition.toString().remove(u' ');
+    if (c == u"value()>=0" || c == u"value()>0")
+        return 0;
+    if (c == u"value()<0" || c == u"value()<=0")
+        return 1;
+    return -1;
+}
+
+} // namespace
+
+// A number, percentage, currency, date, time or text style as a format code. LibreOffice
+// writes a format of several sections as one style per section: the last section is the
+// style itself, the others are applied by style:map conditions on the value.
 void OdsStyles::readNumberStyle(QXmlStreamReader& x) {
     const QString kind = x.name().toString();
     const QString name = XmlAttributes::current(x, QLatin1String("name")).toString();
+    // [HH]:MM:SS: hours (or minutes) past a day keep counting.
+    bool elapsed = kind == u"time-style" &&
+                   XmlAttributes::current(x, QLatin1String("truncate-on-overflow")) == u"false";
     QString code;
+    QString color;
+    QString mapped[2];
     auto quoted = [](const QString& t) {
         return t.isEmpty() ? QString() : u'"' + QString(t).remove(u'"') + u'"';
     };
@@ -269,19 +309,37 @@ void OdsStyles::readNumberStyle(QXmlStreamReader& x) {
                         : (longForm ? "mm" : "m");
         } else if (el == u"year") {
             code += longForm ? QStringLiteral("yyyy") : QStringLiteral("yy");
-        } else if (el == u"hours") {
-            code += longForm ? QStringLiteral("hh") : QStringLiteral("h");
-        } else if (el == u"minutes") {
-            code += longForm ? QStringLiteral("mm") : QStringLiteral("m");
-        } else if (el == u"seconds") {
-            code += longForm ? QStringLiteral("ss") : QStringLiteral("s");
+        } else if (el == u"hours" || el == u"minutes" || el == u"seconds") {
+            const QChar letter = el == u"hours" ? u'h' : el == u"minutes" ? u'm' : u's';
+            const QString part(longForm ? 2 : 1, letter);
+            code += elapsed ? u'[' + part + u']' : part;
+            elapsed = false; // only the first unit counts on
         } else if (el == u"am-pm") {
             code += QStringLiteral("AM/PM");
-        } else if (el == u"map" || el == u"text-properties") {
+        } else if (el == u"boolean") {
+            code = NumberFormat::booleanPattern();
+        } else if (el == u"text-properties") {
+            color = colorName(XmlAttributes::current(x, QLatin1String("color")));
+            x.skipCurrentElement();
+        } else if (el == u"map") {
+            const int section =
+                mappedSection(XmlAttributes::current(x, QLatin1String("condition")));
+            const QString applied = m_numberCodes.value(
+                XmlAttributes::current(x, QLatin1String("apply-style-name")).toString());
+            if (section >= 0 && mapped[section].isEmpty())
+                mapped[section] = applied;
             x.skipCurrentElement();
         }
     }
     if (kind == u"text-style")
         code = QStringLiteral("@");
-    m_numberCodes.insert(name, code.isEmpty() ? QStringLiteral("General") : code);
+    if (code.isEmpty())
+        code = QStringLiteral("General");
+    code.prepend(color);
+    // The style's own code is the section for what no condition takes.
+    if (!mapped[0].isEmpty() && !mapped[1].isEmpty())
+        code = mapped[0] + u';' + mapped[1] + u';' + code;
+    else if (!mapped[0].isEmpty())
+        code = mapped[0] + u';' + code;
+    m_numberCodes.insert(name, code);
 }

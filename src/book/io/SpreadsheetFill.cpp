@@ -1,6 +1,7 @@
 #include "SpreadsheetFill.h"
 
 #include "ImportLimits.h"
+#include "format/NumberFormat.h"
 #include "formula/FormulaParser.h"
 #include "formula/Recalculator.h"
 #include "model/CellAddress.h"
@@ -48,6 +49,14 @@ int SpreadsheetFill::columnWidth(double chars) {
 void SpreadsheetFill::beginSheet(int sheet) {
     m_sheet = sheet;
     m_merges = 0;
+    m_booleans.clear();
+}
+
+void SpreadsheetFill::cutSheet() {
+    if (m_cutSheet == m_sheet)
+        return;
+    m_cutSheet = m_sheet;
+    m_warnings << ImportLimits::sheetCut(sheet().name());
 }
 
 void SpreadsheetFill::merge(const CellRange& range) {
@@ -84,9 +93,14 @@ void SpreadsheetFill::failDamaged(const QString& damage) {
 Cell* SpreadsheetFill::slot(int row, int col, bool content) {
     if (failed())
         return nullptr;
-    if (row < 1 || col < 1 || row > kMaxRows || col > kMaxCols) {
+    if (row < 1 || col < 1) {
         if (content)
             fail(ImportLimits::tooLargeSheet(sheet().name()), true);
+        return nullptr;
+    }
+    if (row > kMaxRows || col > kMaxCols) {
+        if (content)
+            cutSheet();
         return nullptr;
     }
     CellStore& store = sheet().cells();
@@ -115,6 +129,12 @@ void SpreadsheetFill::number(int row, int col, double value, int style) {
         c->number = value;
         c->format = uint32_t(style + 1);
     }
+}
+
+void SpreadsheetFill::boolean(int row, int col, bool value, int style) {
+    number(row, col, value ? 1 : 0, style);
+    if (!failed() && row <= kMaxRows && col <= kMaxCols)
+        m_booleans.push_back({row, col});
 }
 
 void SpreadsheetFill::text(int row, int col, const QString& value, int style) {
@@ -205,6 +225,16 @@ void SpreadsheetFill::finishSheet(const std::vector<CellFormat>& styles) {
         index[i] = m_book.internFormat(f);
     }
     store.forEach([&](int, int, Cell& c) { c.format = index[c.format]; });
+    for (const auto& [row, col] : m_booleans) {
+        Cell* c = store.find(row, col);
+        if (!c || c->kind != CellKind::Number ||
+            !m_book.formats().numberFormat(c->format).isGeneral())
+            continue;
+        CellFormat f = m_book.formats().at(c->format);
+        f.numberFormat = NumberFormat::booleanPattern();
+        c->format = m_book.internFormat(f);
+    }
+    m_booleans.clear();
 }
 
 void SpreadsheetFill::finish() {

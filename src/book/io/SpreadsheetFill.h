@@ -5,7 +5,9 @@
 #include "model/CellValue.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <utility>
 #include <vector>
 
 class Workbook;
@@ -29,6 +31,9 @@ public:
     // Rows and columns count from 1. A cell outside the sheet is a problem when it holds
     // something, and silently dropped when it only carries a style.
     void number(int row, int col, double value, int style);
+    // A TRUE/FALSE constant: 1 or 0, shown as LibreOffice shows it unless its style has a
+    // number format of its own.
+    void boolean(int row, int col, bool value, int style);
     void text(int row, int col, const QString& value, int style);
     void styleOnly(int row, int col, int style);
     // `textRow`, `textCol`: the cell the text is written for when it is another one (the
@@ -48,6 +53,11 @@ public:
     // Compiles the formulas and computes what needs it.
     void finish();
     void setActive(int sheet);
+
+    // A sheet larger than ours is cut to our limits; the rest of the workbook still reads.
+    // Noted once per sheet in warnings().
+    void cutSheet();
+    const QStringList& warnings() const { return m_warnings; }
 
     // `tooLarge`: the file passes a limit rather than being malformed.
     void fail(const QString& problem, bool tooLarge = false);
@@ -75,6 +85,9 @@ private:
     qint64 m_cells = 0;
     int m_merges = 0; // on the sheet being filled
     std::vector<PendingFormula> m_formulas;
+    std::vector<std::pair<int, int>> m_booleans; // row, column on the sheet being filled
+    QStringList m_warnings;
+    int m_cutSheet = 0; // the last sheet noted as cut
     QString m_problem;
     bool m_tooLarge = false;
 };

@@ -128,9 +128,15 @@ public:
         return false;
     }
 
+    bool contains(const QString& name) const { return m_zip.contains(name); }
+
+    // Without the part every type is unknown, and parts are taken by their usual names.
     bool contentTypes() {
+        const QString name = QStringLiteral("[Content_Types].xml");
+        if (!m_zip.contains(name))
+            return true;
         QByteArray xml;
-        if (!part(QStringLiteral("[Content_Types].xml"), &xml))
+        if (!part(name, &xml))
             return false;
         QXmlStreamReader x(xml);
         while (!x.atEnd() && !x.hasError()) {
@@ -160,8 +166,8 @@ public:
                        QList<Relationship>* ordered = nullptr) {
         const QString relsName = folderOf(part) + QStringLiteral("_rels/") +
                                  part.section(u'/', -1) + QStringLiteral(".rels");
-        if (!m_zip.contains(relsName) && !part.isEmpty())
-            return true; // a part without relationships
+        if (!m_zip.contains(relsName))
+            return true; // a part without relationships; see addUsualBookParts
         QByteArray xml;
         if (!this->part(relsName, &xml))
             return false;
@@ -224,6 +230,8 @@ bool readSharedStrings(Package& p, const QString& part, QStringList* strings,
     const auto xml = p.stream(part);
     if (!xml)
         return false;
+    if (xml->bytesAvailable() == 0)
+        return true; // an empty part: no strings
     QXmlStreamReader x(xml.get());
     while (!x.atEnd() && !x.hasError()) {
         if (x.readNext() != QXmlStreamReader::StartElement)
@@ -246,6 +254,23 @@ bool readSharedStrings(Package& p, const QString& part, QStringList* strings,
         return false;
     }
     return true;
+}
+
+// An ISO 8601 date, date and time, or time of day alone ("13:45:30", as openpyxl writes a
+// time with iso_dates) as a serial number; NaN when it is none of them.
+double isoSerial(const QString& text) {
+    if (!text.contains(u'-')) {
+        const QTime t = QTime::fromString(text, Qt::ISODateWithMs);
+        return t.isValid() ? t.msecsSinceStartOfDay() / 86400000.0 : std::nan("");
+    }
+    if (!text.contains(u'T')) {
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        return d.isValid() ? DateSerial::fromDate(d) : std::nan("");
+    }
+    const QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+    return dt.isValid()
+               ? DateSerial::fromDate(dt.date()) + dt.time().msecsSinceStartOfDay() / 86400000.0
+               : std::nan("");
 }
 
 // A formula as our engine writes it: "=" and without the prefixes of newer functions.
@@ -303,7 +328,7 @@ public:
 
 private:
     int style(QStringView number) {
-        if (number.isNull())
+        if (number.isEmpty()) // some writers leave s="" on unstyled cells
             return 0;
         bool ok = false;
         const int s = number.toInt(&ok);
@@ -473,7 +498,7 @@ private:
             type = Type::Error;
         else if (typeName == u"d")
             type = Type::Date;
-        const bool styled = !styleNumber.isNull();
+        const bool styled = !styleNumber.isEmpty();
         QString& value = m_value;
         QString formula;
         QString inlineText;
@@ -494,7 +519,9 @@ private:
                 value.resize(0);
                 while (x.readNext() == QXmlStreamReader::Characters)
                     value += x.text();
-                hasValue = true;
+                // openpyxl writes <v></v> beside a formula it never computed: no value, so
+                // the formula is computed as one without <v> is.
+                hasValue = !value.isEmpty();
             } else if (x.name() == u"f") {
                 const QXmlStreamAttributes f = x.attributes();
                 shared = f.value(QLatin1String("t")) == u"shared";
@@ -531,13 +558,12 @@ private:
             const CellError e = errorFromText(value.trimmed());
             v = e == CellError::None ? CellValue::fromText(value) : CellValue::fromError(e);
         } else if (type == Type::Date) {
-            const QDateTime dt = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
-            if (!dt.isValid()) {
+            const double serial = isoSerial(value.trimmed());
+            if (std::isnan(serial)) {
                 m_fill.fail(QStringLiteral("неверная дата \"%1\"").arg(value));
                 return;
             }
-            v = CellValue::fromNumber(DateSerial::fromDate(dt.date()) +
-                                      dt.time().msecsSinceStartOfDay() / 86400000.0);
+            v = CellValue::fromNumber(serial);
         } else {
             const double n = XmlAttributes::number(value);
             if (std::isnan(n)) {
@@ -561,6 +587,8 @@ private:
             m_fill.text(row, col, v.text, s);
         } else if (v.type == CellValue::Error) {
             m_fill.text(row, col, errorText(v.error), s);
+        } else if (v.type == CellValue::Boolean) {
+            m_fill.boolean(row, col, v.number != 0, s);
         } else if (v.type != CellValue::Empty) {
             m_fill.number(row, col, v.number, s);
         } else if (styled) {
@@ -583,6 +611,24 @@ struct SheetEntry {
     QString name;
     QString part;
 };
+
+// Some tools leave the relationship parts out; the parts are then found where Excel puts
+// them: the workbook, its n-th sheet, the shared strings and the styles.
+const QString kUsualWorkbook = QStringLiteral("xl/workbook.xml");
+
+void addUsualBookParts(const Package& p, QHash<QString, Relationship>* bookRels) {
+    const QString strings = QStringLiteral("xl/sharedStrings.xml");
+    const QString styles = QStringLiteral("xl/styles.xml");
+    if (p.contains(strings))
+        bookRels->insert(QStringLiteral("usual:strings"),
+                         {QStringLiteral("sharedStrings"), strings});
+    if (p.contains(styles))
+        bookRels->insert(QStringLiteral("usual:styles"), {QStringLiteral("styles"), styles});
+}
+
+QString usualSheetPart(int position) {
+    return QStringLiteral("xl/worksheets/sheet%1.xml").arg(position);
+}
 
 } // namespace
 
@@ -624,12 +670,14 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
     for (const Relationship& r : std::as_const(packageRels))
         if (r.type == u"officeDocument")
             workbook = r.target;
+    if (workbook.isEmpty() && packageRels.isEmpty() && p.contains(kUsualWorkbook))
+        workbook = kUsualWorkbook;
     if (workbook.isEmpty()) {
         fill.fail(QStringLiteral("в пакете не указана книга"));
         return failed();
     }
     const QString type = p.typeOf(workbook);
-    if (type != kMainType &&
+    if (!type.isEmpty() && type != kMainType &&
         !type.startsWith(QLatin1String("application/vnd.ms-excel.sheet.macroEnabled.main")) &&
         !type.startsWith(QLatin1String(
             "application/vnd.openxmlformats-officedocument.spreadsheetml.template.main"))) {
@@ -639,6 +687,9 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
     QHash<QString, Relationship> bookRels;
     if (!p.relationships(workbook, &bookRels))
         return failed();
+    const bool usualNames = bookRels.isEmpty();
+    if (usualNames)
+        addUsualBookParts(p, &bookRels);
 
     // The sheets in their order, and which one is open.
     QByteArray xml;
@@ -654,7 +705,10 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
                 continue;
             const QXmlStreamAttributes a = x.attributes();
             if (x.name() == u"sheet") {
-                const Relationship r = bookRels.value(relationshipId(a));
+                const Relationship r = usualNames
+                                           ? Relationship{QStringLiteral("worksheet"),
+                                                          usualSheetPart(int(sheets.size()) + 1)}
+                                           : bookRels.value(relationshipId(a));
                 if (r.target.isEmpty()) {
                     fill.fail(QStringLiteral("у листа \"%1\" нет части")
                                   .arg(a.value(QLatin1String("name"))));

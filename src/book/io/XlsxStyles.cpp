@@ -1,5 +1,8 @@
 #include "XlsxStyles.h"
 
+#include "format/BookLocale.h"
+#include "format/NumberFormat.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -128,10 +131,12 @@ QString builtInFormat(int id) {
         {2, "0.00"},
         {3, "#,##0"},
         {4, "#,##0.00"},
-        {5, "#,##0;-#,##0"},
-        {6, "#,##0;[Red]-#,##0"},
-        {7, "#,##0.00;-#,##0.00"},
-        {8, "#,##0.00;[Red]-#,##0.00"},
+        // The currency and accounting formats (5–8, 37–40) and the short dates depend on the
+        // locale: these are the Russian ones, as LibreOffice and Excel show them in Russian.
+        {5, "#,##0\"р.\";\\-#,##0\"р.\""},
+        {6, "#,##0\"р.\";[Red]\\-#,##0\"р.\""},
+        {7, "#,##0.00\"р.\";\\-#,##0.00\"р.\""},
+        {8, "#,##0.00\"р.\";[Red]\\-#,##0.00\"р.\""},
         {9, "0%"},
         {10, "0.00%"},
         {11, "0.00E+00"},
@@ -139,18 +144,18 @@ QString builtInFormat(int id) {
         {13, "# ??"
              "/??"},        // split: not a trigraph
         {14, "dd.mm.yyyy"}, // the short date of the reader's locale
-        {15, "d-mmm-yy"},
-        {16, "d-mmm"},
-        {17, "mmm-yy"},
+        {15, "dd.mmm.yy"},
+        {16, "dd.mmm"},
+        {17, "mmm.yy"},
         {18, "h:mm AM/PM"},
         {19, "h:mm:ss AM/PM"},
         {20, "h:mm"},
         {21, "h:mm:ss"},
         {22, "dd.mm.yyyy h:mm"},
-        {37, "#,##0;(#,##0)"},
-        {38, "#,##0;[Red](#,##0)"},
-        {39, "#,##0.00;(#,##0.00)"},
-        {40, "#,##0.00;[Red](#,##0.00)"},
+        {37, "#,##0_р_.;\\-#,##0_р_."},
+        {38, "#,##0_р_.;[Red]\\-#,##0_р_."},
+        {39, "#,##0.00_р_.;\\-#,##0.00_р_."},
+        {40, "#,##0.00_р_.;[Red]\\-#,##0.00_р_."},
         {45, "mm:ss"},
         {46, "[h]:mm:ss"},
         {47, "mm:ss.0"},
@@ -172,7 +177,23 @@ QString customFormat(const QString& code) {
         last = m.capturedEnd();
     }
     out += code.mid(last);
-    return out.isEmpty() ? QStringLiteral("General") : out;
+    if (out.isEmpty())
+        return QStringLiteral("General");
+    // In a date "/" stands for the date separator of the reader's locale, as Excel and
+    // LibreOffice take it ("dd/mm/yyyy" shows 15.03.2024 in Russian).
+    const QChar separator = BookLocale::dateSeparator();
+    if (separator != u'/' && NumberFormat(out).isDate()) {
+        bool quoted = false;
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            if (out[i] == u'"')
+                quoted = !quoted;
+            else if (out[i] == u'\\' && !quoted)
+                ++i;
+            else if (out[i] == u'/' && !quoted)
+                out[i] = separator;
+        }
+    }
+    return out;
 }
 
 bool read(const QByteArray& xml, std::vector<CellFormat>* styles, QString* reason) {

@@ -26,17 +26,25 @@ bool ZipPackage::open(const QString& path, QString* reason) {
                       .arg(ImportLimits::kMaxZipEntries);
         return false;
     }
+    // Names are compared without case, and some Windows tools write "xl\workbook.xml".
+    for (zip_int64_t i = 0; i < count; ++i)
+        if (const char* name = zip_get_name(m_zip, zip_uint64_t(i), 0))
+            m_index.insert(key(QString::fromUtf8(name)), zip_uint64_t(i));
     return true;
 }
 
+QString ZipPackage::key(const QString& name) {
+    return QString(name).replace(u'\\', u'/').toLower();
+}
+
 bool ZipPackage::contains(const QString& name) const {
-    return m_zip && zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE) >= 0;
+    return m_index.contains(key(name));
 }
 
 bool ZipPackage::admit(const QString& name, zip_stat_t* st, QString* reason) {
-    const QByteArray utf8 = name.toUtf8();
     zip_stat_init(st);
-    if (!m_zip || zip_stat(m_zip, utf8.constData(), ZIP_FL_NOCASE, st) != 0) {
+    const auto found = m_index.constFind(key(name));
+    if (!m_zip || found == m_index.constEnd() || zip_stat_index(m_zip, *found, 0, st) != 0) {
         *reason = QStringLiteral("нет части \"%1\"").arg(name);
         return false;
     }

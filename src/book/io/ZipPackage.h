@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QIODevice>
 #include <QString>
 
@@ -34,8 +35,10 @@ public:
 
 private:
     bool admit(const QString& name, struct zip_stat* st, QString* reason);
+    static QString key(const QString& name);
 
     zip* m_zip = nullptr;
+    QHash<QString, quint64> m_index; // entry by key(name)
     qint64 m_inflated = 0;
     bool m_tooLarge = false;
 };

@@ -142,8 +142,8 @@ QString Sheet::formattedText(int row, int col) const {
         return nf.formatNumber(v.number);
     case CellValue::Text:
         return nf.formatText(v.text);
-    case CellValue::Boolean:
-        return v.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case CellValue::Boolean: // as the Russian spreadsheet programs show them
+        return v.number != 0 ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
     case CellValue::Error:
         return errorText(v.error);
     default:

@@ -77,13 +77,19 @@ int CellPainter::textHeight(uint32_t formatIndex, const QString& text, int width
 }
 
 void CellPainter::paintText(QPainter& p, const QRect& rect, const QRect& clip, uint32_t formatIndex,
-                            const QString& text, CellValue::Type type) const {
+                            const QString& text, CellValue::Type type, int row, int col) const {
     if (text.isEmpty() || rect.width() <= 2 || rect.height() <= 0)
         return;
     const CellFormat& f = format(formatIndex);
     const QFont fnt = font(formatIndex);
     p.setFont(fnt);
-    p.setPen(m_mono ? QColor(Qt::black) : color(f.font.color));
+    quint32 rgb = f.font.color;
+    if (type == CellValue::Number && row > 0 && col > 0)
+        m_sheet.workbook()
+            .formats()
+            .numberFormat(formatIndex)
+            .colorFor(m_sheet.value(row, col).number, &rgb);
+    p.setPen(m_mono ? QColor(Qt::black) : color(rgb));
     int flags = 0;
     switch (effectiveAlign(f, type)) {
     case HAlign::Right:

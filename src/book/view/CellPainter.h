@@ -25,9 +25,10 @@ public:
     const CellFormat& format(uint32_t formatIndex) const;
 
     void paintFill(QPainter& p, const QRect& rect, const CellFormat& f) const;
-    // `clip` may reach into empty neighbours so that a long text runs over them.
+    // `clip` may reach into empty neighbours so that a long text runs over them. The cell at
+    // `row`, `col` (when given) lends its number to a format that colours it.
     void paintText(QPainter& p, const QRect& rect, const QRect& clip, uint32_t formatIndex,
-                   const QString& text, CellValue::Type type) const;
+                   const QString& text, CellValue::Type type, int row = 0, int col = 0) const;
     void paintBorders(QPainter& p, const QRect& rect, const CellFormat& f) const;
     // Pixels the text needs on one line (for running over neighbours).
     int textWidth(uint32_t formatIndex, const QString& text) const;

@@ -258,7 +258,8 @@ void PageLayout::drawPage(QPainter& p, int index, const QRectF& target,
             const uint32_t fi = m_sheet.formatIndex(r.index, c.index);
             const CellValue::Type type = m_sheet.value(r.index, c.index).type;
             const QRect inner = QRect(c.pos, r.pos, c.size, r.size).adjusted(0, 0, -1, -1);
-            cp.paintText(p, inner, overflow(r.index, ci, inner, fi, text, type), fi, text, type);
+            cp.paintText(p, inner, overflow(r.index, ci, inner, fi, text, type), fi, text, type,
+                         r.index, c.index);
         }
     for (const auto& r : rows)
         for (const auto& c : cols) {

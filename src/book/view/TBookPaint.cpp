@@ -106,7 +106,7 @@ void TBook::paintCells(QPainter& p, const SheetLayout& l, const QRect& area) {
                     for (int k = ci - 1; k >= 0 && clip.width() < need && empty(k); --k)
                         clip.setLeft(l.cols()[k].pos);
             }
-            cp.paintText(p, rect, clip, cell->format, text, type);
+            cp.paintText(p, rect, clip, cell->format, text, type, r.index, c.index);
         }
     }
     paintRunIn(p, l, cp, merged);
@@ -198,7 +198,7 @@ void TBook::paintMerged(QPainter& p, const SheetLayout& l, CellPainter& cp) {
         cp.paintFill(p, rect, f);
         const QString text = s.formattedText(m.row1, m.col1);
         const QRect inner = rect.adjusted(0, 0, -1, -1);
-        cp.paintText(p, inner, inner, fi, text, s.value(m.row1, m.col1).type);
+        cp.paintText(p, inner, inner, fi, text, s.value(m.row1, m.col1).type, m.row1, m.col1);
         cp.paintBorders(p, rect, f);
         p.restore();
     }
