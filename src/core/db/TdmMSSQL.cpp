@@ -241,7 +241,8 @@ void TdmMSSQL::changeInUse(int kodElmt, int by) {
 }
 
 int TdmMSSQL::inUseCount(int kodElmt) {
-    DbStatement& st = dbTab.statement(QStringLiteral("quInUseChange"));
+    // Not the statement of changeInUse: the heartbeat after this read may change a count.
+    DbStatement& st = dbTab.statement(QStringLiteral("quInUseCount"));
     st.close();
     st.clearParams();
     st.setSql(QStringLiteral("SELECT ISINUSE FROM CAT WHERE KODELMT = :K"));
