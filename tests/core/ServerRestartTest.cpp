@@ -160,7 +160,7 @@ TEST(FirebirdServerRestart, LiveProgramsKeepTheirTablesAndAnEndedOneIsCleared) {
     // The live programs speak at their first command (b) or heartbeat (a) and keep their
     // rows; while they go on speaking the ended one stays unheard of.
     EXPECT_EQ(b->inUseCount(own), 1);
-    QTest::qWait(5500);
+    QTest::qWait(6500);
     EXPECT_EQ(*a->instanceKey(), keyA);
     EXPECT_EQ(*b->instanceKey(), keyB);
 
