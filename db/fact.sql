@@ -86,6 +86,11 @@ CREATE TABLE USERS (
   HOSTNAME VARCHAR(63),
   KODELMT INTEGER,
   OPENED TIMESTAMP,
+  -- When the program last said it runs (server time), and since when the connection
+  -- it said it through had lasted: a row unheard of while the server ran long enough
+  -- is a program that ended.
+  SEEN TIMESTAMP,
+  SINCE TIMESTAMP,
   PRIMARY KEY (KODUSER)
 );
 

@@ -157,7 +157,9 @@ bool CollectionsController::deleteCollection() {
 }
 
 bool CollectionsController::addTable() {
-    if (m_elements.CheckChange() != 0) {
+    if (const int change = m_elements.CheckChange(); change != ChangeFlags::Unchanged) {
+        if (change == ChangeFlags::Failed)
+            return false;
         m_prompter.info(kTablesChanged);
         return false;
     }
@@ -313,11 +315,15 @@ bool CollectionsController::releaseTable() {
         return false;
     const int key = rows.value(kKodElmt).toInt();
     try {
-        // Dead programs let go first, so that clearing their rows later never counts
-        // down a holder who opens the table after this release.
-        m_dm.releaseDeadInstances();
-        setInUse(key, 0);
+        // Programs that ended let go first, so that clearing their rows later never
+        // counts down a holder who opens the table after this release. What live
+        // programs hold stays counted: they would lose it while their editor is open.
+        const std::optional<TdmMSSQL::LiveHolders> live = m_dm.liveHolders(key);
+        setInUse(key, live ? live->count : 0);
         relocate(key);
+        if (live && live->count > 0)
+            m_prompter.info(QStringLiteral("Таблица открыта в работающей программе: ") + live->who +
+                            QStringLiteral(". Занятость таблицы не снята"));
         return true;
     } catch (const DbError&) {
         relocate(key);
@@ -339,8 +345,9 @@ void CollectionsController::showCollectionPassword() {
 void CollectionsController::showTablePassword() {
     if (tabUser().toUpper() != QLatin1String("SYSDBA"))
         return;
-    if (m_elements.CheckChange() != 0) {
-        m_prompter.info(kTablesChanged + QStringLiteral(". Повторите..."));
+    if (const int change = m_elements.CheckChange(); change != ChangeFlags::Unchanged) {
+        if (change != ChangeFlags::Failed)
+            m_prompter.info(kTablesChanged + QStringLiteral(". Повторите..."));
         return;
     }
     if (m_elements.rows().isEmpty())
@@ -448,8 +455,9 @@ bool CollectionsController::enterTablePassword(const TablePasswordDialog& dialog
     ElementRowSet& rows = m_elements.rows();
     if (rows.isEmpty() || rows.currentRow() < 0)
         return false;
-    if (m_elements.CheckChange() != 0) {
-        m_prompter.info(kTablesChanged + QStringLiteral(". Повторите..."));
+    if (const int change = m_elements.CheckChange(); change != ChangeFlags::Unchanged) {
+        if (change != ChangeFlags::Failed)
+            m_prompter.info(kTablesChanged + QStringLiteral(". Повторите..."));
         return false;
     }
     if (!askTablePassword())

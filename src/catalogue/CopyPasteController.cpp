@@ -268,9 +268,10 @@ bool CopyPasteController::pasteTable() {
     ElementRowSet& rows = m_elements.rows();
     if (!m_heldTable || !rows.isOpen())
         return false;
-    if (m_elements.CheckChange() != 0) {
-        m_prompter.info(
-            QStringLiteral("Каталог таблиц изменен другим пользователем. Повторите..."));
+    if (const int change = m_elements.CheckChange(); change != ChangeFlags::Unchanged) {
+        if (change != ChangeFlags::Failed)
+            m_prompter.info(
+                QStringLiteral("Каталог таблиц изменен другим пользователем. Повторите..."));
         return false;
     }
     const QVariant remembered = rows.isEmpty() ? QVariant() : rows.value(kKodElmt);

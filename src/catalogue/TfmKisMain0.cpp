@@ -192,7 +192,7 @@ void TfmKisMain0::buildWidgets() {
             m_prompter.info(QStringLiteral("Выбранная таблица удалена другим пользователем"));
         else if (change == 2)
             m_prompter.info(QStringLiteral("Каталог таблиц изменен другим пользователем"));
-        else
+        else if (change == 0)
             m_elements.MoveElementByDrag(source, target);
     });
 }

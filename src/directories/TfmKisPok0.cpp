@@ -99,11 +99,12 @@ TfmKisPok0::TfmKisPok0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     connect(dgSlave, &TMyDBGrid::rowDropped, this, [this](int source, int target) {
         if (source == target)
             return;
-        if (m_elements.CheckChange() != 0)
+        const int change = m_elements.CheckChange();
+        if (change == ChangeFlags::Unchanged)
+            m_elements.MoveElementByDrag(source, target);
+        else if (change != ChangeFlags::Failed)
             m_prompter.info(
                 QStringLiteral("Справочник изменен другим пользователем. Повторите..."));
-        else
-            m_elements.MoveElementByDrag(source, target);
     });
     trvMaster->installEventFilter(this);
     dgSlave->installEventFilter(this);

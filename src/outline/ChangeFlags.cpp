@@ -66,6 +66,9 @@ int ChangeFlags::CheckChangeFlag(const QString& keyField, const std::optional<QV
         if (IsRightsError(e.message(), e.sqlCode()))
             m_prompter.error(WithServerText(
                 QStringLiteral("Пользователь не имеет прав на данную операцию"), e.message()));
+        else if (e.connectionLost())
+            // The command is not done: the user is told why and how to do it later.
+            m_prompter.error(e.message());
         RollbackQuietly(m_dm.dbMain);
         RollbackQuietly(m_dm.dbTab);
         return Failed;

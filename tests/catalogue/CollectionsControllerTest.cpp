@@ -6,6 +6,8 @@
 #include "ElementRowSet.h"
 #include "ScriptedLoginLauncher.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace dbtest;
@@ -226,7 +228,7 @@ TEST_F(Collections, DeletingATableChecksUseConfirmsAndAsksItsPassword) {
     EXPECT_EQ(scalar(*m_tab, QStringLiteral("SELECT COUNT(*) FROM CAT")).toInt(), 0);
 }
 
-TEST_F(Collections, F12ReleasesACounterLeftBehind) {
+TEST_F(Collections, F12ReleasesACounterLeftBehindButNotWhatALiveProgramHolds) {
     const int key = table(QStringLiteral("B"), QStringLiteral("t"));
     setInUse(key, 3);
     Window w(*m_dbs);
@@ -235,6 +237,47 @@ TEST_F(Collections, F12ReleasesACounterLeftBehind) {
     EXPECT_EQ(inUse(key), 0);
     EXPECT_EQ(w.rows.value(QStringLiteral("ISINUSE")).toInt(), 0);
     EXPECT_FALSE(w.controller.releaseTable());
+
+    // Another running program has the table open: F12 leaves its count and says who.
+    Window other(*m_dbs);
+    other.program.dm.holdTable(key);
+    setInUse(key, 4);
+    w.rows.open();
+    ASSERT_TRUE(w.rows.locate(QStringLiteral("KODELMT"), key));
+    EXPECT_TRUE(w.controller.releaseTable());
+    EXPECT_EQ(inUse(key), 1);
+    ASSERT_EQ(Messages(w.prompter()).size(), 1);
+    EXPECT_TRUE(Messages(w.prompter())[0].startsWith(
+        QStringLiteral("Таблица открыта в работающей программе: SYSDBA")))
+        << Messages(w.prompter())[0].toStdString();
+    EXPECT_TRUE(Messages(w.prompter())[0].endsWith(QStringLiteral(". Занятость таблицы не снята")));
+    other.program.dm.releaseTable(key);
+    EXPECT_EQ(inUse(key), 0);
+}
+
+// The fact database cannot be reached: each command of the window says so and does
+// nothing; once it can, the same command works.
+TEST_F(Collections, WhileTheDatabaseIsAwayCommandsSaySo) {
+    Window w(*m_dbs);
+    w.select(QStringLiteral("B"));
+    {
+        auto admin = m_dbs->connect(0);
+        exec(*admin, QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                    "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"));
+    }
+    const QString path = m_dbs->factPath();
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".away")));
+    EXPECT_FALSE(w.controller.addCollection());
+    EXPECT_FALSE(w.controller.openCollection());
+    ASSERT_TRUE(QFile::rename(path + QStringLiteral(".away"), path));
+    const QStringList said = Messages(w.prompter());
+    ASSERT_EQ(said.size(), 2) << said.join('|').toStdString();
+    for (const QString& text : said) {
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Соединение с БД %1 потеряно").arg(path)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Повторите команду"))) << text.toStdString();
+    }
+    EXPECT_TRUE(w.controller.openCollection());
 }
 
 TEST_F(Collections, FortyFiveDirectoriesMakeThreeMenuColumns) {

@@ -3,6 +3,7 @@
 #include "DbTestHelpers.h"
 #include "FirebirdEnvironment.h"
 #include "IniFile.h"
+#include "InstanceRows.h"
 #include "MainWindowConnections.h"
 #include "OtherProgram.h"
 #include "Scramble.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -377,9 +379,11 @@ TEST_F(DataModule, TwoInstancesSeeEachOtherAndLeaveAlone) {
 }
 
 TEST_F(DataModule, AProgramThatDiedLetsGoOfItsRowAndItsTable) {
+    const InstanceRows::Heartbeat pace = InstanceRows::heartbeat();
+    InstanceRows::setHeartbeat({1, 2});
     // A database made before the rows told their connection gets the columns at start.
     exec(*m_check, QStringLiteral("ALTER TABLE USERS DROP ATTACHID, DROP USERNAME, DROP "
-                                  "HOSTNAME, DROP KODELMT, DROP OPENED"));
+                                  "HOSTNAME, DROP KODELMT, DROP OPENED, DROP SEEN, DROP SINCE"));
     writeConfig(s_dbs->factPath(), s_dbs->tabPath());
     TdmMSSQL first(m_prompter);
     first.setLoginLauncher(&m_login);
@@ -387,9 +391,10 @@ TEST_F(DataModule, AProgramThatDiedLetsGoOfItsRowAndItsTable) {
     ASSERT_TRUE(MainWindowConnections(first).connectAtCreation());
     EXPECT_EQ(scalar(*m_check, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE "
                                               "RDB$RELATION_NAME = 'USERS' AND RDB$FIELD_NAME "
-                                              "IN ('ATTACHID', 'USERNAME', 'KODELMT')"))
+                                              "IN ('ATTACHID', 'USERNAME', 'KODELMT', "
+                                              "'SEEN', 'SINCE')"))
                   .toInt(),
-              3);
+              5);
     auto tab = s_dbs->connect(1);
     const int table = call(*tab, "INSERT_CAT",
                            {{"NPP", 1},
@@ -409,7 +414,8 @@ TEST_F(DataModule, AProgramThatDiedLetsGoOfItsRowAndItsTable) {
         ASSERT_EQ(other.greeting(), QStringLiteral("open"));
         const QString key = other.ask(QStringLiteral("register"));
         ASSERT_EQ(other.ask(QStringLiteral("exec UPDATE USERS SET ATTACHID = CURRENT_CONNECTION, "
-                                           "USERNAME = CURRENT_USER, KODELMT = %1 WHERE "
+                                           "USERNAME = CURRENT_USER, KODELMT = %1, SEEN = "
+                                           "CURRENT_TIMESTAMP, SINCE = CURRENT_TIMESTAMP WHERE "
                                            "KODUSER = %2")
                                 .arg(table)
                                 .arg(key)),
@@ -422,6 +428,13 @@ TEST_F(DataModule, AProgramThatDiedLetsGoOfItsRowAndItsTable) {
     }
     EXPECT_EQ(users(), 2);
     EXPECT_EQ(inUse(), 1);
+    // Until the first program has been heard of through a connection that outlasted
+    // the gap, nobody can tell the silent one ended.
+    EXPECT_EQ(first.releaseDeadInstances(), 0);
+    // The local engine first waits for what the killed process held (the first beat
+    // stalls); the beats after it are heard of.
+    QTest::qWait(2500);
+    QTest::qWait(2500);
     // The next program to start clears the dead one's row and releases its table.
     TdmMSSQL second(m_prompter);
     second.setLoginLauncher(&m_login);
@@ -433,6 +446,7 @@ TEST_F(DataModule, AProgramThatDiedLetsGoOfItsRowAndItsTable) {
     first.shutdown();
     second.shutdown();
     EXPECT_EQ(users(), 0);
+    InstanceRows::setHeartbeat(pace);
 }
 
 TEST_F(DataModule, CloseAllQueriesClosesWhatIsOpen) {

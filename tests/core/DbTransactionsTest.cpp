@@ -104,7 +104,9 @@ TEST_F(DbTransactions, TwoStoresOfTheSameSheetAtOnceBothSucceed) {
 }
 
 TEST_F(DbTransactions, ALockTimeoutNamesWhatWasBusyAndEndsTheWait) {
-    TransactionDescriptor::setLockTimeout(1);
+    // The server counts the wait in whole seconds of its clock, so it ends up to a
+    // second early: such a wait is still the one the message tells of, not waited again.
+    TransactionDescriptor::setLockTimeout(2);
     auto holder = s_dbs->connect(0);
     auto waiter = s_dbs->connect(0);
     const double key = registerUser(*holder);
@@ -114,8 +116,13 @@ TEST_F(DbTransactions, ALockTimeoutNamesWhatWasBusyAndEndsTheWait) {
     hold.setParam(QStringLiteral("K"), key);
     hold.execute();
 
+    // The figure the message gives is the wait the transactions are started with.
+    const int configured =
+        RunInTransaction(*waiter, [&] { return context(*waiter, "LOCK_TIMEOUT").toInt(); });
+    ASSERT_EQ(configured, 2);
     const QString tail = QStringLiteral(" заняты другим пользователем или другой копией "
-                                        "программы: ожидание (1 с) истекло.\n\n");
+                                        "программы: ожидание (%1 с) истекло.\n\n")
+                             .arg(configured);
     QElapsedTimer timer;
     timer.start();
     try {
@@ -132,7 +139,7 @@ TEST_F(DbTransactions, ALockTimeoutNamesWhatWasBusyAndEndsTheWait) {
     }
     // One wait, not one per attempt.
     EXPECT_GE(timer.elapsed(), 900);
-    EXPECT_LT(timer.elapsed(), 3500);
+    EXPECT_LT(timer.elapsed(), configured * 1000 + 500);
     EXPECT_FALSE(waiter->inTransaction());
     try {
         exec(*waiter, QStringLiteral("UPDATE USERS SET PCAT = 1 WHERE KODUSER = :K"), {{"K", key}});

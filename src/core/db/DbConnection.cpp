@@ -14,6 +14,8 @@
 
 #include <ibase.h>
 
+#include <atomic>
+
 namespace {
 
 // Kept server statements per connection; past this the cache starts afresh.
@@ -115,7 +117,8 @@ void DbConnection::open() {
         const QString refusal = local ? EmbeddedSharingRefusal(m_database, v) : QString();
         throw DbError(refusal.isEmpty() ? fb::statusText(v) : refusal, fb::statusSqlCode(v));
     }
-    ++m_generation;
+    static std::atomic<int> openings{0};
+    m_generation = ++openings;
     m_lost = false;
     m_lostMidTransaction = false;
 }
@@ -288,6 +291,17 @@ void DbConnection::commit() {
     }
     m_transaction = nullptr;
     ++m_transactionSerial;
+    worked();
+}
+
+void DbConnection::worked() noexcept {
+    if (!m_onWorked)
+        return;
+    try {
+        m_onWorked();
+    } catch (...) {
+        // said again at the next chance
+    }
 }
 
 void DbConnection::rollback() {
@@ -307,11 +321,13 @@ void DbConnection::rollback() {
 }
 
 void DbConnection::run(bool writes, const std::function<QString()>& busyWhat, const Work& work) {
+    // The waits of all attempts together, so that a row changed meanwhile and then held
+    // again is not waited for once more than the message says.
+    QElapsedTimer waited;
+    waited.start();
     for (int attempt = 0;; ++attempt) {
         ensureConnected();
         Firebird::ITransaction* own = nullptr;
-        QElapsedTimer attemptTimer;
-        attemptTimer.start();
         try {
             Firebird::ITransaction* transaction = m_transaction;
             if (!transaction && writes) {
@@ -327,6 +343,8 @@ void DbConnection::run(bool writes, const std::function<QString()>& busyWhat, co
                 own->commit(m_status->get());
                 own = nullptr;
             }
+            if (!m_transaction)
+                worked();
             return;
         } catch (const Firebird::FbException& e) {
             endQuietly(own, false);
@@ -341,8 +359,11 @@ void DbConnection::run(bool writes, const std::function<QString()>& busyWhat, co
             // wait ran out, the statement's own changes are undone and a new run
             // works on the new version; a wait that ran out is not repeated.
             if (writes && fb::isRowBusy(v)) {
+                // The server says the same whether the holder committed or the wait ran
+                // out, and it counts the wait in whole seconds of its clock: a wait may
+                // end up to a second early.
                 const bool waitedOut =
-                    attemptTimer.elapsed() >= TransactionDescriptor::lockTimeout() * 1000 - 50;
+                    waited.elapsed() + 1050 >= TransactionDescriptor::lockTimeout() * 1000;
                 if (!waitedOut && attempt < kConflictRetries)
                     continue;
                 throw busy(e, busyWhat ? busyWhat() : QString(),

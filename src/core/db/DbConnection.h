@@ -65,6 +65,9 @@ public:
     // Run after a lost connection is opened again (the fact database re-registers
     // the instance there).
     void setOnReopened(std::function<void()> reopened) { m_onReopened = std::move(reopened); }
+    // Run after work the server took: a statement outside a transaction, or a commit
+    // (the running instance says it is there).
+    void setOnWorked(std::function<void()> worked) { m_onWorked = std::move(worked); }
     // Runs one statement; when it finds the connection gone and a new one opens at once
     // (the server came back meanwhile), the statement runs once more on the new one.
     template <class Statement> void repeatOnceAfterLoss(Statement&& statement) {
@@ -76,7 +79,8 @@ public:
             statement();
         }
     }
-    // Grows with every opening, so statements know to prepare again.
+    // Grows with every opening, so statements know to prepare again; no two openings
+    // of any connections of the process share one.
     int generation() const { return m_generation; }
 
     bool inTransaction() const { return m_transaction != nullptr; }
@@ -128,6 +132,7 @@ private:
     DbError lostError(const QString& server) const;
     // Prepared statements and both transactions ended, the attachment kept.
     void endWork() noexcept;
+    void worked() noexcept;
 
     QString m_name;
     int m_tag;
@@ -141,6 +146,7 @@ private:
     bool m_lost = false;
     bool m_lostMidTransaction = false;
     std::function<void()> m_onReopened;
+    std::function<void()> m_onWorked;
     std::unique_ptr<fb::Status> m_status;
     Firebird::IAttachment* m_attachment = nullptr;
     LockFolderMark m_mark;

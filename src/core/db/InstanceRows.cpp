@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <QSysInfo>
+#include <QtGlobal>
 
 namespace {
 
@@ -17,21 +18,85 @@ DbStatement& rowStatement(DbConnection& fact, const QString& sql) {
     return st;
 }
 
-// Whether the columns are there is asked once per opening of the connection.
+// Which columns are there is asked once per opening of the connection.
 struct ColumnsKnown {
     const DbConnection* connection = nullptr;
     int generation = -1;
-    bool present = false;
+    bool described = false;
+    bool heartbeat = false;
 };
 
-bool columnsPresent(DbConnection& fact) {
+const QStringList kDescribing{QStringLiteral("ATTACHID"), QStringLiteral("USERNAME"),
+                              QStringLiteral("HOSTNAME"), QStringLiteral("KODELMT"),
+                              QStringLiteral("OPENED")};
+const QStringList kHeartbeat{QStringLiteral("SEEN"), QStringLiteral("SINCE")};
+
+QString columnType(const QString& column) {
+    if (column == QLatin1String("ATTACHID"))
+        return QStringLiteral("BIGINT");
+    if (column == QLatin1String("USERNAME") || column == QLatin1String("HOSTNAME"))
+        return QStringLiteral("VARCHAR(63)");
+    if (column == QLatin1String("KODELMT"))
+        return QStringLiteral("INTEGER");
+    return QStringLiteral("TIMESTAMP");
+}
+
+QStringList presentColumns(DbConnection& fact) {
     DbStatement& st = rowStatement(
-        fact, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
-                             "'USERS' AND RDB$FIELD_NAME = 'ATTACHID'"));
+        fact, QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+                             "RDB$RELATION_NAME = 'USERS'"));
     st.open();
-    const bool present = st.value(0).toInt() > 0;
+    QStringList names;
+    for (st.first(); !st.eof(); st.next())
+        names << st.value(0).toString();
     st.close();
-    return present;
+    return names;
+}
+
+bool allIn(const QStringList& wanted, const QStringList& present) {
+    for (const QString& c : wanted)
+        if (!present.contains(c))
+            return false;
+    return true;
+}
+
+ColumnsKnown& columnsOf(DbConnection& fact) {
+    static ColumnsKnown known;
+    if (known.connection == &fact && known.generation == fact.generation())
+        return known;
+    QStringList present = RunInTransaction(fact, [&] { return presentColumns(fact); });
+    QStringList missing;
+    for (const QString& c : kDescribing + kHeartbeat)
+        if (!present.contains(c))
+            missing << QStringLiteral("ADD ") + c + QLatin1Char(' ') + columnType(c);
+    if (!missing.isEmpty()) {
+        try {
+            RunInTransaction(fact, [&] {
+                rowStatement(fact, QStringLiteral("ALTER TABLE USERS ") +
+                                       missing.join(QStringLiteral(", ")))
+                    .execute();
+            });
+            present = kDescribing + kHeartbeat;
+        } catch (const DbError&) {
+            // Not the owner, or the table is busy: the rows stay as they were.
+        }
+    }
+    known = {&fact, fact.generation(), allIn(kDescribing, present),
+             allIn(kDescribing + kHeartbeat, present)};
+    return known;
+}
+
+InstanceRows::Heartbeat initialHeartbeat() {
+    bool ok = false;
+    const int every = qEnvironmentVariableIntValue("ZEMRAK_HEARTBEAT", &ok);
+    if (!ok || every < 1)
+        return {};
+    return {every, every * 5};
+}
+
+InstanceRows::Heartbeat& pace() {
+    static InstanceRows::Heartbeat p = initialHeartbeat();
+    return p;
 }
 
 } // namespace
@@ -41,41 +106,70 @@ namespace InstanceRows {
 // Every statement here is set up inside its transaction: the start of a transaction
 // may reconnect a lost connection, and the reconnection itself writes the row.
 
+Heartbeat heartbeat() {
+    return pace();
+}
+
+void setHeartbeat(Heartbeat p) {
+    pace() = p;
+}
+
 bool ensureColumns(DbConnection& fact) {
-    static ColumnsKnown known;
-    if (known.connection == &fact && known.generation == fact.generation())
-        return known.present;
-    bool present = RunInTransaction(fact, [&] { return columnsPresent(fact); });
-    if (!present) {
-        try {
-            RunInTransaction(fact, [&] {
-                rowStatement(fact, QStringLiteral("ALTER TABLE USERS ADD ATTACHID BIGINT, ADD "
-                                                  "USERNAME VARCHAR(63), ADD HOSTNAME "
-                                                  "VARCHAR(63), ADD KODELMT INTEGER, ADD OPENED "
-                                                  "TIMESTAMP"))
-                    .execute();
-            });
-            present = true;
-        } catch (const DbError&) {
-            // Not the owner, or the table is busy: the rows stay as they were.
-            present = false;
-        }
-    }
-    known = {&fact, fact.generation(), present};
-    return present;
+    return columnsOf(fact).described;
+}
+
+bool heartbeatColumns(DbConnection& fact) {
+    return columnsOf(fact).heartbeat;
 }
 
 void describe(DbConnection& fact, double key) {
     if (!ensureColumns(fact))
         return;
     RunInTransaction(fact, [&] {
-        DbStatement& st =
-            rowStatement(fact, QStringLiteral("UPDATE USERS SET ATTACHID = CURRENT_CONNECTION, "
-                                              "USERNAME = CURRENT_USER, HOSTNAME = :H "
-                                              "WHERE KODUSER = :K"));
+        DbStatement& st = rowStatement(
+            fact, QStringLiteral("UPDATE USERS SET ATTACHID = CURRENT_CONNECTION, "
+                                 "USERNAME = CURRENT_USER, HOSTNAME = :H") +
+                      (heartbeatColumns(fact)
+                           ? QStringLiteral(", SEEN = CURRENT_TIMESTAMP, SINCE = CURRENT_TIMESTAMP")
+                           : QString()) +
+                      QStringLiteral(" WHERE KODUSER = :K"));
         st.setParam(QStringLiteral("H"), QSysInfo::machineHostName().left(63));
         st.setParam(QStringLiteral("K"), key);
         st.execute();
+    });
+}
+
+bool refresh(DbConnection& fact, double key, int& sinceOpening) {
+    if (!heartbeatColumns(fact))
+        return rowExists(fact, key);
+    int opening = -1;
+    const bool exists = RunInTransaction(fact, [&] {
+        // Read inside the transaction: its start may have opened a new connection.
+        opening = fact.generation();
+        DbStatement& st = rowStatement(
+            fact, QStringLiteral("UPDATE USERS SET SEEN = CURRENT_TIMESTAMP, "
+                                 "ATTACHID = CURRENT_CONNECTION") +
+                      (opening != sinceOpening ? QStringLiteral(", SINCE = CURRENT_TIMESTAMP")
+                                               : QString()) +
+                      QStringLiteral(" WHERE KODUSER = :K"));
+        st.setParam(QStringLiteral("K"), key);
+        st.execute();
+        return st.rowsAffected() == 1;
+    });
+    if (exists)
+        sinceOpening = opening;
+    return exists;
+}
+
+bool unname(DbConnection& fact, double key, int kodElmt) {
+    return RunInTransaction(fact, [&] {
+        DbStatement& st = rowStatement(fact, QStringLiteral("UPDATE USERS SET KODELMT = NULL, "
+                                                            "OPENED = NULL WHERE KODUSER = :K "
+                                                            "AND KODELMT = :T"));
+        st.setParam(QStringLiteral("K"), key);
+        st.setParam(QStringLiteral("T"), kodElmt);
+        st.execute();
+        return st.rowsAffected() == 1;
     });
 }
 
@@ -109,21 +203,18 @@ void recordHeld(DbConnection& fact, double key, int kodElmt) {
 
 std::vector<Dead> deadRows(DbConnection& fact, std::optional<double> self) {
     std::vector<Dead> dead;
-    if (!ensureColumns(fact))
+    if (!heartbeatColumns(fact))
         return dead;
-    // The server's list of attachments is taken once per transaction: a fresh one.
     RunInTransaction(fact, [&] {
+        // A row W heard of through a connection that had lasted the gap already proves
+        // the server ran all through that gap.
         DbStatement& st = rowStatement(
-            fact, QStringLiteral(
-                      "SELECT U.KODUSER, U.KODELMT FROM USERS U WHERE U.ATTACHID IS NOT NULL "
-                      "AND U.KODUSER <> :SELF "
-                      "AND (U.USERNAME = CURRENT_USER OR CURRENT_USER = 'SYSDBA' "
-                      "  OR CURRENT_ROLE = 'RDB$ADMIN' OR CURRENT_USER = (SELECT R.RDB$OWNER_NAME "
-                      "  FROM RDB$RELATIONS R WHERE R.RDB$RELATION_NAME = 'RDB$DATABASE')) "
-                      "AND U.ATTACHID < (SELECT MAX(M.MON$ATTACHMENT_ID) FROM MON$ATTACHMENTS M) "
-                      "AND NOT EXISTS (SELECT 1 FROM MON$ATTACHMENTS A "
-                      "  WHERE A.MON$ATTACHMENT_ID = U.ATTACHID)"));
+            fact, QStringLiteral("SELECT U.KODUSER, U.KODELMT FROM USERS U WHERE U.KODUSER <> "
+                                 ":SELF AND EXISTS (SELECT 1 FROM USERS W WHERE W.SINCE <= "
+                                 "DATEADD(SECOND, -CAST(:GAP AS INTEGER), W.SEEN) AND U.SEEN < "
+                                 "DATEADD(SECOND, -CAST(:GAP AS INTEGER), W.SEEN))"));
         st.setParam(QStringLiteral("SELF"), self.value_or(-1.0));
+        st.setParam(QStringLiteral("GAP"), heartbeat().deadAfterSeconds);
         st.open();
         for (st.first(); !st.eof(); st.next())
             dead.push_back({st.value(0).toDouble(), st.value(1).toInt()});
@@ -142,14 +233,17 @@ bool removeRow(DbConnection& fact, double key) {
     });
 }
 
-std::vector<Holder> holders(DbConnection& fact, int kodElmt, std::optional<double> self) {
+std::vector<Holder> holders(DbConnection& fact, int kodElmt, std::optional<double> self,
+                            bool heardOnly) {
     std::vector<Holder> found;
     if (!ensureColumns(fact))
         return found;
     RunInTransaction(fact, [&] {
         DbStatement& st = rowStatement(
             fact, QStringLiteral("SELECT USERNAME, HOSTNAME, OPENED FROM USERS WHERE KODELMT = "
-                                 ":T AND KODUSER <> :SELF ORDER BY OPENED"));
+                                 ":T AND KODUSER <> :SELF") +
+                      (heardOnly ? QStringLiteral(" AND SEEN IS NOT NULL") : QString()) +
+                      QStringLiteral(" ORDER BY OPENED"));
         st.setParam(QStringLiteral("T"), kodElmt);
         st.setParam(QStringLiteral("SELF"), self.value_or(-1.0));
         st.open();
@@ -164,6 +258,10 @@ std::vector<Holder> holders(DbConnection& fact, int kodElmt, std::optional<doubl
 QString holdersText(const std::vector<Holder>& holders) {
     if (holders.empty())
         return {};
+    return QStringLiteral("Таблица открыта также: ") + holdersList(holders);
+}
+
+QString holdersList(const std::vector<Holder>& holders) {
     QStringList who;
     for (const Holder& h : holders) {
         QString one = h.user.isEmpty() ? QStringLiteral("пользователь") : h.user;
@@ -173,7 +271,7 @@ QString holdersText(const std::vector<Holder>& holders) {
             one += QStringLiteral(" с ") + h.since.toString(QStringLiteral("dd.MM.yyyy hh:mm"));
         who << one;
     }
-    return QStringLiteral("Таблица открыта также: ") + who.join(QStringLiteral(", "));
+    return who.join(QStringLiteral(", "));
 }
 
 } // namespace InstanceRows

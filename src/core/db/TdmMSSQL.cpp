@@ -7,13 +7,18 @@
 #include "InstanceRows.h"
 #include "Prompter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 
 TdmMSSQL::TdmMSSQL(Prompter& prompter) : m_prompter(prompter) {
     for (const QueryComponent& q : QueryComponents())
         connection(DatabaseTag(q.tag)).statement(q.name).setSql(q.lines);
-    dbMain.setOnReopened([this] { instanceReconnected(); });
+    for (DbConnection* c : {&dbMain, &dbTab}) {
+        c->setOnReopened([this] { keepAlive(); });
+        c->setOnWorked([this] { keepAlive(true); });
+    }
 }
 
 TdmMSSQL::~TdmMSSQL() = default;
@@ -132,7 +137,7 @@ void TdmMSSQL::reconnect(DbConnection& connection, const QString& path, const QS
 
 void TdmMSSQL::registerInstance() {
     m_registering = true;
-    // The rows of programs that died are cleared before this one joins.
+    // The rows of programs that ended are cleared before this one joins.
     releaseDeadInstances();
     // Databases made before the row told its connection get the columns first: a
     // change of definition is not used before it is committed.
@@ -147,21 +152,77 @@ void TdmMSSQL::registerInstance() {
         InstanceRows::describe(dbMain, sp.output(QStringLiteral("KOD_USER")).toDouble());
     });
     m_instanceKey = sp.output(QStringLiteral("KOD_USER")).toDouble();
+    m_sinceOpening = dbMain.generation();
+    m_lastHeard.start();
+    startHeartbeat();
 }
 
-void TdmMSSQL::instanceReconnected() {
-    if (!m_instanceKey)
+void TdmMSSQL::startHeartbeat() {
+    // Windows run an event loop; a tool speaks at its commands only.
+    if (m_heartbeat || !QCoreApplication::instance())
         return;
-    if (InstanceRows::rowExists(dbMain, *m_instanceKey)) {
-        InstanceRows::describe(dbMain, *m_instanceKey);
+    m_heartbeat = std::make_unique<QTimer>();
+    QObject::connect(m_heartbeat.get(), &QTimer::timeout, [this] { keepAlive(); });
+    m_heartbeat->start(InstanceRows::heartbeat().everySeconds * 1000);
+}
+
+void TdmMSSQL::keepAlive(bool due) noexcept {
+    if (m_keepingAlive || !m_registering || !m_instanceKey)
         return;
+    if (due && m_lastHeard.isValid() &&
+        m_lastHeard.elapsed() < InstanceRows::heartbeat().everySeconds * 1000)
+        return;
+    // Inside a command's transaction nothing is said: it would end with that
+    // transaction. The commit says it.
+    if (dbMain.inTransaction() || dbTab.inTransaction())
+        return;
+    m_keepingAlive = true;
+    // A server that does not answer is asked again at the next beat or reconnection,
+    // not at every statement.
+    m_lastHeard.start();
+    try {
+        // Before the row is made anew: a release must know whether the old row that
+        // named the table is still there.
+        finishReleases();
+        if (!InstanceRows::refresh(dbMain, *m_instanceKey, m_sinceOpening))
+            rejoin();
+    } catch (...) {
+        // The server does not answer yet: said again at the next chance.
     }
-    // Taken for dead while the server was away: the row and the table's count are gone.
-    m_instanceKey.reset();
+    m_keepingAlive = false;
+}
+
+void TdmMSSQL::rejoin() {
+    // Taken for ended while away: the row and the held table's count are gone. The old
+    // key stays until a new row is made, so that the next beat tries again.
     registerInstance();
     if (m_heldTable > 0) {
         changeInUse(m_heldTable, +1);
         InstanceRows::recordHeld(dbMain, *m_instanceKey, m_heldTable);
+    }
+}
+
+void TdmMSSQL::finishReleases() {
+    while (!m_pendingReleases.empty()) {
+        PendingRelease& p = m_pendingReleases.front();
+        if (!p.unnamed) {
+            const bool described = InstanceRows::ensureColumns(dbMain);
+            if (described && m_instanceKey != p.key) {
+                // The row that named the table was removed, and its remover released it.
+                m_pendingReleases.erase(m_pendingReleases.begin());
+                continue;
+            }
+            // Whoever takes the name out of the row lowers the count: a row that no
+            // longer names the table was removed, or never named it.
+            if (described && !InstanceRows::unname(dbMain, p.key, p.kodElmt) &&
+                !InstanceRows::rowExists(dbMain, p.key)) {
+                m_pendingReleases.erase(m_pendingReleases.begin());
+                continue;
+            }
+            p.unnamed = true;
+        }
+        changeInUse(p.kodElmt, -1);
+        m_pendingReleases.erase(m_pendingReleases.begin());
     }
 }
 
@@ -180,7 +241,8 @@ void TdmMSSQL::changeInUse(int kodElmt, int by) {
 }
 
 int TdmMSSQL::inUseCount(int kodElmt) {
-    DbStatement& st = dbTab.statement(QStringLiteral("quInUseChange"));
+    // Not the statement of changeInUse: the heartbeat after this read may change a count.
+    DbStatement& st = dbTab.statement(QStringLiteral("quInUseCount"));
     st.close();
     st.clearParams();
     st.setSql(QStringLiteral("SELECT ISINUSE FROM CAT WHERE KODELMT = :K"));
@@ -192,6 +254,8 @@ int TdmMSSQL::inUseCount(int kodElmt) {
 }
 
 void TdmMSSQL::holdTable(int kodElmt) {
+    // Counted before the row names it: a row naming a table it never counted would
+    // let a program clearing it lower another holder's count.
     changeInUse(kodElmt, +1);
     m_heldTable = kodElmt;
     if (m_instanceKey) {
@@ -205,13 +269,9 @@ void TdmMSSQL::holdTable(int kodElmt) {
 
 void TdmMSSQL::releaseTable(int kodElmt) {
     m_heldTable = 0;
-    if (m_instanceKey) {
-        try {
-            InstanceRows::recordHeld(dbMain, *m_instanceKey, 0);
-        } catch (const DbError&) {
-        }
-    }
-    changeInUse(kodElmt, -1);
+    // Without a row the count alone is lowered.
+    m_pendingReleases.push_back({kodElmt, m_instanceKey.value_or(-1.0), !m_instanceKey});
+    finishReleases();
 }
 
 int TdmMSSQL::releaseDeadInstances() noexcept {
@@ -223,14 +283,27 @@ int TdmMSSQL::releaseDeadInstances() noexcept {
             if (!InstanceRows::removeRow(dbMain, dead.key))
                 continue;
             ++removed;
-            if (dead.heldTable > 0 && dbTab.connected())
-                changeInUse(dead.heldTable, -1);
+            if (dead.heldTable <= 0)
+                continue;
+            // The row is gone: its table's count is this program's to lower, now or
+            // when the table materials answer.
+            m_pendingReleases.push_back({dead.heldTable, dead.key, true});
+            finishReleases();
         }
     } catch (...) {
         RollbackQuietly(dbMain);
         RollbackQuietly(dbTab);
     }
     return removed;
+}
+
+std::optional<TdmMSSQL::LiveHolders> TdmMSSQL::liveHolders(int kodElmt) {
+    releaseDeadInstances();
+    if (!InstanceRows::heartbeatColumns(dbMain))
+        return std::nullopt;
+    const std::vector<InstanceRows::Holder> found =
+        InstanceRows::holders(dbMain, kodElmt, {}, true);
+    return LiveHolders{int(found.size()), InstanceRows::holdersList(found)};
 }
 
 QString TdmMSSQL::otherHoldersText(int kodElmt) noexcept {
@@ -242,7 +315,8 @@ QString TdmMSSQL::otherHoldersText(int kodElmt) noexcept {
 }
 
 void TdmMSSQL::unregisterInstance() noexcept {
-    if (!m_instanceKey || !dbMain.connected())
+    // A connection the server dropped is opened again for the last word.
+    if (!m_instanceKey || (!dbMain.connected() && !dbMain.lost()))
         return;
     try {
         DbProcedure& sp = storedProc(QStringLiteral("spDeleteUsers"));
@@ -265,15 +339,27 @@ void TdmMSSQL::shutdown() {
     if (!ZemrakConfig(AppContext::configPath())
              .rewritePasswords(passwordOf(dbMain), passwordOf(dbTab), &error))
         m_prompter.error(error);
+    // The last chance for releases the server did not take: a program that has ended
+    // holds nothing. If the server is still away the row stays naming the table, and
+    // another program clears it once the row has gone unheard of long enough.
+    m_registering = false;
+    m_heartbeat.reset();
+    RollbackQuietly(dbTab);
+    RollbackQuietly(dbMain);
+    try {
+        finishReleases();
+    } catch (...) {
+        RollbackQuietly(dbTab);
+        RollbackQuietly(dbMain);
+    }
     if (dbTab.connected()) {
         RollbackQuietly(dbTab);
         dbTab.close();
     }
-    if (dbMain.connected()) {
-        RollbackQuietly(dbMain);
-        unregisterInstance();
+    RollbackQuietly(dbMain);
+    unregisterInstance();
+    if (dbMain.connected())
         dbMain.close();
-    }
 }
 
 DbStatement& TdmMSSQL::query(const QString& component) {

@@ -6,9 +6,14 @@
 #include "LoginLauncher.h"
 #include "ZemrakConfig.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
+#include <memory>
 #include <optional>
+#include <vector>
+
+class QTimer;
 
 class Prompter;
 
@@ -62,14 +67,31 @@ public:
 
     // A table opened in the editor: CAT.ISINUSE goes up by one (on the server, so two
     // programs opening at once both count) and the instance row names the table.
-    void holdTable(int kodElmt);    // throws DbError
+    void holdTable(int kodElmt); // throws DbError
+    // The table is let go at once when the server answers; otherwise the error is
+    // thrown and the release is done when the server answers again (at the next
+    // command or heartbeat, at the latest at exit).
     void releaseTable(int kodElmt); // throws DbError
     int heldTable() const { return m_heldTable; }
+    // Releases still to be done.
+    int pendingReleases() const { return int(m_pendingReleases.size()); }
+    // The instance says it is there, as the heartbeat and every command do when it is
+    // due (`due` false: now). After an outage or a restart this is where the instance
+    // comes back: releases left undone are done, and a row another program took for
+    // ended is made anew with the held table counted again. Never throws.
+    void keepAlive(bool due = false) noexcept;
     // Instance rows of programs whose connection is gone: removed, and the tables they
     // held released. Never throws; the number of rows removed.
     int releaseDeadInstances() noexcept;
     // Who else holds the table open, as the status bar says it; empty when nobody.
     QString otherHoldersText(int kodElmt) noexcept;
+    // The live programs that hold the table open (after the ended ones are cleared):
+    // their count and who they are; nothing when the rows do not tell.
+    struct LiveHolders {
+        int count = 0;
+        QString who;
+    };
+    std::optional<LiveHolders> liveHolders(int kodElmt);
     // The table's in-use count as stored now (0 when the table is gone).
     int inUseCount(int kodElmt);
 
@@ -89,8 +111,22 @@ private:
     // database it connects to gets its row.
     bool m_registering = false;
     int m_heldTable = 0;
-    // After the server came back: the row again names this connection (or is made
-    // anew when another program removed it meanwhile) and the held table is counted.
-    void instanceReconnected();
+    // A table let go whose release did not reach the server: its count is lowered once
+    // the row of the instance (`key`) no longer names it; a row another program removed
+    // was released by that program.
+    struct PendingRelease {
+        int kodElmt;
+        double key;
+        bool unnamed;
+    };
+    std::vector<PendingRelease> m_pendingReleases;
+    bool m_keepingAlive = false;
+    // The opening of dbMain the row's stretch of being heard of started with.
+    int m_sinceOpening = -1;
+    QElapsedTimer m_lastHeard;
+    std::unique_ptr<QTimer> m_heartbeat;
+    void startHeartbeat();
+    void finishReleases();
+    void rejoin();
     void changeInUse(int kodElmt, int by);
 };
