@@ -98,7 +98,7 @@ TEST(ToolCommandLines, BatchNamesTheWrongArgument) {
     };
     for (const auto& [args, text] : cases) {
         const ToolRun run = tool(batch, args);
-        EXPECT_EQ(run.exitCode, 1) << args.join(u' ').toStdString();
+        EXPECT_EQ(run.exitCode, 2) << args.join(u' ').toStdString();
         EXPECT_TRUE(HasLineStarting(run.err, text)) << args.join(u' ').toStdString() << ":\n"
                                                     << run.err.toStdString();
     }
