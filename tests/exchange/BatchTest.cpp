@@ -266,7 +266,7 @@ TEST_F(BatchTest, AFactFileHeldByAnEngineOfItsOwnIsToldWithWhatToDo) {
 
     EXPECT_EQ(run({QStringLiteral("store")}), 1);
     EXPECT_TRUE(m_stderr.startsWith(
-        QStringLiteral("Не удалось соединиться с БД: Файл БД %1 занят: другая программа открыла "
+        QStringLiteral("zemrak-batch: Не удалось соединиться с БД: Файл БД %1 занят: другая программа открыла "
                        "его встроенным сервером Firebird для себя одной")
             .arg(m_dbs.factPath())))
         << m_stderr.toStdString();

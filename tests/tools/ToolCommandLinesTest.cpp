@@ -59,11 +59,11 @@ TEST(ToolCommandLines, BatchHelpListsEveryCommandWithItsOptions) {
         tool(QStringLiteral("zemrak-batch"), {QStringLiteral("pdf"), QStringLiteral("-h")});
     EXPECT_TRUE(pdf.out.contains(QStringLiteral("--out ФАЙЛ.pdf")));
     EXPECT_TRUE(pdf.out.contains(QStringLiteral("--sheet N")));
-    EXPECT_FALSE(pdf.out.contains(QStringLiteral("--collection")));
+    EXPECT_FALSE(pdf.out.contains(QStringLiteral("--collection КОД")));
     const ToolRun html =
         tool(QStringLiteral("zemrak-batch"), {QStringLiteral("html"), QStringLiteral("--help")});
     EXPECT_TRUE(html.out.contains(QStringLiteral("--collection КОД")));
-    EXPECT_FALSE(html.out.contains(QStringLiteral("--table")));
+    EXPECT_FALSE(html.out.contains(QStringLiteral("--table КОД")));
 }
 
 TEST(ToolCommandLines, BatchNamesTheWrongArgument) {

@@ -2,6 +2,11 @@
 
 #include "AppContext.h"
 #include "ConsolePrompter.h"
+#include "DbError.h"
+#include "DbErrorKind.h"
+#include "OpenWithConfig.h"
+#include "TableGate.h"
+#include "TdmMSSQL.h"
 
 #include <cstdio>
 
@@ -255,4 +260,16 @@ int BatchFail(const QString& text) {
 int BatchUsage(const QString& text) {
     ConsolePrompter::printLine(kTool, text);
     return kUsageExit;
+}
+
+bool BatchConnect(TdmMSSQL& dm, const QString& ini) {
+    try {
+        OpenWithConfig(dm, ini);
+        return true;
+    } catch (const std::exception& e) {
+        BatchFail(ClassifyServerError(e) == ServerErrorKind::Rights
+                      ? TableGate::failureText(e, QStringLiteral("соединение с базами данных"))
+                      : ExceptionMessage(e));
+        return false;
+    }
 }

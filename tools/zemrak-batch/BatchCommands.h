@@ -36,6 +36,11 @@ int BatchFail(const QString& text);
 // The same for a wrong command line; gives kUsageExit.
 int BatchUsage(const QString& text);
 
+class TdmMSSQL;
+// Opens both databases of the settings file; false after saying why (the connection's
+// own Russian words, or the rights text).
+bool BatchConnect(TdmMSSQL& dm, const QString& ini);
+
 // The whole number an option gives; *ok false (and said, naming the option) when it is
 // missing or not a number: the run then ends with kUsageExit.
 int BatchNumber(const CommandLine& line, const QString& option, bool* ok);

@@ -127,7 +127,8 @@ int RunOutputBatch(int argc, char** argv) {
     SetAppPrompter(&prompter);
     try {
         TdmMSSQL dm(prompter);
-        OpenWithConfig(dm, ini);
+        if (!BatchConnect(dm, ini))
+            return 1;
         TableGate gate(dm, prompter, passwords);
         gate.setNamesTables(true);
         const int rc = command == QLatin1String("pdf")

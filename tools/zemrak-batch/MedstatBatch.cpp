@@ -35,7 +35,8 @@ int generate(const CommandLine& p, const QString& ini, const QString& folder) {
     SetAppPrompter(&prompter);
     try {
         TdmMSSQL dm(prompter);
-        OpenWithConfig(dm, ini);
+        if (!BatchConnect(dm, ini))
+            return 1;
         TableGate gate(dm, prompter, passwords);
         gate.setNamesTables(true);
         ObjectResolver resolver(dm, prompter);

@@ -37,7 +37,8 @@ int writeDemoTables(const QString& ini) {
     SetAppPrompter(&prompter);
     try {
         TdmMSSQL dm(prompter);
-        OpenWithConfig(dm, ini);
+        if (!BatchConnect(dm, ini))
+            return 1;
         DemoTables::write(dm);
         return 0;
     } catch (const std::exception& e) {
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
     SetAppPrompter(&prompter);
     try {
         TdmMSSQL dm(prompter);
-        OpenWithConfig(dm, ini);
+        if (!BatchConnect(dm, ini))
+            return 1;
         TableGate gate(dm, prompter, passwords);
         gate.setNamesTables(true);
         // Every rule is passed before any work: a refused run writes nothing.
