@@ -7,6 +7,7 @@
 
 #include "CollectionsController.h"
 #include "CopyPasteController.h"
+#include "DbError.h"
 #include "DbfTable.h"
 #include "DemoTables.h"
 #include "ElementOperations.h"
@@ -27,6 +28,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 using namespace dbtest;
 
@@ -85,7 +87,8 @@ QString FirstLine(const QString& text) {
 }
 
 // What each rule does at each door; a door missing from a rule's row is not one it guards.
-const std::map<Rule, std::map<Door, Outcome>>& Matrix() {
+// `reader` is the user given the reading level.
+std::map<Rule, std::map<Door, Outcome>> Matrix(const QString& reader) {
     const Outcome tableAsked = Out(QStringLiteral("Пароль таблицы"));
     const Outcome collectionAsked = Out(QStringLiteral("Пароль сборника"));
     const Outcome tableRefused =
@@ -102,7 +105,7 @@ const std::map<Rule, std::map<Door, Outcome>>& Matrix() {
     const QString noRights = kBatch + QStringLiteral("Пользователь не имеет прав на ");
     const Outcome changedAsked =
         Out(QStringLiteral("Таблица изменена другим пользователем после того, как вы ее открыли."));
-    static const std::map<Rule, std::map<Door, Outcome>> matrix{
+    return {
         {Rule::TablePassword,
          {{Door::EditorOpen, tableAsked},
           {Door::EditorSave, tableAsked},
@@ -155,7 +158,8 @@ const std::map<Rule, std::map<Door, Outcome>>& Matrix() {
           {Door::TableCopy, In()},
           {Door::Fill, In()},
           {Door::FillSave, In()},
-          {Door::Store, Out(kBatch + QStringLiteral("Пользователь  PETROV  не  имеет  прав "))},
+          {Door::Store,
+           Out(kBatch + QStringLiteral("Пользователь  %1  не  имеет  прав ").arg(reader))},
           {Door::CollectSave, In()},
           {Door::Pdf, In()},
           {Door::Html, In()},
@@ -186,7 +190,6 @@ const std::map<Rule, std::map<Door, Outcome>>& Matrix() {
         {Rule::ChangedSinceLoaded,
          {{Door::EditorSave, changedAsked}, {Door::EditorClose, changedAsked}}},
     };
-    return matrix;
 }
 
 const char* RuleName(Rule r) {
@@ -241,45 +244,59 @@ Outcome Said(bool through, const ScriptedPrompter& prompter, bool last = false) 
 
 class DoorsAndRules : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // The databases, the user given the reading level and the user given nothing.
+    void prepare(std::unique_ptr<TestDatabases> dbs, const QString& reader,
+                 const QString& stranger) {
+        m_dbs = std::move(dbs);
+        m_reader = reader;
+        m_stranger = stranger;
         ScriptedPrompter prompter;
         TdmMSSQL dm(prompter);
-        connect(dm, TestDatabases::user());
+        connect(dm, m_dbs->ownerUser());
         DemoTables::write(dm);
-        UserRights::Apply(dm, QStringLiteral("PETROV"), UserRights::Level::ReadOnlyDirectories);
-        m_medstat = QDir(m_dbs.folder()).filePath(QStringLiteral("MEDCTAT"));
+        const UserRights::Result given =
+            UserRights::Apply(dm, reader, UserRights::Level::ReadOnlyDirectories);
+        ASSERT_TRUE(given.ok) << given.serverText.toStdString();
+        m_medstat = QDir(m_dbs->folder()).filePath(QStringLiteral("MEDCTAT"));
         QDir().mkpath(m_medstat);
         MedstatTemplates::createOnFirstStart(m_medstat);
         m_rubric =
-            scalar(*m_dbs.connect(0), QStringLiteral("SELECT MIN(KODFOLDER) FROM RUB")).toInt();
+            scalar(*m_dbs->connect(0), QStringLiteral("SELECT MIN(KODFOLDER) FROM RUB")).toInt();
+    }
+
+    QString passwordOf(const QString& user) const {
+        return user == m_dbs->ownerUser() ? m_dbs->ownerPassword()
+                                          : m_passwords.value(user, TestDatabases::password());
     }
 
     void connect(TdmMSSQL& dm, const QString& user) {
-        dm.dbMain.setParams(m_dbs.factPath(), user, TestDatabases::password());
-        dm.dbTab.setParams(m_dbs.tabPath(), user, TestDatabases::password());
+        dm.dbMain.setParams(m_dbs->factPath(), user, passwordOf(user));
+        dm.dbTab.setParams(m_dbs->tabPath(), user, passwordOf(user));
         dm.dbMain.open();
         dm.dbTab.open();
     }
 
+    void walk(const std::set<Rule>& only = {});
+
     void setTablePassword(const QString& parol, const QVariant& scope) {
-        exec(*m_dbs.connect(1),
+        exec(*m_dbs->connect(1),
              QStringLiteral("UPDATE CAT SET PAROL = :P, TYPEUSE = :T WHERE "
                             "KODELMT = :K"),
              {{"P", parol}, {"T", scope}, {"K", kTable}});
     }
     void setCollectionPassword(const QString& parol) {
-        exec(*m_dbs.connect(1), QStringLiteral("UPDATE SBR SET PAROL = :P WHERE KODFOLDER = :K"),
+        exec(*m_dbs->connect(1), QStringLiteral("UPDATE SBR SET PAROL = :P WHERE KODFOLDER = :K"),
              {{"P", parol}, {"K", kCollection}});
     }
 
     // The settings file of a user's unattended runs.
     QString ini(const QString& user) {
-        const QString folder = QDir(m_dbs.folder()).filePath(user);
+        const QString folder = QDir(m_dbs->folder()).filePath(user);
         QDir().mkpath(folder);
         const QString path = QDir(folder).filePath(ZemrakConfig::fileName());
         const ZemrakConfig config(path);
-        config.save(DatabaseTag::Main, m_dbs.factPath(), user, TestDatabases::password());
-        config.save(DatabaseTag::Tab, m_dbs.tabPath(), user, TestDatabases::password());
+        config.save(DatabaseTag::Main, m_dbs->factPath(), user, passwordOf(user));
+        config.save(DatabaseTag::Tab, m_dbs->tabPath(), user, passwordOf(user));
         return path;
     }
 
@@ -335,7 +352,7 @@ protected:
         QTemporaryDir out;
         switch (door) {
         case Door::EditorOpen: {
-            Window w(m_dbs, user);
+            Window w(*m_dbs, user);
             w.program.prompter.input(std::nullopt).input(std::nullopt);
             bool opened = false;
             const bool through =
@@ -352,12 +369,12 @@ protected:
                 user, true, [](TableDocument& d) { return d.close() && !d.book().isModified(); },
                 meanwhile);
         case Door::CollectionOpen: {
-            Window w(m_dbs, user);
+            Window w(*m_dbs, user);
             w.program.prompter.input(std::nullopt);
             return Said(w.showTable(), w.program.prompter);
         }
         case Door::TableDelete: {
-            Window w(m_dbs, user);
+            Window w(*m_dbs, user);
             if (!w.showTable())
                 return Said(false, w.program.prompter);
             w.program.prompter.answer(Answer::No);
@@ -370,7 +387,7 @@ protected:
             return Said(asked, w.program.prompter);
         }
         case Door::TableCopy: {
-            Window w(m_dbs, user);
+            Window w(*m_dbs, user);
             w.program.prompter.input(std::nullopt).input(std::nullopt);
             return Said(w.showTable() && w.copyPaste.copy(), w.program.prompter);
         }
@@ -423,16 +440,21 @@ protected:
         return {};
     }
 
-    TestDatabases m_dbs{true};
+    std::unique_ptr<TestDatabases> m_dbs;
+    QString m_reader;
+    QString m_stranger;
+    QMap<QString, QString> m_passwords; // of server users
     QString m_medstat;
     int m_rubric = 0;
 };
 
 } // namespace
 
-TEST_F(DoorsAndRules, EveryDoorKeepsEveryRule) {
-    for (const auto& [rule, doors] : Matrix()) {
-        QString user = TestDatabases::user();
+void DoorsAndRules::walk(const std::set<Rule>& only) {
+    for (const auto& [rule, doors] : Matrix(m_reader)) {
+        if (!only.empty() && !only.count(rule))
+            continue;
+        QString user = m_dbs->ownerUser();
         std::function<void()> meanwhile;
         std::unique_ptr<ScriptedPrompter> holderPrompter;
         std::unique_ptr<TdmMSSQL> holder;
@@ -447,15 +469,15 @@ TEST_F(DoorsAndRules, EveryDoorKeepsEveryRule) {
             setTablePassword(QStringLiteral("sp"), 2);
             break;
         case Rule::ReadingRights:
-            user = QStringLiteral("PETROV");
+            user = m_reader;
             break;
         case Rule::NoRights:
-            user = QStringLiteral("SIDOROV");
+            user = m_stranger;
             break;
         case Rule::InUse:
             holderPrompter = std::make_unique<ScriptedPrompter>();
             holder = std::make_unique<TdmMSSQL>(*holderPrompter);
-            connect(*holder, TestDatabases::user());
+            connect(*holder, m_dbs->ownerUser());
             holder->registerInstance();
             holder->holdTable(kTable);
             break;
@@ -464,13 +486,13 @@ TEST_F(DoorsAndRules, EveryDoorKeepsEveryRule) {
             // while the editor has the table.
             EXPECT_TRUE(batch({QStringLiteral("fill"), QStringLiteral("--table"),
                                QString::number(kTable), QStringLiteral("--save")},
-                              TestDatabases::user())
+                              m_dbs->ownerUser())
                             .through);
             meanwhile = [this] {
                 EXPECT_TRUE(batch({QStringLiteral("fill"), QStringLiteral("--table"),
                                    QString::number(kTable), QStringLiteral("--save"),
                                    QStringLiteral("--force")},
-                                  TestDatabases::user())
+                                  m_dbs->ownerUser())
                                 .through);
             };
             break;
@@ -491,4 +513,40 @@ TEST_F(DoorsAndRules, EveryDoorKeepsEveryRule) {
         setTablePassword({}, 1);
         setCollectionPassword({});
     }
+}
+
+TEST_F(DoorsAndRules, EveryDoorKeepsEveryRule) {
+    // The embedded engine keeps the grants of any user name it is given.
+    prepare(std::make_unique<TestDatabases>(true), QStringLiteral("PETROV"),
+            QStringLiteral("SIDOROV"));
+    walk();
+}
+
+// The rights again with real server users, who log in with their own passwords. Runs
+// where ZEMRAK_FB_SERVER names a Firebird server.
+TEST_F(DoorsAndRules, ServerUsersKeepTheirRightsAtEveryDoor) {
+    const auto server = TestDatabases::givenServer();
+    if (!server)
+        GTEST_SKIP() << "no Firebird server given (ZEMRAK_FB_SERVER)";
+    auto dbs = std::make_unique<TestDatabases>(*server, true);
+    std::unique_ptr<DbConnection> fact = dbs->connect(0);
+    const QStringList users{QStringLiteral("ZEMRAK_DOORS_READER"),
+                            QStringLiteral("ZEMRAK_DOORS_STRANGER")};
+    const auto dropUsers = [&] {
+        for (const QString& name : users)
+            try {
+                exec(*fact, QStringLiteral("DROP USER ") + name);
+            } catch (const DbError&) {
+            }
+    };
+    dropUsers();
+    for (const QString& user : users) {
+        // The password the windows' test programs log in with.
+        m_passwords.insert(user, TestDatabases::password());
+        exec(*fact, QStringLiteral("CREATE USER ") + user + QStringLiteral(" PASSWORD '") +
+                        TestDatabases::password() + QLatin1Char('\''));
+    }
+    prepare(std::move(dbs), users[0], users[1]);
+    walk({Rule::ReadingRights, Rule::NoRights});
+    dropUsers();
 }
