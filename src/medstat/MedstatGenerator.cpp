@@ -111,10 +111,10 @@ bool MedstatGenerator::run(int collection, const QString& collectionId, MedstatP
     try {
         tables = readTables(collection);
     } catch (const DbError& e) {
-        m_prompter.error(ClassifyServerError(e) == ServerErrorKind::Rights
-                             ? RightsText::lacking(QStringLiteral(" на чтение списка таблиц"),
-                                                   e.message())
-                             : QStringLiteral("Ошибка при чтении списка таблиц\r\n") + e.message());
+        m_prompter.error(
+            ClassifyServerError(e) == ServerErrorKind::Rights
+                ? RightsText::lacking(QStringLiteral(" на чтение списка таблиц"), e.message())
+                : QStringLiteral("Ошибка при чтении списка таблиц\r\n") + e.message());
         return false;
     }
     if (tables.isEmpty()) {

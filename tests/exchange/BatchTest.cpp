@@ -266,8 +266,9 @@ TEST_F(BatchTest, AFactFileHeldByAnEngineOfItsOwnIsToldWithWhatToDo) {
 
     EXPECT_EQ(run({QStringLiteral("store")}), 1);
     EXPECT_TRUE(m_stderr.startsWith(
-        QStringLiteral("zemrak-batch: Не удалось соединиться с БД: Файл БД %1 занят: другая программа открыла "
-                       "его встроенным сервером Firebird для себя одной")
+        QStringLiteral(
+            "zemrak-batch: Не удалось соединиться с БД: Файл БД %1 занят: другая программа открыла "
+            "его встроенным сервером Firebird для себя одной")
             .arg(m_dbs.factPath())))
         << m_stderr.toStdString();
     EXPECT_TRUE(m_stderr.contains(QLatin1String("Database already opened")))
