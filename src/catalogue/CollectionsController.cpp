@@ -1,4 +1,5 @@
 #include "CollectionsController.h"
+#include "RightsText.h"
 
 #include "ChangeFlags.h"
 #include "ColumnWidth.h"
@@ -9,7 +10,6 @@
 #include "Helpers.h"
 #include "Prompter.h"
 #include "ServerErrors.h"
-#include "TablePassword.h"
 #include "TdmMSSQL.h"
 
 namespace {
@@ -18,22 +18,6 @@ const QString kKodElmt = QStringLiteral("KODELMT");
 const QString kIsInUse = QStringLiteral("ISINUSE");
 const QString kTableDeleted = QStringLiteral("Выбранная таблица удалена другим пользователем");
 const QString kTablesChanged = QStringLiteral("Каталог таблиц изменен другим пользователем");
-
-// Asks through the prompter until the password is typed exactly or cancelled.
-class PromptedPassword : public TablePassword {
-public:
-    PromptedPassword(Prompter& prompter, QString caption, QString label)
-        : TablePassword(prompter), m_caption(std::move(caption)), m_label(std::move(label)) {}
-
-protected:
-    bool readPassword(QString& typed) override {
-        return prompter().inputText(m_caption, m_label, typed);
-    }
-
-private:
-    QString m_caption;
-    QString m_label;
-};
 
 QString SbrCaption() {
     return QStringLiteral("Пароль сборника");
@@ -44,7 +28,8 @@ QString SbrCaption() {
 CollectionsController::CollectionsController(TdmMSSQL& dm, Prompter& prompter,
                                              OutlineEngine<int>& engine,
                                              ElementOperations& elements)
-    : m_dm(dm), m_prompter(prompter), m_engine(engine), m_elements(elements) {}
+    : m_dm(dm), m_prompter(prompter), m_engine(engine), m_elements(elements), m_passwords(prompter),
+      m_gate(dm, prompter, m_passwords) {}
 
 void CollectionsController::enterTree() {
     m_mode = Mode::Collections;
@@ -71,25 +56,11 @@ QString CollectionsController::collectionPassword(int key) {
     return parol;
 }
 
-bool CollectionsController::askPassword(const QString& caption, const QString& label,
-                                        const QString& parol) {
-    if (!m_reader)
-        return PromptedPassword(m_prompter, caption, label).ask(parol);
-    return m_reader(caption, label, [this, &parol](const QString& typed) {
-        if (typed == parol)
-            return true;
-        m_prompter.error(QStringLiteral("Неверный пароль"));
-        return false;
-    });
-}
-
 bool CollectionsController::askCollectionPassword(OutlineNode* node) {
     if (!node)
         return false;
-    const QString parol = collectionPassword(m_engine.keyOf(node));
-    if (IsBlank(parol))
-        return true;
-    return askPassword(SbrCaption(), QStringLiteral("Введите пароль сборника :"), parol);
+    const int key = m_engine.keyOf(node);
+    return m_gate.passCollection({key, node->text(), collectionPassword(key)});
 }
 
 bool CollectionsController::openCollection() {
@@ -202,18 +173,22 @@ int CollectionsController::identifierWidth() {
     return width > 0 ? width : 32767;
 }
 
-bool CollectionsController::tableNeedsPasswordToOpen() const {
+TableRef CollectionsController::currentTable() const {
     ElementRowSet& rows = m_elements.rows();
-    if (IsBlank(rows.value(QStringLiteral("PAROL")).toString()))
-        return false;
+    TableRef t;
+    t.kodElmt = rows.value(kKodElmt).toInt();
+    t.name = rows.value(QStringLiteral("NAMEFOLDER")).toString();
+    t.parol = rows.value(QStringLiteral("PAROL")).toString();
     const QVariant scope = rows.value(QStringLiteral("TYPEUSE"));
-    // An empty scope guards nothing; 2 guards saving only.
-    return !scope.isNull() && !scope.toString().trimmed().isEmpty() && scope.toInt() != 2;
+    // An empty scope guards nothing.
+    if (!scope.isNull() && !scope.toString().trimmed().isEmpty())
+        t.typeUse = scope.toInt();
+    t.kodFolder = m_collection;
+    return t;
 }
 
 bool CollectionsController::askTablePassword() {
-    const QString parol = m_elements.rows().value(QStringLiteral("PAROL")).toString();
-    return IsBlank(parol) || askPassword(TablePassword::caption(), TablePassword::label(), parol);
+    return m_gate.passTable(currentTable(), TableGate::Action::Change);
 }
 
 bool CollectionsController::deleteTable() {
@@ -225,17 +200,14 @@ bool CollectionsController::deleteTable() {
     st.setSql(QStringLiteral("SELECT ISINUSE FROM CAT WHERE KODELMT = ") + key.toString());
     st.open();
     const bool gone = st.isEmpty();
-    const int inUse = gone ? 0 : st.value(0).toInt();
     st.close();
     if (gone) {
         m_prompter.info(kTableDeleted);
         rows.open();
         return false;
     }
-    if (inUse >= 1) {
-        m_prompter.info(QStringLiteral("Таблица занята другим пользователем - удалить нельзя"));
+    if (!m_gate.mayDelete(key.toInt()))
         return false;
-    }
     if (!m_prompter.confirm(QStringLiteral("Вы действительно хотите удалить таблицу ?"),
                             Answer::No))
         return false;
@@ -270,7 +242,7 @@ bool CollectionsController::openTable(const std::function<void(int)>& editor) {
         m_prompter.info(kTableDeleted);
         return false;
     }
-    if (tableNeedsPasswordToOpen() && !askTablePassword())
+    if (!m_gate.passTable(currentTable(), TableGate::Action::Open))
         return false;
     try {
         // A table found in use may be held by programs that died: they let go first.
@@ -281,10 +253,7 @@ bool CollectionsController::openTable(const std::function<void(int)>& editor) {
         if (e.connectionLost())
             m_prompter.error(e.message());
         else if (IsRightsError(e.message(), e.sqlCode()))
-            m_prompter.info(QStringLiteral("Пользователь ") + tabUser() +
-                            QStringLiteral(" лишен доступа к таблицам БД ") +
-                            m_dm.dbTab.database() + QStringLiteral("\r\n") +
-                            QStringLiteral("Обратитесь к администратору сервера"));
+            m_prompter.info(RightsText::noAccess(tabUser(), m_dm.dbTab.database(), {}));
         else
             m_prompter.info(QStringLiteral(
                 "Не удалось открыть таблицу\r\nОбратитесь к администратору сервера"));
@@ -365,8 +334,8 @@ void CollectionsController::attachGridEditing() {
         RollbackQuietly(m_dm.dbTab);
         const auto* db = dynamic_cast<const DbError*>(&error);
         if (db && IsRightsError(db->message(), db->sqlCode()))
-            m_prompter.info(QStringLiteral("Пользователю ") + tabUser() +
-                            QStringLiteral(" корректировка запрещена"));
+            m_prompter.info(
+                RightsText::forbidden(tabUser(), QStringLiteral(" корректировка запрещена")));
         else
             m_prompter.error(
                 WithServerText(QStringLiteral("Ошибка при корректировке. Повторите..."),

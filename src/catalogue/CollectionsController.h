@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OutlineEngine.h"
+#include "TableGate.h"
 
 #include <QString>
 #include <QStringList>
@@ -91,9 +92,12 @@ public:
     bool enterTablePassword(const TablePasswordDialog& dialog);
     // How a password is asked for: `check` tells a wrong one (and says so); windows
     // keep their dialog open until it passes. The prompter's input by default.
-    using PasswordReader = std::function<bool(const QString& caption, const QString& label,
-                                              const std::function<bool(const QString&)>& check)>;
-    void setPasswordReader(PasswordReader reader) { m_reader = std::move(reader); }
+    using PasswordReader = AskedPasswords::Reader;
+    void setPasswordReader(PasswordReader reader) { m_passwords.setReader(std::move(reader)); }
+    // Where the window's passwords, and the rules of deleting, are checked.
+    TableGate& gate() { return m_gate; }
+    // The current table's catalogue row as the grid shows it.
+    TableRef currentTable() const;
     // How a new collection password is typed: `store` refuses what cannot be stored
     // (and says why). The prompter's input by default.
     using CollectionPasswordDialog = std::function<bool(
@@ -123,10 +127,8 @@ public:
 
 private:
     QString collectionPassword(int key);
-    bool askPassword(const QString& caption, const QString& label, const QString& parol);
     bool subtreeInUse(OutlineNode* node);
     void leaveDeletedCollection();
-    bool tableNeedsPasswordToOpen() const;
     // UPDATE_CAT_USE in its own transaction.
     void setInUse(int key, int value);
     bool relocate(int key);
@@ -139,6 +141,7 @@ private:
     Mode m_mode = Mode::Collections;
     int m_collection = 0;
     QString m_collectionName;
-    PasswordReader m_reader;
+    AskedPasswords m_passwords;
+    TableGate m_gate;
     CollectionPasswordDialog m_pswdSbr;
 };

@@ -1,4 +1,5 @@
 #include "CopyPasteController.h"
+#include "RightsText.h"
 
 #include "CollectionsController.h"
 #include "DbError.h"
@@ -141,7 +142,8 @@ void CopyPasteController::keepPassword(const QString& table, const QString& keyC
         return;
     const bool withScope = table == QLatin1String("CAT");
     DbStatement& st = m_dm.dbTab.statement(QStringLiteral("quCopyPAROL") + table);
-    st.setSql(QStringList{QStringLiteral("UPDATE ") + table + QStringLiteral(" SET PAROL = :PAROL") +
+    st.setSql(QStringList{QStringLiteral("UPDATE ") + table +
+                              QStringLiteral(" SET PAROL = :PAROL") +
                               (withScope ? QStringLiteral(", TYPEUSE = :TYPEUSE") : QString()),
                           QStringLiteral("WHERE ") + keyColumn + QStringLiteral(" = :KEY")});
     st.clearParams();
@@ -154,9 +156,9 @@ void CopyPasteController::keepPassword(const QString& table, const QString& keyC
 
 void CopyPasteController::copyTables(int sourceFolder, int newFolder) {
     DbStatement& cat = m_dm.dbTab.statement(QStringLiteral("quCopyCAT"));
-    cat.setSql(
-        QStringList{QStringLiteral("SELECT KODELMT, NPP, NAMEFOLDER, KODALT, KODSPIS, PAROL, TYPEUSE"),
-                    QStringLiteral("FROM CAT WHERE KODFOLDER = :KODFOLDER ORDER BY NPP")});
+    cat.setSql(QStringList{
+        QStringLiteral("SELECT KODELMT, NPP, NAMEFOLDER, KODALT, KODSPIS, PAROL, TYPEUSE"),
+        QStringLiteral("FROM CAT WHERE KODFOLDER = :KODFOLDER ORDER BY NPP")});
     cat.setParam(QStringLiteral("KODFOLDER"), sourceFolder);
     cat.open();
     struct Table {
@@ -168,9 +170,8 @@ void CopyPasteController::copyTables(int sourceFolder, int newFolder) {
     };
     std::vector<Table> tables;
     for (cat.first(); !cat.eof(); cat.next())
-        tables.push_back(
-            {cat.value(0).toInt(), cat.value(1).toInt(), cat.value(2), cat.value(3), cat.value(4),
-             cat.value(5).toString(), cat.value(6)});
+        tables.push_back({cat.value(0).toInt(), cat.value(1).toInt(), cat.value(2), cat.value(3),
+                          cat.value(4), cat.value(5).toString(), cat.value(6)});
     cat.close();
     // Copied along with its collection, a protected table stays protected: the copy is
     // no way around a password its copier was never asked for.
@@ -328,9 +329,10 @@ void CopyPasteController::reportFailure(const std::exception& error) {
     RollbackQuietly(m_dm.dbTab);
     const auto* db = dynamic_cast<const DbError*>(&error);
     if (db && IsRightsError(db->message(), db->sqlCode()))
-        m_prompter.error(WithServerText(QStringLiteral("Пользователю ") + m_dm.dbTab.userName() +
-                                            QStringLiteral(" не разрешено копирование"),
-                                        db->message()));
+        m_prompter.error(
+            WithServerText(RightsText::forbidden(m_dm.dbTab.userName(),
+                                                 QStringLiteral(" не разрешено копирование")),
+                           db->message()));
     else if (db)
         m_prompter.error(
             WithServerText(QStringLiteral("Ошибка при копировании. Повторите..."), db->message()));

@@ -1,4 +1,5 @@
 #include "ServerErrors.h"
+#include "ServerErrorKind.h"
 
 #include <QRegularExpression>
 
@@ -25,8 +26,20 @@ bool mentionsSqlCode(const QString& message, int code) {
 
 } // namespace
 
+ServerErrorKind ClassifyServerError(const QString& message, int sqlCode, bool connectionLost,
+                                    bool conflict) {
+    if (connectionLost)
+        return ServerErrorKind::ConnectionLost;
+    if (IsRightsError(message, sqlCode))
+        return ServerErrorKind::Rights;
+    if (conflict)
+        return ServerErrorKind::Conflict;
+    return ServerErrorKind::Other;
+}
+
 bool IsRightsError(const QString& message, int sqlCode) {
     return message.contains(QLatin1String("EXECUTE permission denied")) ||
+           message.contains(QLatin1String("SELECT permission denied")) ||
            message.toUpper().contains(QLatin1String("INSUFFICIENT SQL RIGHTS")) ||
            firebirdNoPermission(message, {}) || sqlCode == -551 || mentionsSqlCode(message, -551);
 }

@@ -1,4 +1,5 @@
 #include "AggregationController.h"
+#include "RightsText.h"
 
 #include "DbError.h"
 #include "DbStatement.h"
@@ -104,8 +105,8 @@ AggregationController::CodeEdit AggregationController::changeCode(const QString&
     } catch (const DbError& e) {
         RollbackQuietly(m_dm.dbMain);
         if (IsRightsError(e.message(), e.sqlCode()))
-            m_prompter.error(QStringLiteral("Пользователю ") + userName() +
-                             QStringLiteral(" корректировка кода объекта запрещена"));
+            m_prompter.error(RightsText::forbidden(
+                userName(), QStringLiteral(" корректировка кода объекта запрещена")));
         else if (IsPrimaryKeyViolation(e.message()) ||
                  e.message().toUpper().contains(QLatin1String("UNIQUE")))
             m_prompter.error(QStringLiteral("Код %1 уже есть в справочнике").arg(CodeText(code)));

@@ -1,6 +1,7 @@
 // A directory's nodes written to a dBase file and appended from one.
 #include "AggregationController.h"
 #include "DbfSavePath.h"
+#include "RightsText.h"
 
 #include "DbError.h"
 #include "DbStatement.h"
@@ -163,8 +164,8 @@ bool AggregationController::importNodes() {
         RollbackQuietly(c);
         progress(0, 0);
         if (IsRightsError(e.message(), e.sqlCode()))
-            m_prompter.error(QStringLiteral("Пользователю ") + userName() +
-                             QStringLiteral(" импорт объектов запрещен"));
+            m_prompter.error(
+                RightsText::forbidden(userName(), QStringLiteral(" импорт объектов запрещен")));
         else
             m_prompter.error(
                 WithServerText(QStringLiteral("Ошибка при добавлении. Повторите..."), e.message()));

@@ -1,4 +1,5 @@
 #include "IndicatorsController.h"
+#include "RightsText.h"
 
 #include "DbError.h"
 #include "DbStatement.h"
@@ -22,9 +23,9 @@ IndicatorsController::IndicatorsController(TdmMSSQL& dm, Prompter& prompter,
 
 ElementDescriptor IndicatorsController::Descriptor(const QString& userName) {
     ElementDescriptor d = ElementDescriptor::Indicators();
-    d.messages[ElementOp::Add] = {QStringLiteral("Пользователю ") + userName +
-                                      QStringLiteral(" добавление запрещено"),
-                                  QStringLiteral("Ошибка при добавлении. Повторите...")};
+    d.messages[ElementOp::Add] = {
+        RightsText::forbidden(userName, QStringLiteral(" добавление запрещено")),
+        QStringLiteral("Ошибка при добавлении. Повторите...")};
     return d;
 }
 
@@ -248,8 +249,8 @@ bool IndicatorsController::pasteIndicator() {
         RollbackQuietly(m_dm.dbMain);
         m_prompter.error(
             IsRightsError(e.message(), e.sqlCode())
-                ? QStringLiteral("Пользователю ") + userName() +
-                      QStringLiteral(" копирование показателя запрещено")
+                ? RightsText::forbidden(userName(),
+                                        QStringLiteral(" копирование показателя запрещено"))
                 : WithServerText(QStringLiteral("Ошибка при копировании. Повторите..."),
                                  e.message()));
         reopenAt(current);

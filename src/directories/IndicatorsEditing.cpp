@@ -1,6 +1,7 @@
 // Edits typed in the indicator grid: the checks of a typed code and the messages
 // of a refused edit.
 #include "IndicatorsController.h"
+#include "RightsText.h"
 
 #include "DbError.h"
 #include "DbStatement.h"
@@ -96,9 +97,9 @@ void IndicatorsController::attachGridEditing() {
         const auto* db = dynamic_cast<const DbError*>(&error);
         const QString server = db ? db->message() : QString::fromUtf8(error.what());
         if (db && IsRightsError(db->message(), db->sqlCode()))
-            m_prompter.info(QStringLiteral("Пользователю ") + userName() +
-                            (*codeEdited ? QStringLiteral(" корректировка справочника запрещена")
-                                         : QStringLiteral(" корректировка запрещена")));
+            m_prompter.info(RightsText::forbidden(
+                userName(), *codeEdited ? QStringLiteral(" корректировка справочника запрещена")
+                                        : QStringLiteral(" корректировка запрещена")));
         else if (*codeEdited && IsPrimaryKeyViolation(server))
             m_prompter.error(QStringLiteral("Показатель с таким кодом уже есть в справочнике"));
         else

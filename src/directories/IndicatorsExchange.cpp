@@ -1,6 +1,7 @@
 // A rubric written to a dBase file and a dBase file read in as a new rubric.
 #include "DbfSavePath.h"
 #include "IndicatorsController.h"
+#include "RightsText.h"
 
 #include "ColumnWidth.h"
 #include "DbError.h"
@@ -211,8 +212,7 @@ bool IndicatorsController::importRubric() {
         progress(0, 0);
         m_protocol.clear();
         if (IsRightsError(e.message(), e.sqlCode()))
-            m_prompter.error(QStringLiteral("Пользователю ") + userName() +
-                             QStringLiteral(" импорт запрещен"));
+            m_prompter.error(RightsText::forbidden(userName(), QStringLiteral(" импорт запрещен")));
         else
             m_prompter.error(
                 WithServerText(QStringLiteral("Ошибка при добавлении. Повторите..."), e.message()));

@@ -1,4 +1,5 @@
 #include "ObjectsController.h"
+#include "RightsText.h"
 
 #include "DbError.h"
 #include "DbStatement.h"
@@ -262,8 +263,8 @@ bool ObjectsController::addObject() {
     } catch (const DbError& e) {
         RollbackQuietly(m_dm.dbMain);
         if (IsRightsError(e.message(), e.sqlCode()))
-            m_prompter.error(QStringLiteral("Пользователю ") + userName() +
-                             QStringLiteral(" добавление запрещено"));
+            m_prompter.error(
+                RightsText::forbidden(userName(), QStringLiteral(" добавление запрещено")));
         else
             m_prompter.error(
                 WithServerText(QStringLiteral("Ошибка при добавлении. Повторите..."), e.message()));
@@ -294,8 +295,8 @@ bool ObjectsController::deleteObject() {
         RollbackQuietly(m_dm.dbMain);
         const QString upper = e.message().toUpper();
         if (IsRightsError(e.message(), e.sqlCode()))
-            m_prompter.error(QStringLiteral("Пользователю ") + userName() +
-                             QStringLiteral(" удаление объекта запрещено"));
+            m_prompter.error(
+                RightsText::forbidden(userName(), QStringLiteral(" удаление объекта запрещено")));
         else if (upper.contains(QLatin1String("INTEGOBJ")))
             m_prompter.error(QStringLiteral("Объект не удален: в фондах данных хранятся его "
                                             "значения"));
@@ -333,8 +334,8 @@ bool ObjectsController::moveObject(int sourceRow, int targetRow) {
     } catch (const DbError& e) {
         RollbackQuietly(m_dm.dbMain);
         if (IsRightsError(e.message(), e.sqlCode()))
-            m_prompter.error(QStringLiteral("Пользователю ") + userName() +
-                             QStringLiteral(" изменение справочника запрещено"));
+            m_prompter.error(RightsText::forbidden(
+                userName(), QStringLiteral(" изменение справочника запрещено")));
         else
             m_prompter.error(WithServerText(
                 QStringLiteral("Ошибка при переносе объекта. Повторите..."), e.message()));
@@ -360,8 +361,8 @@ bool ObjectsController::mayChangeMemberships() {
         });
     } catch (const DbError&) {
         RollbackQuietly(m_dm.dbMain);
-        m_prompter.error(QStringLiteral("Пользователю ") + userName() +
-                         QStringLiteral(" корректировка справочника запрещена"));
+        m_prompter.error(RightsText::forbidden(
+            userName(), QStringLiteral(" корректировка справочника запрещена")));
         return false;
     }
     return true;
@@ -495,8 +496,8 @@ void ObjectsController::attachGridEditing() {
             static const QRegularExpression integ(QStringLiteral("INTEGELM_(\\d+)"));
             const auto match = integ.match(e.message());
             if (IsRightsError(e.message(), e.sqlCode())) {
-                m_prompter.error(QStringLiteral("Пользователю ") + userName() +
-                                 QStringLiteral(" корректировка справочника запрещена"));
+                m_prompter.error(RightsText::forbidden(
+                    userName(), QStringLiteral(" корректировка справочника запрещена")));
             } else if (match.hasMatch()) {
                 const int j = attached().indexOf(match.captured(1).toInt());
                 m_prompter.error(QStringLiteral("В справочнике \"%1\" нет такого объекта")

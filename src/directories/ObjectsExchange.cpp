@@ -1,6 +1,7 @@
 // The objects written to a dBase file and appended from one.
 #include "DbfSavePath.h"
 #include "ObjectsController.h"
+#include "RightsText.h"
 
 #include "DbError.h"
 #include "DbStatement.h"
@@ -179,8 +180,8 @@ bool ObjectsController::importObjects() {
     } catch (const DbError& e) {
         RollbackQuietly(m_dm.dbMain);
         stop = IsRightsError(e.message(), e.sqlCode())
-                   ? QStringLiteral("Пользователю ") + userName() +
-                         QStringLiteral(" импорт (добавление объектов) запрещен")
+                   ? RightsText::forbidden(userName(),
+                                           QStringLiteral(" импорт (добавление объектов) запрещен"))
                    : WithServerText(QStringLiteral("Ошибка при добавлении. Повторите..."),
                                     e.message());
     }

@@ -8,7 +8,6 @@
 #include "FillController.h"
 #include "FormulaInputEdits.h"
 #include "IdentOptionsController.h"
-#include "MaskedTablePassword.h"
 #include "OutsideFileSaver.h"
 #include "PageSetupController.h"
 #include "Prompter.h"
@@ -21,6 +20,7 @@
 #include "TdmMSSQL.h"
 #include "TfmOptions.h"
 #include "TfmPPrev.h"
+#include "TfmParol.h"
 #include "TfmProtocol.h"
 #include "TfmSetParam.h"
 #include "TfmSheets.h"
@@ -56,8 +56,13 @@ TfmKisTabl::TfmKisTabl(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(960, 680);
 
-    m_password = std::make_unique<MaskedTablePassword>(m_prompter, this);
-    m_doc.setPasswordDialog(m_password.get());
+    m_passwords = std::make_unique<AskedPasswords>(
+        m_prompter, [this](const QString& caption, const QString& label,
+                           const std::function<bool(const QString&)>& accept) {
+            return TfmParol::run(this, caption, label, accept);
+        });
+    m_gate = std::make_unique<TableGate>(m_dm, m_prompter, *m_passwords);
+    m_doc.setGate(m_gate.get());
     m_doc.setReopened([this] { showOpened(); });
 
     Book = new TBook(this);

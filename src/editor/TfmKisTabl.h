@@ -238,7 +238,8 @@ private:
     Prompter& m_prompter;
     Workbook m_book;
     TableDocument m_doc;
-    std::unique_ptr<TablePassword> m_password;
+    std::unique_ptr<AskedPasswords> m_passwords;
+    std::unique_ptr<TableGate> m_gate;
     InstanceSheets m_sheets;
     TitleReferences m_titleRefs;
     TotalsMemory m_totalsMemory; // own values of totals under "Собрать уровни"

@@ -1,4 +1,5 @@
 #include "CollectController.h"
+#include "ServerErrors.h"
 
 #include "DbTransaction.h"
 #include "ExchangeQuestions.h"
@@ -69,7 +70,7 @@ bool CollectController::sbCalcAgrClick() {
 }
 
 void CollectController::reportError(const QString& text) {
-    if (IsExchangeRightsError(text)) {
+    if (IsRightsError(text)) {
         m_ctx.prompter.info(QStringLiteral("Пользователь  ") + m_ctx.userName +
                             QStringLiteral("  не  имеет  прав") + QStringLiteral("\r\n") +
                             QStringLiteral("на  заполнение  таблицы  данными  из  ФД"));

@@ -39,10 +39,14 @@ std::optional<QList<int>> ChooseSheets(ExchangeContext& ctx, const QString& ques
         return all;
     bool onlyActive = activeOnly;
     if (!activeOnly) {
-        const Answer a = ctx.prompter.confirmOrCancel(question);
-        if (a == Answer::Cancel)
-            return std::nullopt;
-        onlyActive = a == Answer::No;
+        if (ctx.choices.allSheets) {
+            onlyActive = !*ctx.choices.allSheets;
+        } else {
+            const Answer a = ctx.prompter.confirmOrCancel(question);
+            if (a == Answer::Cancel)
+                return std::nullopt;
+            onlyActive = a == Answer::No;
+        }
     }
     if (!onlyActive)
         return all;
@@ -57,13 +61,6 @@ QString ErrorText(const std::exception& e) {
     if (auto* db = dynamic_cast<const DbError*>(&e))
         return db->message();
     return QString::fromUtf8(e.what());
-}
-
-bool IsExchangeRightsError(const QString& m) {
-    return m.contains(QLatin1String("SELECT permission denied")) ||
-           m.toUpper().contains(QLatin1String("INSUFFICIENT SQL RIGHTS")) ||
-           m.contains(QLatin1String("EXECUTE permission denied")) ||
-           m.contains(QLatin1String("no permission for"), Qt::CaseInsensitive);
 }
 
 bool IsChangedStructureError(const QString& message) {

@@ -15,6 +15,14 @@ class Prompter;
 class TdmMSSQL;
 class DbConnection;
 
+// The choices a tool settles by its options before a command runs; what is not set
+// is asked.
+struct ExchangeChoices {
+    std::optional<bool> allSheets;   // all instance sheets, or only the active one
+    std::optional<bool> emptyCells;  // store empty cells too
+    std::optional<bool> recalculate; // recalculate stale formulas before storing
+};
+
 // What filling and storing share: the table, the fact database, the boxes, the
 // progress display and the storage-period lists of the process.
 struct ExchangeContext {
@@ -25,6 +33,7 @@ struct ExchangeContext {
     StoragePeriods& lists;
     int aggrCount = 0; // number of aggregation directories
     QString userName;
+    ExchangeChoices choices = {};
 };
 
 // The number of aggregation directories the fact database holds.
@@ -41,9 +50,8 @@ std::optional<QList<int>> ChooseSheets(ExchangeContext& ctx, const QString& ques
 std::optional<QList<int>> BeginExchange(ExchangeContext& ctx, const QString& question,
                                         bool activeOnly, PromptIcon noRowsIcon);
 
-// The server's text of an exception, and whether it is a rights failure.
+// The server's text of an exception.
 QString ErrorText(const std::exception& e);
-bool IsExchangeRightsError(const QString& message);
 // The fund tables changed under the command (another user added a year or a directory).
 bool IsChangedStructureError(const QString& message);
 // After such a failure: the lists read again; lists that cannot be read are dropped,

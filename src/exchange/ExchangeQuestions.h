@@ -2,9 +2,7 @@
 
 #include <QString>
 
-// The questions filling and storing ask. Whoever answers them without a person (the
-// batch prompter) recognises them by these names, so a question worded anew is still
-// the question it was.
+// The questions filling and storing ask when no option settled them (ExchangeChoices).
 namespace ExchangeQuestions {
 
 inline QString fillAllSheets() {

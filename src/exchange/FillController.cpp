@@ -1,4 +1,5 @@
 #include "FillController.h"
+#include "ServerErrors.h"
 
 #include "CellValues.h"
 #include "DbTransaction.h"
@@ -64,7 +65,7 @@ bool FillController::SBunloadClick() {
 }
 
 void FillController::reportError(const QString& text) {
-    if (IsExchangeRightsError(text)) {
+    if (IsRightsError(text)) {
         m_ctx.prompter.info(QStringLiteral("Пользователь  ") + m_ctx.userName +
                             QStringLiteral("  не  имеет  прав ") + QStringLiteral("\r\n") +
                             QStringLiteral("на  заполнение  таблицы  данными  из  ФД"));

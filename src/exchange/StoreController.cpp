@@ -1,4 +1,5 @@
 #include "StoreController.h"
+#include "ServerErrors.h"
 
 #include "DbError.h"
 #include "DbStatement.h"
@@ -36,7 +37,9 @@ bool StoreController::SBloadClick() {
         return false;
     }
     const Answer empty =
-        m_ctx.prompter.confirmOrCancel(ExchangeQuestions::storeEmptyCells(), Answer::No);
+        m_ctx.choices.emptyCells
+            ? (*m_ctx.choices.emptyCells ? Answer::Yes : Answer::No)
+            : m_ctx.prompter.confirmOrCancel(ExchangeQuestions::storeEmptyCells(), Answer::No);
     if (empty == Answer::Cancel) {
         restore();
         return false;
@@ -76,8 +79,10 @@ bool StoreController::recalculateIfStale(const QList<int>& sheets) {
     const QList<int> stale = m_recalculation.stale(sheets);
     if (stale.isEmpty())
         return true;
-    const Answer answer =
-        m_ctx.prompter.confirmOrCancel(ExchangeQuestions::recalculateBeforeStoring(), Answer::Yes);
+    const Answer answer = m_ctx.choices.recalculate
+                              ? (*m_ctx.choices.recalculate ? Answer::Yes : Answer::No)
+                              : m_ctx.prompter.confirmOrCancel(
+                                    ExchangeQuestions::recalculateBeforeStoring(), Answer::Yes);
     if (answer == Answer::Cancel)
         return false;
     if (answer == Answer::Yes)
@@ -163,7 +168,7 @@ void StoreController::lockUnguardedTables(const std::vector<CellRequest>& reques
         lock.execute();
     } catch (const DbError& e) {
         // A user who may not change NAST stores without waiting for a turn.
-        if (!IsExchangeRightsError(e.message()))
+        if (!IsRightsError(e.message()))
             throw;
     }
 }
@@ -264,7 +269,7 @@ void StoreController::reportError(const QString& message) {
         p.error(QStringLiteral("Сбой при загрузке"));
         return;
     }
-    if (IsExchangeRightsError(message)) {
+    if (IsRightsError(message)) {
         p.info(QStringLiteral("Пользователь  ") + m_ctx.userName +
                QStringLiteral("  не  имеет  прав ") + QStringLiteral("\r\n") +
                QStringLiteral("на  загрузку данных  в  ФД"));

@@ -1,4 +1,7 @@
 #include "MedstatGenerator.h"
+#include "DbErrorKind.h"
+#include "RightsText.h"
+#include "TableGate.h"
 
 #include "DbError.h"
 #include "DbfError.h"
@@ -108,7 +111,10 @@ bool MedstatGenerator::run(int collection, const QString& collectionId, MedstatP
     try {
         tables = readTables(collection);
     } catch (const DbError& e) {
-        m_prompter.error(QStringLiteral("Ошибка при чтении списка таблиц\r\n") + e.message());
+        m_prompter.error(
+            ClassifyServerError(e) == ServerErrorKind::Rights
+                ? RightsText::lacking(QStringLiteral(" на чтение списка таблиц"), e.message())
+                : QStringLiteral("Ошибка при чтении списка таблиц\r\n") + e.message());
         return false;
     }
     if (tables.isEmpty()) {
@@ -117,6 +123,15 @@ bool MedstatGenerator::run(int collection, const QString& collectionId, MedstatP
                              ? QStringLiteral("В сборнике нет таблиц, файл MEDCTAT.DBF не изменен")
                              : QStringLiteral("Сборник с кодом %1 не найден").arg(collection));
         return false;
+    }
+    if (m_gate) {
+        if (!m_gate->passCollection(collection))
+            return false;
+        for (const MedstatTable& t : tables) {
+            const auto table = m_gate->findTable(t.kodElmt);
+            if (!table || !m_gate->passTable(*table, TableGate::Action::Open))
+                return false;
+        }
     }
     const QString path = FindMedstatFile(m_folder, QStringLiteral("MEDCTAT.DBF"));
     if (path.isEmpty()) {
@@ -129,8 +144,9 @@ bool MedstatGenerator::run(int collection, const QString& collectionId, MedstatP
     if (!dialog(params))
         return false;
     const bool clear =
-        m_prompter.ask(QStringLiteral("Очистить MEDCTAT.DBF?"), QuestionButtons::YesNo, Answer::Yes,
-                       Prompter::confirmationCaption()) == Answer::Yes;
+        m_clear ? *m_clear
+                : m_prompter.ask(QStringLiteral("Очистить MEDCTAT.DBF?"), QuestionButtons::YesNo,
+                                 Answer::Yes, Prompter::confirmationCaption()) == Answer::Yes;
     MedstatFileLock lock(m_folder);
     if (!lock.lock()) {
         m_prompter.error(lock.failure());

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Prompter;
 class TdmMSSQL;
@@ -26,6 +27,11 @@ public:
              const Dialog& dialog);
 
     // Lines about values left out, for the protocol window.
+    // Tools: the collection's and each table's password pass this gate before anything
+    // is written, and whether the file is cleared is settled beforehand.
+    void setGate(class TableGate* gate) { m_gate = gate; }
+    void setClear(bool clear) { m_clear = clear; }
+
     const QStringList& protocol() const { return m_protocol; }
     int records() const { return m_records; }
 
@@ -41,4 +47,6 @@ private:
     QString m_folder;
     QStringList m_protocol;
     int m_records = 0;
+    class TableGate* m_gate = nullptr;
+    std::optional<bool> m_clear;
 };

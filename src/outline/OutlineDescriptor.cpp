@@ -1,4 +1,5 @@
 #include "OutlineDescriptor.h"
+#include "RightsText.h"
 
 namespace {
 
@@ -97,14 +98,14 @@ OutlineDescriptor OutlineDescriptor::Aggregation(int numAgr, const QString& user
                       .arg(numAgr);
     d.deletedMessage = QStringLiteral("Объект справочника удален другим пользователем");
     d.serverTextInMessages = false;
-    const QString who = QStringLiteral("Пользователю ") + userName;
-    const QString tree = who + QStringLiteral(" корректировка дерева объектов запрещена");
+    const auto who = [&](const QString& ending) { return RightsText::forbidden(userName, ending); };
+    const QString tree = who(QStringLiteral(" корректировка дерева объектов запрещена"));
     d.messages = {
         {OutlineOp::Add,
-         {who + QStringLiteral(" добавление запрещено"),
+         {who(QStringLiteral(" добавление запрещено")),
           QStringLiteral("Ошибка при добавлении. Повторите...")}},
         {OutlineOp::Delete,
-         {who + QStringLiteral(" удаление запрещено"),
+         {who(QStringLiteral(" удаление запрещено")),
           QStringLiteral("Ошибка при удалении. Повторите...")}},
         {OutlineOp::Promote, {tree, QStringLiteral("Ошибка при сдвиге влево. Повторите...")}},
         {OutlineOp::Demote, {tree, QStringLiteral("Ошибка при сдвиге вправо. Повторите...")}},

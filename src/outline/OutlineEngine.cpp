@@ -1,4 +1,5 @@
 #include "OutlineEngine.h"
+#include "RightsText.h"
 
 #include "ColumnWidth.h"
 #include "DbError.h"
@@ -373,10 +374,10 @@ template <class Key> bool OutlineEngine<Key>::RenameNode(OutlineNode* node, cons
     } catch (const DbError& e) {
         RollbackQuietly(c);
         m_tree.setText(node, node->text());
-        m_prompter.error(IsRightsError(e.message(), e.sqlCode())
-                             ? QStringLiteral("Пользователю ") + c.userName() +
-                                   QStringLiteral(" корректировка запрещена")
-                             : QStringLiteral("Ошибка при корректировке наименования"));
+        m_prompter.error(
+            IsRightsError(e.message(), e.sqlCode())
+                ? RightsText::forbidden(c.userName(), QStringLiteral(" корректировка запрещена"))
+                : QStringLiteral("Ошибка при корректировке наименования"));
         return false;
     }
 }

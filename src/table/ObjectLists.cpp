@@ -1,4 +1,5 @@
 #include "ObjectLists.h"
+#include "RightsText.h"
 
 #include "ChangeFlags.h"
 #include "DbError.h"
@@ -101,7 +102,7 @@ QList<ListMember> ObjectLists::members(IdentMode mode) const {
 }
 
 QString ObjectLists::rightsText(const QString& what) const {
-    return QStringLiteral("Пользователю ") + m_dm.dbMain.userName() + what;
+    return RightsText::forbidden(m_dm.dbMain.userName(), what);
 }
 
 void ObjectLists::unlinkTables(int kodSpis) {

@@ -1,6 +1,8 @@
 #include "TableDocument.h"
+#include "RightsText.h"
 
 #include "DbError.h"
+#include "DbErrorKind.h"
 #include "DbStatement.h"
 #include "DbTransaction.h"
 #include "Helpers.h"
@@ -17,6 +19,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <stdexcept>
@@ -24,6 +27,10 @@
 using namespace TableLayout;
 
 namespace {
+
+// A row of the settings column no setting uses: each save writes a new number there, so
+// no two saves store the same bytes and the hash below tells every writer apart.
+constexpr int kSaveMarkRow = 12;
 
 const QString kTooLarge = QStringLiteral("Не удалось сохранить таблицу: СЛИШКОМ БОЛЬШОЕ ЧИСЛО");
 
@@ -38,7 +45,7 @@ QByteArray storedHash(const QByteArray& bytes) {
 
 TableDocument::TableDocument(TdmMSSQL& dm, Workbook& book, Prompter& prompter)
     : m_dm(dm), m_book(book), m_prompter(prompter), m_model(book, prompter),
-      m_defaultPassword(prompter) {}
+      m_askedPasswords(prompter), m_defaultGate(dm, prompter, m_askedPasswords) {}
 
 QString TableDocument::unreadableMessage() {
     return QStringLiteral("Сохраненную таблицу прочитать не удалось: показана новая таблица.\r\n"
@@ -198,10 +205,7 @@ bool TableDocument::accompanyingTextShown() const {
 }
 
 bool TableDocument::passwordPassed() {
-    if (!m_table.passwordGuardsSaving())
-        return true;
-    TablePassword* dialog = m_password ? m_password : &m_defaultPassword;
-    return dialog->ask(m_table.parol);
+    return gate().passTable(m_table, TableGate::Action::Save);
 }
 
 TableDocument::SaveResult TableDocument::save() {
@@ -260,6 +264,11 @@ TableDocument::SaveResult TableDocument::write() {
     // One repeat when the server was lost under the save and answers again.
     for (int attempt = 0;; ++attempt) {
         try {
+            // Each save leaves its own mark in what is stored, so a save of the same
+            // cells by another program still differs from what this editor had read.
+            if (m_book.sheetCount() >= 3)
+                m_model.setSetting(Setting(kSaveMarkRow),
+                                   int(QRandomGenerator::global()->bounded(1, 1 << 30)));
             const QByteArray bytes = workbookBytes(m_book);
             QByteArray seen;
             bool gone = false;
@@ -270,9 +279,21 @@ TableDocument::SaveResult TableDocument::write() {
                         QStringLiteral("Не удалось сохранить таблицу: таблица удалена из БД"));
                     return SaveResult::Failed;
                 }
+                if (m_newerStored == NewerStored::Refuse) {
+                    QString text = TableGate::tableNamed(m_table) +
+                                   QStringLiteral(" изменена другим пользователем после того, "
+                                                  "как была прочитана, поэтому не сохранена.");
+                    if (!m_newerHint.isEmpty())
+                        text += QLatin1Char(' ') + m_newerHint;
+                    m_prompter.error(text);
+                    return SaveResult::Cancelled;
+                }
                 const QString editsFile = editsFilePath();
-                switch (
-                    m_prompter.confirmOrCancel(changedByOtherQuestion(editsFile), Answer::Cancel)) {
+                const Answer answer = m_newerStored == NewerStored::Overwrite
+                                          ? Answer::Yes
+                                          : m_prompter.confirmOrCancel(
+                                                changedByOtherQuestion(editsFile), Answer::Cancel);
+                switch (answer) {
                 case Answer::Yes:
                     expected = seen; // over what was seen now, and nothing newer
                     continue;
@@ -290,12 +311,18 @@ TableDocument::SaveResult TableDocument::write() {
             RollbackQuietly(m_dm.dbTab);
             if (e.connectionLost() && attempt == 0 && m_dm.dbTab.reopenAfterLoss())
                 continue;
-            if (IsRightsError(e.message(), e.sqlCode())) {
-                m_prompter.plain(QStringLiteral("Пользователю ") + m_dm.dbTab.userName() +
-                                 QStringLiteral(" сохранение таблицы запрещенo"));
+            // Tools name the table: nothing else shows which one it was.
+            const QString named = gate().namesTables()
+                                      ? TableGate::tableNamed(m_table) + QStringLiteral(": ")
+                                      : QString();
+            if (ClassifyServerError(e) == ServerErrorKind::Rights) {
+                m_prompter.plain(
+                    named + RightsText::forbidden(m_dm.dbTab.userName(),
+                                                  QStringLiteral(" сохранение таблицы запрещенo")));
                 return SaveResult::RightsDenied;
             }
-            m_prompter.error(QStringLiteral("Не удалось сохранить таблицу: ") + e.message());
+            m_prompter.error(named + QStringLiteral("Не удалось сохранить таблицу: ") +
+                             e.message());
             return SaveResult::Failed;
         } catch (const std::range_error&) {
             m_prompter.plain(kTooLarge);

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "IdentModel.h"
-#include "TablePassword.h"
+#include "PasswordSource.h"
+#include "TableGate.h"
 #include "TableRef.h"
 
 #include <QByteArray>
@@ -67,8 +68,17 @@ public:
     void setEditBarShown(bool shown) { m_settings.editBar = shown; }
     // Set by the window to leave identification modes before a closing save.
     void setLeaveModes(std::function<void()> leave) { m_leaveModes = std::move(leave); }
-    // Replaces the password dialog (the window passes its own).
-    void setPasswordDialog(TablePassword* dialog) { m_password = dialog; }
+    // The gate the rules of saving are checked at; by default one that asks through
+    // the prompter. The window passes its own (masked password box), tools theirs.
+    void setGate(TableGate* gate) { m_gate = gate; }
+    TableGate& gate() { return m_gate ? *m_gate : m_defaultGate; }
+    // What a save does when another program saved the table after it was read here:
+    // ask (windows), save over it, or refuse saying `refusalHint` (how to save over).
+    enum class NewerStored { Ask, Overwrite, Refuse };
+    void setNewerStored(NewerStored choice, const QString& refusalHint = {}) {
+        m_newerStored = choice;
+        m_newerHint = refusalHint;
+    }
 
     // The workbook bytes as they are stored (the native format).
     static QByteArray workbookBytes(const Workbook& book);
@@ -102,8 +112,11 @@ private:
     Workbook& m_book;
     Prompter& m_prompter;
     IdentModel m_model;
-    TablePassword m_defaultPassword;
-    TablePassword* m_password = nullptr;
+    AskedPasswords m_askedPasswords;
+    TableGate m_defaultGate;
+    TableGate* m_gate = nullptr;
+    NewerStored m_newerStored = NewerStored::Ask;
+    QString m_newerHint;
     TableRef m_table;
     TableSettings m_settings;
     bool m_storedUnreadable = false;

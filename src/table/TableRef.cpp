@@ -8,6 +8,10 @@ bool TableRef::passwordGuardsSaving() const {
     return !IsBlank(parol) && typeUse.has_value() && *typeUse != 1;
 }
 
+bool TableRef::passwordGuardsOpening() const {
+    return !IsBlank(parol) && typeUse.has_value() && *typeUse != 2;
+}
+
 bool TableRef::tenderVisible() const {
     const QString alt = kodAlt.trimmed();
     return alt == QStringLiteral("Пост.") || alt == QStringLiteral("Спец.");
@@ -28,14 +32,16 @@ TableRef TableRef::fromCatRow(const DbStatement& q) {
 
 std::optional<TableRef> TableRef::read(TdmMSSQL& dm, int kodElmt) {
     DbStatement& q = dm.dbTab.statement(QStringLiteral("quTableRef"));
-    q.setSql(
-        QStringList{QStringLiteral("SELECT KODELMT, NAMEFOLDER, KODALT, KODSPIS, PAROL, TYPEUSE"),
-                    QStringLiteral("FROM CAT WHERE KODELMT = :KODELMT")});
+    q.setSql(QStringList{
+        QStringLiteral("SELECT KODELMT, NAMEFOLDER, KODALT, KODSPIS, PAROL, TYPEUSE, KODFOLDER"),
+        QStringLiteral("FROM CAT WHERE KODELMT = :KODELMT")});
     q.setParam(QStringLiteral("KODELMT"), kodElmt);
     q.open();
     std::optional<TableRef> t;
-    if (!q.isEmpty())
+    if (!q.isEmpty()) {
         t = fromCatRow(q);
+        t->kodFolder = q.value(QStringLiteral("KODFOLDER")).toInt();
+    }
     q.close();
     return t;
 }

@@ -15,7 +15,10 @@ struct TableRef {
     int kodSpis = 0;
     QString parol;
     std::optional<int> typeUse;
+    int kodFolder = 0; // the collection; 0 when not read
 
+    // The password guards opening: scope 0 or 1 (an empty scope guards nothing).
+    bool passwordGuardsOpening() const;
     // The password guards saving: scope 0 (opening and saving) or 2 (saving only).
     bool passwordGuardsSaving() const;
     // The tender menu belongs to purchase tables only.

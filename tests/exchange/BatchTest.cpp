@@ -166,8 +166,8 @@ TEST_F(BatchTest, StoreRecalculatesFirstAndFillWritesTheFormatTheNameSays) {
     book.setNumber(1, 102, 3, 1); // the result before row 101 was edited
     storeBook(book);
     ASSERT_EQ(run({QStringLiteral("store")}), 0) << m_stderr.toStdString();
-    EXPECT_TRUE(m_stderr.contains(ExchangeQuestions::recalculateBeforeStoring() +
-                                  QStringLiteral(" Yes")))
+    // Decided by the tool itself, so not shown as a question.
+    EXPECT_FALSE(m_stderr.contains(ExchangeQuestions::recalculateBeforeStoring()))
         << m_stderr.toStdString();
     const auto storedValue = [&](int indicator) {
         return dbtest::scalar(*m_fact,
@@ -189,8 +189,9 @@ TEST_F(BatchTest, StoreRecalculatesFirstAndFillWritesTheFormatTheNameSays) {
     EXPECT_EQ(written.sheet(1).number(102, 3), 20);
 
     const QString pdf = dir.filePath(QStringLiteral("Таблица.pdf"));
-    EXPECT_EQ(run({QStringLiteral("fill"), QStringLiteral("--out"), pdf}), 1);
-    EXPECT_TRUE(m_stderr.contains(QStringLiteral("расширение файла должно быть .vts, .xlsx или .txt")))
+    EXPECT_EQ(run({QStringLiteral("fill"), QStringLiteral("--out"), pdf}), 2);
+    EXPECT_TRUE(
+        m_stderr.contains(QStringLiteral("расширение файла должно быть .vts, .xlsx или .txt")))
         << m_stderr.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
@@ -216,7 +217,8 @@ TEST_F(BatchTest, ATableOpenInAnEditorIsSavedOnlyByForce) {
 
     EXPECT_EQ(run({QStringLiteral("fill"), QStringLiteral("--save")}), 1);
     EXPECT_TRUE(m_stderr.startsWith(
-        QStringLiteral("Таблица %1 \"Таблица\" открыта в редакторе (занята: 1)").arg(m_kod)))
+        QStringLiteral("zemrak-batch: Таблица %1 \"Таблица\" открыта в редакторе (занята: 1)")
+            .arg(m_kod)))
         << m_stderr.toStdString();
     EXPECT_TRUE(m_stderr.contains(QStringLiteral("Таблица открыта также: SYSDBA")));
     EXPECT_DOUBLE_EQ(storedCell(), 42.25);
@@ -264,8 +266,9 @@ TEST_F(BatchTest, AFactFileHeldByAnEngineOfItsOwnIsToldWithWhatToDo) {
 
     EXPECT_EQ(run({QStringLiteral("store")}), 1);
     EXPECT_TRUE(m_stderr.startsWith(
-        QStringLiteral("Не удалось соединиться с БД: Файл БД %1 занят: другая программа открыла "
-                       "его встроенным сервером Firebird для себя одной")
+        QStringLiteral(
+            "zemrak-batch: Не удалось соединиться с БД: Файл БД %1 занят: другая программа открыла "
+            "его встроенным сервером Firebird для себя одной")
             .arg(m_dbs.factPath())))
         << m_stderr.toStdString();
     EXPECT_TRUE(m_stderr.contains(QLatin1String("Database already opened")))

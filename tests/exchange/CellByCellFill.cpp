@@ -1,4 +1,5 @@
 #include "CellByCellFill.h"
+#include "ServerErrors.h"
 
 #include "CellValues.h"
 #include "DbStatement.h"
@@ -68,7 +69,7 @@ bool CellByCellFill::run() {
 }
 
 void CellByCellFill::reportError(const QString& text) {
-    if (IsExchangeRightsError(text)) {
+    if (IsRightsError(text)) {
         m_ctx.prompter.info(QStringLiteral("Пользователь  ") + m_ctx.userName +
                             QStringLiteral("  не  имеет  прав ") + QStringLiteral("\r\n") +
                             QStringLiteral("на  заполнение  таблицы  данными  из  ФД"));

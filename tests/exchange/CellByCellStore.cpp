@@ -1,4 +1,5 @@
 #include "CellByCellStore.h"
+#include "ServerErrors.h"
 
 #include "DbError.h"
 #include "DbStatement.h"
@@ -133,7 +134,7 @@ void CellByCellStore::reportError(const QString& message) {
         p.error(QStringLiteral("Сбой при загрузке"));
         return;
     }
-    if (IsExchangeRightsError(message)) {
+    if (IsRightsError(message)) {
         p.info(QStringLiteral("Пользователь  ") + m_ctx.userName +
                QStringLiteral("  не  имеет  прав ") + QStringLiteral("\r\n") +
                QStringLiteral("на  загрузку данных  в  ФД"));

@@ -74,7 +74,7 @@ std::optional<TestDatabases::Server> TestDatabases::givenServer() {
                   qEnvironmentVariable("ZEMRAK_FB_SERVER_PASSWORD")};
 }
 
-TestDatabases::TestDatabases(const Server& server)
+TestDatabases::TestDatabases(const Server& server, bool demo)
     : m_user(server.user), m_password(server.password) {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
@@ -87,8 +87,8 @@ TestDatabases::TestDatabases(const Server& server)
     options.password = server.password;
     options.forcedWrites = false;
     try {
-        DbCreator(options).createFact(m_factPath, false);
-        DbCreator(options).createTab(m_tabPath, false);
+        DbCreator(options).createFact(m_factPath, demo);
+        DbCreator(options).createTab(m_tabPath, demo);
     } catch (const DbError& e) {
         throw std::runtime_error(e.message().toStdString());
     }

@@ -23,7 +23,7 @@ public:
         QString user;
         QString password;
     };
-    explicit TestDatabases(const Server& server);
+    explicit TestDatabases(const Server& server, bool demo = false);
     // The server a run was given: ZEMRAK_FB_SERVER (CI starts one on 127.0.0.1),
     // ZEMRAK_FB_SERVER_USER (SYSDBA unless set) and ZEMRAK_FB_SERVER_PASSWORD.
     static std::optional<Server> givenServer();

@@ -59,11 +59,11 @@ TEST(ToolCommandLines, BatchHelpListsEveryCommandWithItsOptions) {
         tool(QStringLiteral("zemrak-batch"), {QStringLiteral("pdf"), QStringLiteral("-h")});
     EXPECT_TRUE(pdf.out.contains(QStringLiteral("--out ФАЙЛ.pdf")));
     EXPECT_TRUE(pdf.out.contains(QStringLiteral("--sheet N")));
-    EXPECT_FALSE(pdf.out.contains(QStringLiteral("--collection")));
+    EXPECT_FALSE(pdf.out.contains(QStringLiteral("--collection КОД")));
     const ToolRun html =
         tool(QStringLiteral("zemrak-batch"), {QStringLiteral("html"), QStringLiteral("--help")});
     EXPECT_TRUE(html.out.contains(QStringLiteral("--collection КОД")));
-    EXPECT_FALSE(html.out.contains(QStringLiteral("--table")));
+    EXPECT_FALSE(html.out.contains(QStringLiteral("--table КОД")));
 }
 
 TEST(ToolCommandLines, BatchNamesTheWrongArgument) {
@@ -98,7 +98,7 @@ TEST(ToolCommandLines, BatchNamesTheWrongArgument) {
     };
     for (const auto& [args, text] : cases) {
         const ToolRun run = tool(batch, args);
-        EXPECT_EQ(run.exitCode, 1) << args.join(u' ').toStdString();
+        EXPECT_EQ(run.exitCode, 2) << args.join(u' ').toStdString();
         EXPECT_TRUE(HasLineStarting(run.err, text)) << args.join(u' ').toStdString() << ":\n"
                                                     << run.err.toStdString();
     }

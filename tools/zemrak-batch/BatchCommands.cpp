@@ -1,6 +1,12 @@
 #include "BatchCommands.h"
 
 #include "AppContext.h"
+#include "ConsolePrompter.h"
+#include "DbError.h"
+#include "DbErrorKind.h"
+#include "OpenWithConfig.h"
+#include "TableGate.h"
+#include "TdmMSSQL.h"
 
 #include <cstdio>
 
@@ -36,6 +42,18 @@ CommandLineOption year() {
     return {QStringLiteral("year"), QStringLiteral("ГГ"), QStringLiteral("год")};
 }
 
+CommandLineOption tablePasswordFile() {
+    return {QStringLiteral("table-password-file"), QStringLiteral("ФАЙЛ"),
+            QStringLiteral("файл, первая строка которого - пароль таблицы (иначе переменная "
+                           "ZEMRAK_TABLE_PASSWORD или вопрос на терминале)")};
+}
+
+CommandLineOption collectionPasswordFile() {
+    return {QStringLiteral("collection-password-file"), QStringLiteral("ФАЙЛ"),
+            QStringLiteral("файл, первая строка которого - пароль сборника (иначе переменная "
+                           "ZEMRAK_COLLECTION_PASSWORD или вопрос на терминале)")};
+}
+
 // fill and collect: the same options, the same ways to keep the result.
 QList<CommandLineOption> fillOptions() {
     return {table(),
@@ -43,10 +61,20 @@ QList<CommandLineOption> fillOptions() {
             {QStringLiteral("save"), {}, QStringLiteral("сохранить таблицу в базе")},
             {QStringLiteral("out"), QStringLiteral("ФАЙЛ"),
              QStringLiteral("записать таблицу в файл .vts, .xlsx или .txt")},
+            {QStringLiteral("even-in-use"),
+             {},
+             QStringLiteral("сохранить и таблицу, открытую в редакторе (редактор спросит "
+                            "при своем сохранении)")},
+            {QStringLiteral("overwrite-newer"),
+             {},
+             QStringLiteral("сохранить и поверх таблицы, сохраненной тем временем другим "
+                            "пользователем")},
             {QStringLiteral("force"),
              {},
-             QStringLiteral("сохранить и таблицу, открытую в редакторе или сохраненную "
-                            "тем временем другим пользователем")},
+             QStringLiteral("сохранить в любом случае: --even-in-use и --overwrite-newer "
+                            "вместе")},
+            tablePasswordFile(),
+            collectionPasswordFile(),
             ini()};
 }
 
@@ -61,7 +89,15 @@ QString toolHelp() {
     for (const BatchCommand& command : BatchCommands())
         text += QStringLiteral("  %1 — %2\n").arg(command.name, command.summary) +
                 CommandLine::optionsText(command.options, 6);
-    return text + QStringLiteral("\nСправка по одной команде: zemrak-batch КОМАНДА --help\n");
+    return text + QStringLiteral(
+                      "\nПароли таблиц и сборников не пишутся в командной строке: их спрашивают "
+                      "на терминале (без эха), а без терминала берут из файлов "
+                      "--table-password-file, --collection-password-file или из переменных "
+                      "ZEMRAK_TABLE_PASSWORD, ZEMRAK_COLLECTION_PASSWORD.\n"
+                      "Код завершения: 0 - выполнено, 1 - не выполнено (причина сказана), "
+                      "2 - ошибка в командной строке; medstat-control: 3 - в файле есть ошибки "
+                      "контроля.\n"
+                      "\nСправка по одной команде: zemrak-batch КОМАНДА --help\n");
 }
 
 const BatchCommand* findCommand(const QString& name) {
@@ -83,6 +119,8 @@ const QList<BatchCommand>& BatchCommands() {
          {table(),
           {QStringLiteral("sheet"), QStringLiteral("N"), QStringLiteral("только лист N")},
           {QStringLiteral("empty-cells"), {}, QStringLiteral("загрузить и пустые ячейки")},
+          tablePasswordFile(),
+          collectionPasswordFile(),
           ini()}},
         {QStringLiteral("collect"), QStringLiteral("collect --table КОД [параметры]"),
          QStringLiteral("собрать суммы по подчиненным объектам"), fillOptions()},
@@ -93,12 +131,16 @@ const QList<BatchCommand>& BatchCommands() {
           {QStringLiteral("out"), QStringLiteral("ФАЙЛ.pdf"), QStringLiteral("файл PDF")},
           {QStringLiteral("sheet"), QStringLiteral("N"),
            QStringLiteral("лист N (по умолчанию первый)")},
+          tablePasswordFile(),
+          collectionPasswordFile(),
           ini()}},
         {QStringLiteral("html"),
          QStringLiteral("html --collection КОД --out ПАПКА [параметры]"),
          QStringLiteral("выгрузить сборник страницами HTML"),
          {collection(),
           {QStringLiteral("out"), QStringLiteral("ПАПКА"), QStringLiteral("папка страниц")},
+          tablePasswordFile(),
+          collectionPasswordFile(),
           ini()}},
         {QStringLiteral("medstat"),
          QStringLiteral("medstat --collection КОД --object КОД --year ГГ [параметры]"),
@@ -115,6 +157,8 @@ const QList<BatchCommand>& BatchCommands() {
            QStringLiteral("какой из справочников, где есть код, взять (1, 2, …)")},
           {QStringLiteral("append"), {}, QStringLiteral("оставить записи, уже бывшие в файле")},
           folder(),
+          tablePasswordFile(),
+          collectionPasswordFile(),
           ini()}},
         {QStringLiteral("medstat-control"),
          QStringLiteral("medstat-control --object КОД --year ГГ [параметры]"),
@@ -166,7 +210,7 @@ bool AnswerBatchHelp(int argc, char** argv, int* exitCode) {
     }
     if (first.isEmpty() || first.startsWith(QLatin1Char('-'))) {
         print(stderr, QStringLiteral("zemrak-batch: не указана команда\n\n") + toolHelp());
-        *exitCode = 1;
+        *exitCode = kUsageExit;
         return true;
     }
     const BatchCommand* command = findCommand(first);
@@ -174,14 +218,14 @@ bool AnswerBatchHelp(int argc, char** argv, int* exitCode) {
         QStringList names;
         for (const BatchCommand& known : BatchCommands())
             names << known.name;
-        *exitCode = BatchFail(QStringLiteral("неизвестная команда \"%1\"; команды: %2")
-                                  .arg(first, names.join(QStringLiteral(", "))));
+        *exitCode = BatchUsage(QStringLiteral("неизвестная команда \"%1\"; команды: %2")
+                                   .arg(first, names.join(QStringLiteral(", "))));
         return true;
     }
     CommandLine line = BatchCommandLine(first);
     if (!line.parse(arguments.mid(1))) {
-        *exitCode = BatchFail(line.error() +
-                              QStringLiteral("\nСправка: zemrak-batch %1 --help").arg(first));
+        *exitCode = BatchUsage(line.error() +
+                               QStringLiteral("\nСправка: zemrak-batch %1 --help").arg(first));
         return true;
     }
     if (line.helpRequested()) {
@@ -198,17 +242,34 @@ int BatchNumber(const CommandLine& line, const QString& option, bool* ok) {
     const QString shown =
         QStringLiteral("--") + option + (known ? QLatin1Char(' ') + known->valueName : QString());
     if (!line.isSet(option)) {
-        BatchFail(QStringLiteral("не указан параметр %1").arg(shown));
+        BatchUsage(QStringLiteral("не указан параметр %1").arg(shown));
         return 0;
     }
     const int number = line.value(option).trimmed().toInt(ok);
     if (!*ok)
-        BatchFail(
+        BatchUsage(
             QStringLiteral("%1: нужно целое число, а не \"%2\"").arg(shown, line.value(option)));
     return number;
 }
 
 int BatchFail(const QString& text) {
-    print(stderr, kTool + QStringLiteral(": ") + text + QLatin1Char('\n'));
+    ConsolePrompter::printLine(kTool, text);
     return 1;
+}
+
+int BatchUsage(const QString& text) {
+    ConsolePrompter::printLine(kTool, text);
+    return kUsageExit;
+}
+
+bool BatchConnect(TdmMSSQL& dm, const QString& ini) {
+    try {
+        OpenWithConfig(dm, ini);
+        return true;
+    } catch (const std::exception& e) {
+        BatchFail(ClassifyServerError(e) == ServerErrorKind::Rights
+                      ? TableGate::failureText(e, QStringLiteral("соединение с базами данных"))
+                      : ExceptionMessage(e));
+        return false;
+    }
 }

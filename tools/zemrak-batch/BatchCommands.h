@@ -28,9 +28,19 @@ QString BatchIni(const CommandLine& line);
 // the argument. True when it answered (*exitCode is set then).
 bool AnswerBatchHelp(int argc, char** argv, int* exitCode);
 
-// A message of the tool on standard error; gives the exit code 1.
+// The exit code of a wrong command line, as most tools have it.
+constexpr int kUsageExit = 2;
+
+// A message of the tool on standard error, led by its name; gives the exit code 1.
 int BatchFail(const QString& text);
+// The same for a wrong command line; gives kUsageExit.
+int BatchUsage(const QString& text);
+
+class TdmMSSQL;
+// Opens both databases of the settings file; false after saying why (the connection's
+// own Russian words, or the rights text).
+bool BatchConnect(TdmMSSQL& dm, const QString& ini);
 
 // The whole number an option gives; *ok false (and said, naming the option) when it is
-// missing or not a number.
+// missing or not a number: the run then ends with kUsageExit.
 int BatchNumber(const CommandLine& line, const QString& option, bool* ok);

@@ -2,7 +2,8 @@
 #include "AppContext.h"
 
 #include "BatchCommands.h"
-#include "BatchPrompter.h"
+#include "ConsolePasswords.h"
+#include "ConsolePrompter.h"
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbStatement.h"
@@ -14,6 +15,7 @@
 #include "PageSetupController.h"
 #include "PdfExport.h"
 #include "TableDocument.h"
+#include "TableGate.h"
 #include "TableRef.h"
 #include "TdmMSSQL.h"
 #include "ZemrakConfig.h"
@@ -28,21 +30,18 @@
 
 namespace {
 
-int fail(const QString& text) {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    return 1;
-}
-
-int writePdf(TdmMSSQL& dm, BatchPrompter& prompter, int kod, int sheet, const QString& out) {
-    const auto table = TableRef::read(dm, kod);
-    if (!table)
-        return fail(QStringLiteral("Таблица %1 не найдена").arg(kod));
+int writePdf(TdmMSSQL& dm, ConsolePrompter& prompter, TableGate& gate, int kod, int sheet,
+             const QString& out) {
+    const auto table = gate.findTable(kod);
+    if (!table || !gate.passTable(*table, TableGate::Action::Open))
+        return 1;
     Workbook book;
     TableDocument doc(dm, book, prompter);
     doc.open(*table);
     doc.model().readGeometry();
     if (!doc.model().isInstanceSheet(sheet))
-        return fail(QStringLiteral("Нет листа %1").arg(sheet));
+        return BatchFail(TableGate::tableNamed(*table) +
+                         QStringLiteral(": нет листа %1").arg(sheet));
     book.setActiveSheet(sheet);
     // On paper as in the preview: the title lines, not the accompanying text.
     PageSetupController setup(book, doc.model(), prompter);
@@ -51,32 +50,34 @@ int writePdf(TdmMSSQL& dm, BatchPrompter& prompter, int kod, int sheet, const QS
     QString error;
     const int pages = PdfExport::write(book.sheet(sheet), out, &error);
     if (pages == 0)
-        return fail(error);
+        return BatchFail(error);
     std::printf("%d\n", pages);
     return 0;
 }
 
-int writeHtml(TdmMSSQL& dm, BatchPrompter& prompter, int kodFolder, const QString& out) {
-    DbStatement& q = dm.dbTab.statement(QStringLiteral("quHtmlSBR"));
-    q.setSql(QStringLiteral("SELECT NAMEFOLDER FROM SBR WHERE KODFOLDER = :KODFOLDER"));
-    q.setParam(QStringLiteral("KODFOLDER"), kodFolder);
-    q.open();
-    if (q.isEmpty())
-        return fail(QStringLiteral("Сборник %1 не найден").arg(kodFolder));
-    const QString caption = q.value(0).toString().trimmed();
-    q.close();
+int writeHtml(TdmMSSQL& dm, ConsolePrompter& prompter, TableGate& gate, int kodFolder,
+              const QString& out) {
+    const auto collection = gate.findCollection(kodFolder);
+    if (!collection || !gate.passCollection(*collection))
+        return 1;
     QList<int> tables;
     HtmlPageSet set;
     set.add(QStringLiteral("INDEX.HTM"),
-            HtmlExport::collectionIndex(dm, kodFolder, caption, &tables));
+            HtmlExport::collectionIndex(dm, kodFolder, collection->name, &tables));
+    // Every table's password is passed before a page is written.
+    QList<TableRef> refs;
     for (int kod : tables) {
-        const auto table = TableRef::read(dm, kod);
-        if (!table)
-            continue;
+        const auto table = gate.findTable(kod);
+        if (!table || !gate.passTable(*table, TableGate::Action::Open))
+            return 1;
+        refs << *table;
+    }
+    for (const TableRef& table : refs) {
+        const int kod = table.kodElmt;
         Workbook book;
         TableDocument doc(dm, book, prompter);
-        doc.open(*table);
-        const HtmlTableExport pages(doc.model(), kod, table->name);
+        doc.open(table);
+        const HtmlTableExport pages(doc.model(), kod, table.name);
         const HtmlPageSet tablePages = pages.pages(HtmlTableExport::pageName(kod));
         for (const auto& [name, html] : tablePages.files())
             set.add(name, html);
@@ -84,7 +85,7 @@ int writeHtml(TdmMSSQL& dm, BatchPrompter& prompter, int kodFolder, const QStrin
     QDir().mkpath(out);
     QString error;
     if (!set.write(out, &error))
-        return fail(error);
+        return BatchFail(error);
     return 0;
 }
 
@@ -105,31 +106,38 @@ int RunOutputBatch(int argc, char** argv) {
     const QString ini = BatchIni(parser);
     const QString out = parser.value(QStringLiteral("out"));
     if (out.isEmpty())
-        return BatchFail(QStringLiteral("не указан параметр --out %1")
-                             .arg(parser.option(QStringLiteral("out"))->valueName));
+        return BatchUsage(QStringLiteral("не указан параметр --out %1")
+                              .arg(parser.option(QStringLiteral("out"))->valueName));
     bool okCode = false;
     const int kod = BatchNumber(parser,
                                 command == QLatin1String("pdf") ? QStringLiteral("table")
                                                                 : QStringLiteral("collection"),
                                 &okCode);
     if (!okCode)
-        return 1;
+        return kUsageExit;
     int sheet = 1;
     if (parser.isSet(QStringLiteral("sheet"))) {
         sheet = parser.value(QStringLiteral("sheet")).toInt(&okCode);
         if (!okCode)
-            return fail(QStringLiteral("Номер листа должен быть числом, а не \"%1\"")
-                            .arg(parser.value(QStringLiteral("sheet"))));
+            return BatchUsage(QStringLiteral("Номер листа должен быть числом, а не \"%1\"")
+                                  .arg(parser.value(QStringLiteral("sheet"))));
     }
-    BatchPrompter prompter(false, false);
+    ConsolePrompter prompter(QStringLiteral("zemrak-batch"));
+    ConsolePasswords passwords(parser);
     SetAppPrompter(&prompter);
     try {
         TdmMSSQL dm(prompter);
-        OpenWithConfig(dm, ini);
-        const int rc = command == QLatin1String("pdf") ? writePdf(dm, prompter, kod, sheet, out)
-                                                       : writeHtml(dm, prompter, kod, out);
+        if (!BatchConnect(dm, ini))
+            return 1;
+        TableGate gate(dm, prompter, passwords);
+        gate.setNamesTables(true);
+        const int rc = command == QLatin1String("pdf")
+                           ? writePdf(dm, prompter, gate, kod, sheet, out)
+                           : writeHtml(dm, prompter, gate, kod, out);
         return rc == 0 && prompter.errorShown() ? 1 : rc;
     } catch (const std::exception& e) {
-        return fail(QString::fromLocal8Bit(e.what()));
+        return BatchFail(TableGate::failureText(
+            e, command == QLatin1String("pdf") ? QStringLiteral("печать таблицы %1").arg(kod)
+                                               : QStringLiteral("выгрузку сборника %1").arg(kod)));
     }
 }

@@ -2,11 +2,13 @@
 
 #include "AppContext.h"
 #include "BatchCommands.h"
+#include "ConsolePasswords.h"
+#include "ConsolePrompter.h"
 #include "MedstatControl.h"
 #include "MedstatGenerator.h"
 #include "ObjectResolver.h"
 #include "OpenWithConfig.h"
-#include "Prompter.h"
+#include "TableGate.h"
 #include "TdmMSSQL.h"
 
 #include <QCoreApplication>
@@ -18,47 +20,6 @@
 
 namespace {
 
-// Prints every box to standard error; questions get the answers of the command line.
-class MedstatBatchPrompter : public Prompter {
-public:
-    MedstatBatchPrompter(bool clear, int choice) : m_clear(clear), m_choice(choice) {}
-    void message(const QString& text, const QString&, PromptIcon icon) override {
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-        if (icon == PromptIcon::Error)
-            m_error = true;
-    }
-    Answer ask(const QString& text, QuestionButtons, Answer, const QString&) override {
-        std::fprintf(stderr, "%s %s\n", text.toLocal8Bit().constData(), m_clear ? "Да" : "Нет");
-        return m_clear ? Answer::Yes : Answer::No;
-    }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    int choose(const QString&, const QStringList& items, int) override {
-        if (m_choice >= 1 && m_choice <= items.size())
-            return m_choice - 1;
-        if (!m_listed) {
-            std::fprintf(stderr, "Код есть в нескольких справочниках, укажите --choice N:\n");
-            for (int i = 0; i < items.size(); ++i)
-                std::fprintf(stderr, "  %d %s\n", i + 1, items[i].toLocal8Bit().constData());
-            m_listed = true;
-        }
-        return -1;
-    }
-    bool inputText(const QString&, const QString&, QString&) override { return false; }
-    bool errorShown() const { return m_error; }
-
-private:
-    bool m_clear;
-    int m_choice;
-    bool m_error = false;
-    bool m_listed = false;
-};
-
-int fail(const QString& text) {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    return 1;
-}
-
 QString opt(const CommandLine& p, const char* name) {
     return p.value(QString::fromLatin1(name));
 }
@@ -67,15 +28,22 @@ int generate(const CommandLine& p, const QString& ini, const QString& folder) {
     bool okCollection = false;
     const int collection = BatchNumber(p, QStringLiteral("collection"), &okCollection);
     if (!okCollection)
-        return 1;
-    MedstatBatchPrompter prompter(!p.isSet(QStringLiteral("append")), opt(p, "choice").toInt());
+        return kUsageExit;
+    ConsolePrompter prompter(QStringLiteral("zemrak-batch"));
+    prompter.setChoice(opt(p, "choice").toInt(), QStringLiteral("choice"));
+    ConsolePasswords passwords(p);
     SetAppPrompter(&prompter);
     try {
         TdmMSSQL dm(prompter);
-        OpenWithConfig(dm, ini);
+        if (!BatchConnect(dm, ini))
+            return 1;
+        TableGate gate(dm, prompter, passwords);
+        gate.setNamesTables(true);
         ObjectResolver resolver(dm, prompter);
         MedstatParams& params = MedstatParams::current();
         MedstatGenerator gen(dm, prompter, folder);
+        gen.setGate(&gate);
+        gen.setClear(!p.isSet(QStringLiteral("append")));
         const QString id =
             p.isSet(QStringLiteral("form")) ? opt(p, "form") : CollectionIdentifier(dm, collection);
         const bool ok = gen.run(collection, id, params, [&](MedstatParams& prm) {
@@ -88,12 +56,13 @@ int generate(const CommandLine& p, const QString& ini, const QString& folder) {
         std::fprintf(stdout, "Записей: %d\n", gen.records());
         return ok && !prompter.errorShown() ? 0 : 1;
     } catch (const std::exception& e) {
-        return fail(QString::fromLocal8Bit(e.what()));
+        return BatchFail(TableGate::failureText(
+            e, QStringLiteral("запись файла по сборнику %1").arg(collection)));
     }
 }
 
 int control(const CommandLine& p, const QString& folder) {
-    MedstatBatchPrompter prompter(false, 0);
+    ConsolePrompter prompter(QStringLiteral("zemrak-batch"));
     SetAppPrompter(&prompter);
     MedstatControl c(folder, prompter);
     if (!c.open())
@@ -109,7 +78,8 @@ int control(const CommandLine& p, const QString& folder) {
         return 1;
     for (const QString& entry : c.protocol())
         std::fprintf(stdout, "%s\n", entry.toLocal8Bit().constData());
-    return outcome == MedstatControl::Outcome::Errors ? 2 : 0;
+    // 2 is a wrong command line, as for every command.
+    return outcome == MedstatControl::Outcome::Errors ? 3 : 0;
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 #include "AppContext.h"
 #include "BatchCommands.h"
 #include "BatchOutput.h"
-#include "BatchPrompter.h"
 #include "CollectController.h"
+#include "ConsolePasswords.h"
+#include "ConsolePrompter.h"
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DemoTables.h"
@@ -17,6 +18,7 @@
 #include "Recalculation.h"
 #include "StoreController.h"
 #include "TableDocument.h"
+#include "TableGate.h"
 #include "TableRef.h"
 #include "TdmMSSQL.h"
 #include "ZemrakConfig.h"
@@ -27,45 +29,24 @@
 #include <QCoreApplication>
 #include <QDir>
 
-#include <cstdio>
-
 namespace {
 
-int fail(const QString& text) {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    return 1;
-}
+const QString kTool = QStringLiteral("zemrak-batch");
 
 // The demo collection's tables get identified workbooks (first start only).
 int writeDemoTables(const QString& ini) {
-    BatchPrompter prompter(true, false);
+    ConsolePrompter prompter(kTool);
     SetAppPrompter(&prompter);
     try {
         TdmMSSQL dm(prompter);
-        OpenWithConfig(dm, ini);
+        if (!BatchConnect(dm, ini))
+            return 1;
         DemoTables::write(dm);
         return 0;
     } catch (const std::exception& e) {
-        return fail(QString::fromLocal8Bit(e.what()));
+        return BatchFail(
+            TableGate::failureText(e, QStringLiteral("запись демонстрационных таблиц")));
     }
-}
-
-// An editor's save would erase what the run writes, and the run what the editor shows.
-QString InUseRefusal(TdmMSSQL& dm, const TableRef& table) {
-    if (dm.inUseCount(table.kodElmt) > 0)
-        dm.releaseDeadInstances();
-    const int inUse = dm.inUseCount(table.kodElmt);
-    if (inUse <= 0)
-        return {};
-    QString text = QStringLiteral("Таблица %1 \"%2\" открыта в редакторе (занята: %3), "
-                                  "поэтому не сохранена.")
-                       .arg(table.kodElmt)
-                       .arg(table.name)
-                       .arg(inUse);
-    const QString holders = dm.otherHoldersText(table.kodElmt);
-    if (!holders.isEmpty())
-        text += QLatin1Char(' ') + holders + QLatin1Char('.');
-    return text + QStringLiteral(" Сохранить все равно: --force.");
 }
 
 } // namespace
@@ -91,65 +72,80 @@ int main(int argc, char** argv) {
         return writeDemoTables(ini);
     const bool collect = command == QLatin1String("collect");
     if (command != QLatin1String("fill") && command != QLatin1String("store") && !collect)
-        return BatchFail(QStringLiteral("неизвестная команда \"%1\"").arg(command));
+        return BatchUsage(QStringLiteral("неизвестная команда \"%1\"").arg(command));
     bool okCode = false;
     const int kod = BatchNumber(parser, QStringLiteral("table"), &okCode);
     if (!okCode)
-        return 1;
+        return kUsageExit;
     // The file's name says its format, as in "Сохранить как"; refused before any work.
     const QString out = parser.value(QStringLiteral("out"));
     const auto outFormat = OutsideFileSaver::formatOfFile(out);
     if (parser.isSet(QStringLiteral("out")) && !outFormat)
-        return fail(QStringLiteral("Файл %1 не записать: расширение файла должно быть %2")
-                        .arg(out, OutsideFileSaver::excelAvailable()
-                                      ? QStringLiteral(".vts, .xlsx или .txt")
-                                      : QStringLiteral(".vts или .txt")));
+        return BatchUsage(QStringLiteral("Файл %1 не записать: расширение файла должно быть %2")
+                              .arg(out, OutsideFileSaver::excelAvailable()
+                                            ? QStringLiteral(".vts, .xlsx или .txt")
+                                            : QStringLiteral(".vts или .txt")));
     const bool oneSheet = parser.isSet(QStringLiteral("sheet"));
     bool sheetNumber = false;
     const int sheet = parser.value(QStringLiteral("sheet")).toInt(&sheetNumber);
     if (oneSheet && !sheetNumber)
-        return fail(QStringLiteral("Номер листа должен быть числом, а не \"%1\"")
-                        .arg(parser.value(QStringLiteral("sheet"))));
-    BatchPrompter prompter(!oneSheet, parser.isSet(QStringLiteral("empty-cells")));
+        return BatchUsage(QStringLiteral("Номер листа должен быть числом, а не \"%1\"")
+                              .arg(parser.value(QStringLiteral("sheet"))));
+    const bool save = parser.isSet(QStringLiteral("save"));
     const bool force = parser.isSet(QStringLiteral("force"));
-    prompter.setChangedByOther(TableDocument::changedByOtherStart(), force);
+    const bool evenInUse = force || parser.isSet(QStringLiteral("even-in-use"));
+    const bool overwriteNewer = force || parser.isSet(QStringLiteral("overwrite-newer"));
+    ConsolePrompter prompter(kTool);
+    ConsolePasswords passwords(parser);
     SetAppPrompter(&prompter);
     try {
         TdmMSSQL dm(prompter);
-        OpenWithConfig(dm, ini);
-        const auto table = TableRef::read(dm, kod);
-        if (!table)
-            return fail(QStringLiteral("Таблица %1 не найдена").arg(kod));
-        if (parser.isSet(QStringLiteral("save")) && !force) {
-            const QString refusal = InUseRefusal(dm, *table);
-            if (!refusal.isEmpty())
-                return fail(refusal);
-        }
+        if (!BatchConnect(dm, ini))
+            return 1;
+        TableGate gate(dm, prompter, passwords);
+        gate.setNamesTables(true);
+        // Every rule is passed before any work: a refused run writes nothing.
+        const auto table = gate.findTable(kod);
+        if (!table || !gate.passTable(*table, TableGate::Action::Open))
+            return 1;
+        if (save && (!gate.passTable(*table, TableGate::Action::Save) ||
+                     !gate.maySaveOutsideEditor(
+                         *table, evenInUse,
+                         QStringLiteral("Сохранить все равно: --even-in-use (или --force)."))))
+            return 1;
         Workbook book;
         TableDocument doc(dm, book, prompter);
+        doc.setGate(&gate);
+        doc.setNewerStored(overwriteNewer ? TableDocument::NewerStored::Overwrite
+                                          : TableDocument::NewerStored::Refuse,
+                           QStringLiteral("Сохранить поверх: --overwrite-newer (или --force)."));
         doc.open(*table);
         doc.model().readGeometry();
         if (oneSheet) {
             if (!doc.model().isInstanceSheet(sheet))
-                return fail(QStringLiteral("Нет листа %1").arg(sheet));
+                return BatchFail(TableGate::tableNamed(*table) +
+                                 QStringLiteral(": нет листа %1").arg(sheet));
             book.setActiveSheet(sheet);
         }
         ExchangeView view;
         ExchangeContext ctx{doc.model(),         dm, prompter, view, CurrentStoragePeriods(), 0,
                             dm.dbMain.userName()};
+        ctx.choices.allSheets = !oneSheet;
+        ctx.choices.emptyCells = parser.isSet(QStringLiteral("empty-cells"));
+        // Nothing tells which cells were edited since the last recalculation: every
+        // chosen sheet with formulas over rows or columns is recalculated first.
+        ctx.choices.recalculate = true;
         LoadStoragePeriods(dm, ctx.lists);
         ctx.aggrCount = AggregationDirectoryCount(dm.dbMain);
         bool ok = false;
         if (command == QLatin1String("fill") || collect) {
             ok = collect ? CollectController(ctx).sbCalcAgrClick()
                          : FillController(ctx).SBunloadClick();
-            if (ok && parser.isSet(QStringLiteral("save")))
+            if (ok && save)
                 ok = doc.save() == TableDocument::SaveResult::Saved;
             if (ok && outFormat)
                 ok = OutsideFileSaver(book, prompter).write(*outFormat, out);
         } else {
-            // Nothing tells which cells were edited since the last recalculation: every
-            // chosen sheet with formulas over rows or columns is recalculated first.
             StoreController store(ctx);
             FormulaInputEdits formulas(doc.model());
             store.setRecalculation(
@@ -159,6 +155,7 @@ int main(int argc, char** argv) {
         }
         return ok && !prompter.errorShown() ? 0 : 1;
     } catch (const std::exception& e) {
-        return fail(QString::fromLocal8Bit(e.what()));
+        return BatchFail(
+            TableGate::failureText(e, QStringLiteral("работу с таблицей %1").arg(kod)));
     }
 }

@@ -2,6 +2,7 @@
 // import of a rubric against the databases of Zemrak.INI.
 #include "AppContext.h"
 #include "CommandLine.h"
+#include "ConsolePrompter.h"
 #include "DbError.h"
 #include "DbTransaction.h"
 #include "DbfError.h"
@@ -11,7 +12,7 @@
 #include "FirebirdEnvironment.h"
 #include "IndicatorsController.h"
 #include "OpenWithConfig.h"
-#include "Prompter.h"
+#include "TableGate.h"
 #include "TdmMSSQL.h"
 #include "ZemrakConfig.h"
 
@@ -31,33 +32,7 @@ QTextStream& err() {
     return s;
 }
 
-// Prints every box, gives the file of the command line to the file dialogs and
-// answers the overwrite question as --force says.
-class ToolPrompter : public Prompter {
-public:
-    ToolPrompter(QString file, bool force) : m_file(std::move(file)), m_force(force) {}
-    void message(const QString& text, const QString&, PromptIcon icon) override {
-        if (icon == PromptIcon::Error)
-            m_error = true;
-        err() << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) << Qt::endl;
-    }
-    Answer ask(const QString& text, QuestionButtons buttons, Answer, const QString&) override {
-        err() << text << Qt::endl;
-        if (buttons == QuestionButtons::OkCancel)
-            return m_force ? Answer::Ok : Answer::Cancel;
-        return Answer::No;
-    }
-    QString openFileName(const QString&, const QString&, const QString&) override { return m_file; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return m_file; }
-    int choose(const QString&, const QStringList&, int) override { return -1; }
-    bool inputText(const QString&, const QString&, QString&) override { return false; }
-    bool errorShown() const { return m_error; }
-
-private:
-    QString m_file;
-    bool m_force;
-    bool m_error = false;
-};
+const QString kTool = QStringLiteral("zemrak-dbf");
 
 int show(const QString& path, bool raw) {
     try {
@@ -79,14 +54,17 @@ int show(const QString& path, bool raw) {
         out().flush();
         return 0;
     } catch (const DbfError& e) {
-        err() << e.message() << Qt::endl;
+        ConsolePrompter::printLine(kTool, e.message());
         return 1;
     }
 }
 
 int exchange(const QString& command, const QString& ini, const QString& file, int rubric,
              bool force) {
-    ToolPrompter prompter(QDir::current().absoluteFilePath(file), force);
+    // The file of the command line answers the file dialogs; --force the overwrite question.
+    ConsolePrompter prompter(kTool);
+    prompter.setFile(QDir::current().absoluteFilePath(file));
+    prompter.setAgree(force);
     SetAppPrompter(&prompter);
     int rc = 1;
     try {
@@ -111,7 +89,7 @@ int exchange(const QString& command, const QString& ini, const QString& file, in
         bool ok = false;
         if (command == QLatin1String("export-rubric")) {
             if (!engine.selectKey(rubric))
-                err() << "Раздел " << rubric << " не найден" << Qt::endl;
+                prompter.error(QStringLiteral("Раздел %1 не найден").arg(rubric));
             else
                 ok = controller.exportRubric();
         } else {
@@ -125,7 +103,10 @@ int exchange(const QString& command, const QString& ini, const QString& file, in
         dm.dbMain.close();
         dm.dbTab.close();
     } catch (const std::exception& e) {
-        err() << ExceptionMessage(e) << Qt::endl;
+        prompter.error(TableGate::failureText(
+            e, command == QLatin1String("export-rubric")
+                   ? QStringLiteral("выгрузку раздела %1 справочника показателей").arg(rubric)
+                   : QStringLiteral("загрузку раздела справочника показателей")));
     }
     SetAppPrompter(nullptr);
     return rc;
@@ -173,10 +154,8 @@ int main(int argc, char* argv[]) {
         return usage(QStringLiteral("%1: не указан ФАЙЛ").arg(command));
     if (command == QLatin1String("show"))
         return show(args[1], parser.isSet(QStringLiteral("raw")));
-    const QString ini =
-        parser.isSet(QStringLiteral("ini"))
-            ? parser.value(QStringLiteral("ini"))
-            : AppContext::configPath();
+    const QString ini = parser.isSet(QStringLiteral("ini")) ? parser.value(QStringLiteral("ini"))
+                                                            : AppContext::configPath();
     if (command == QLatin1String("import-rubric"))
         return exchange(command, ini, args[1], 0, false);
     if (command == QLatin1String("export-rubric")) {

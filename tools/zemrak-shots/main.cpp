@@ -1,8 +1,8 @@
 // zemrak-shots OUTDIR: the guide's pictures, taken from the real windows on fresh demo
 // databases (made in a temporary folder as ./scripts/run makes them).
 #include "AppContext.h"
-#include "BatchPrompter.h"
 #include "CommandLine.h"
+#include "ConsolePrompter.h"
 #include "FirebirdEnvironment.h"
 #include "HelpViewer.h"
 #include "LoginLauncher.h"
@@ -75,7 +75,8 @@ void pressKey(QWidget* w, int key) {
 }
 
 int takeShots(const QString& out, const QString& folder) {
-    BatchPrompter prompter(true, false);
+    ConsolePrompter prompter(QStringLiteral("zemrak-shots"));
+    prompter.setAgree(true);
     SetAppPrompter(&prompter);
     AppContext::setProgramFolder(folder);
     TdmMSSQL dm(prompter);

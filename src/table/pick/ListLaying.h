@@ -2,6 +2,7 @@
 
 #include "IdentMode.h"
 #include "ObjectLists.h"
+#include "RightsText.h"
 
 #include <QList>
 #include <QString>
@@ -30,8 +31,8 @@ public:
 
     static QString readFailed() { return QStringLiteral("Не удалось прочитать список объектов"); }
     static QString linkRefused(const QString& user) {
-        return QStringLiteral("Пользователю ") + user +
-               QStringLiteral(" закрепление списка за таблицей запрещено");
+        return RightsText::forbidden(user,
+                                     QStringLiteral(" закрепление списка за таблицей запрещено"));
     }
     static QString linkFailed() {
         return QStringLiteral("Не удалось закрепить список за таблицей");
