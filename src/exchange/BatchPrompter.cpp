@@ -8,7 +8,10 @@ void BatchPrompter::message(const QString& text, const QString& caption, PromptI
     if (icon == PromptIcon::Error || icon == PromptIcon::Warning)
         m_error = true;
     QString line = caption.isEmpty() ? text : caption + QStringLiteral(": ") + text;
+    // A blank line between what failed and why becomes one line break; other breaks join.
+    line.replace(QStringLiteral("\r\n\r\n"), QStringLiteral("\n"));
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    line.remove(QLatin1Char('\r'));
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
 }
 

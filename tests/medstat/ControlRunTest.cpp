@@ -137,6 +137,12 @@ TEST_F(ControlRun, ABadConditionStopsLoadingAndMissingFilesAreNamed) {
         EXPECT_EQ(m_prompter.lastText(),
                   QStringLiteral("Файл %1 не найден.").arg(QString::fromLatin1(name)));
     }
+    // Something else under the name is said for what it is, not "missing".
+    const QString pokaz = QDir(m_folder).filePath(QStringLiteral("POKAZ.DBF"));
+    ASSERT_TRUE(QDir().mkdir(pokaz));
+    MedstatControl folder(m_folder, m_prompter);
+    EXPECT_FALSE(folder.open());
+    EXPECT_EQ(m_prompter.lastText(), QStringLiteral("\"%1\" — папка, а не файл").arg(pokaz));
 }
 
 // The files are found whatever the letter case of their names, and decimals compare
@@ -162,6 +168,11 @@ TEST_F(ControlRun, AProtocolThatCannotBeWrittenIsReportedAndNoneIsLeft) {
     make({QStringLiteral("01000001|  001,1001,1,1>'11'*")}, kKinds);
     MedstatControl control(m_folder, m_prompter);
     ASSERT_TRUE(control.open());
+    // The protocol of an earlier run is replaced, never deleted before the new one is there.
+    QFile earlier(control.errFile());
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier\r\n");
+    earlier.close();
     const QStringList before = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
     MedstatControl::Outcome outcome;
     {
@@ -173,4 +184,6 @@ TEST_F(ControlRun, AProtocolThatCannotBeWrittenIsReportedAndNoneIsLeft) {
               QStringLiteral("Не удалось записать файл \"%1\": файл больше, чем позволено записать")
                   .arg(QDir::toNativeSeparators(control.errFile())));
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), before);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "earlier\r\n");
 }

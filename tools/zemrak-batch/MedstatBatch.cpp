@@ -18,12 +18,21 @@
 
 namespace {
 
+// A text of the system's boxes and protocols ("\r\n" between lines) as console lines.
+QByteArray consoleLines(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.remove(QLatin1Char('\r'));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.toLocal8Bit();
+}
+
 // Prints every box to standard error; questions get the answers of the command line.
 class MedstatBatchPrompter : public Prompter {
 public:
     MedstatBatchPrompter(bool clear, int choice) : m_clear(clear), m_choice(choice) {}
     void message(const QString& text, const QString&, PromptIcon icon) override {
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        std::fprintf(stderr, "%s\n", consoleLines(text).constData());
         if (icon == PromptIcon::Error)
             m_error = true;
     }
@@ -84,7 +93,7 @@ int generate(const CommandLine& p, const QString& ini, const QString& folder) {
             return AcceptMedstatDialog(f, prm, resolver, prompter) == MedstatFocus::None;
         });
         for (const QString& line : gen.protocol())
-            std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+            std::fprintf(stdout, "%s\n", consoleLines(line).constData());
         std::fprintf(stdout, "Записей: %d\n", gen.records());
         return ok && !prompter.errorShown() ? 0 : 1;
     } catch (const std::exception& e) {
@@ -108,7 +117,7 @@ int control(const CommandLine& p, const QString& folder) {
     if (outcome == MedstatControl::Outcome::NotRun)
         return 1;
     for (const QString& entry : c.protocol())
-        std::fprintf(stdout, "%s\n", entry.toLocal8Bit().constData());
+        std::fprintf(stdout, "%s\n", consoleLines(entry).constData());
     return outcome == MedstatControl::Outcome::Errors ? 2 : 0;
 }
 

@@ -9,11 +9,13 @@
 #include "DemoTables.h"
 #include "ExchangeView.h"
 #include "FillController.h"
-#include "FormulaInputEdits.h"
 #include "FirebirdEnvironment.h"
+#include "FormulaInputEdits.h"
+#include "InputFile.h"
 #include "MedstatBatch.h"
 #include "OpenWithConfig.h"
 #include "OutsideFileSaver.h"
+#include "ProcessSignals.h"
 #include "Recalculation.h"
 #include "StoreController.h"
 #include "TableDocument.h"
@@ -69,6 +71,7 @@ QString InUseRefusal(TdmMSSQL& dm, const TableRef& table) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ProcessSignals::prepare(ProcessSignals::Termination::EndAtOnce);
     // Before the client library starts: the shared embedded engine.
     PrepareFirebirdEnvironment();
     int helpExit = 0;
@@ -95,6 +98,8 @@ int main(int argc, char** argv) {
     // The file's name says its format, as in "Сохранить как"; refused before any work.
     const QString out = parser.value(QStringLiteral("out"));
     const auto outFormat = OutsideFileSaver::formatOfFile(out);
+    if (const QString problem = InputFile::argumentProblem(out); !problem.isEmpty())
+        return fail(QStringLiteral("Файл %1 не записать: %2").arg(out, problem));
     if (parser.isSet(QStringLiteral("out")) && !outFormat)
         return fail(QStringLiteral("Файл %1 не записать: расширение файла должно быть %2")
                         .arg(out, OutsideFileSaver::excelAvailable()
@@ -109,6 +114,7 @@ int main(int argc, char** argv) {
     BatchPrompter prompter(!oneSheet, parser.isSet(QStringLiteral("empty-cells")));
     const bool force = parser.isSet(QStringLiteral("force"));
     prompter.setChangedByOther(TableDocument::changedByOtherStart(), force);
+    ReplaceReadOnly(force);
     SetAppPrompter(&prompter);
     try {
         TdmMSSQL dm(prompter);

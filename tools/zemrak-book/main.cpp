@@ -1,4 +1,5 @@
 #include "BookFiles.h"
+#include "ProcessSignals.h"
 #include "io/CommandScript.h"
 #include "model/Workbook.h"
 
@@ -36,6 +37,7 @@ int failWith(const QString& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ProcessSignals::prepare(ProcessSignals::Termination::EndAtOnce);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {

@@ -10,7 +10,9 @@
 #include "ElementRowSet.h"
 #include "FirebirdEnvironment.h"
 #include "IndicatorsController.h"
+#include "InputFile.h"
 #include "OpenWithConfig.h"
+#include "ProcessSignals.h"
 #include "Prompter.h"
 #include "TdmMSSQL.h"
 #include "ZemrakConfig.h"
@@ -88,6 +90,7 @@ int exchange(const QString& command, const QString& ini, const QString& file, in
              bool force) {
     ToolPrompter prompter(QDir::current().absoluteFilePath(file), force);
     SetAppPrompter(&prompter);
+    ReplaceReadOnly(force);
     int rc = 1;
     try {
         TdmMSSQL dm(prompter);
@@ -139,6 +142,7 @@ int usage(const QString& text) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    ProcessSignals::prepare(ProcessSignals::Termination::EndAtOnce);
     PrepareFirebirdEnvironment();
     QCoreApplication app(argc, argv);
     CommandLine parser(
@@ -171,12 +175,14 @@ int main(int argc, char* argv[]) {
         return usage(QStringLiteral("неизвестная команда \"%1\"").arg(command));
     if (args.size() != 2)
         return usage(QStringLiteral("%1: не указан ФАЙЛ").arg(command));
+    if (const QString problem = InputFile::argumentProblem(args[1]); !problem.isEmpty()) {
+        err() << "zemrak-dbf: " << problem << Qt::endl;
+        return 1;
+    }
     if (command == QLatin1String("show"))
         return show(args[1], parser.isSet(QStringLiteral("raw")));
-    const QString ini =
-        parser.isSet(QStringLiteral("ini"))
-            ? parser.value(QStringLiteral("ini"))
-            : AppContext::configPath();
+    const QString ini = parser.isSet(QStringLiteral("ini")) ? parser.value(QStringLiteral("ini"))
+                                                            : AppContext::configPath();
     if (command == QLatin1String("import-rubric"))
         return exchange(command, ini, args[1], 0, false);
     if (command == QLatin1String("export-rubric")) {
