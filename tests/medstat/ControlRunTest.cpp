@@ -2,6 +2,7 @@
 #include "DbfTable.h"
 #include "FileSizeLimit.h"
 #include "MedstatControl.h"
+#include "MedstatFiles.h"
 #include "MedstatTemplates.h"
 #include "ScriptedPrompter.h"
 #include "format/BookLocale.h"
@@ -138,7 +139,9 @@ TEST_F(ControlRun, ABadConditionStopsLoadingAndMissingFilesAreNamed) {
                   QStringLiteral("Файл %1 не найден.").arg(QString::fromLatin1(name)));
     }
     // Something else under the name is said for what it is, not "missing".
+    make({QStringLiteral("01000001|  001,1001,1,1='11'*")}, kKinds);
     const QString pokaz = QDir(m_folder).filePath(QStringLiteral("POKAZ.DBF"));
+    ASSERT_TRUE(QFile::remove(pokaz));
     ASSERT_TRUE(QDir().mkdir(pokaz));
     MedstatControl folder(m_folder, m_prompter);
     EXPECT_FALSE(folder.open());
@@ -186,4 +189,19 @@ TEST_F(ControlRun, AProtocolThatCannotBeWrittenIsReportedAndNoneIsLeft) {
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), before);
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), "earlier\r\n");
+}
+
+// A lock file the disk has no room for says so, not that the folder may not be written.
+TEST_F(ControlRun, ALockFileWithoutRoomSaysTheDiskIsFull) {
+    const QStringList before = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
+    MedstatFileLock lock(m_folder);
+    QString failure;
+    {
+        FileSizeLimit full(8);
+        EXPECT_FALSE(lock.lock(0));
+        failure = lock.failure();
+    }
+    EXPECT_EQ(failure, QStringLiteral("Не удалось занять файл MEDCTAT.DBF: файл больше, чем "
+                                      "позволено записать"));
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), before);
 }

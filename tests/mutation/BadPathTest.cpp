@@ -3,8 +3,10 @@
 #include "IniFile.h"
 #include "SafeFileWriter.h"
 #include "ScriptedPrompter.h"
+#include "ZipWriter.h"
 #include "io/DelimitedText.h"
 #include "io/ExternalFile.h"
+#include "io/ImportLimits.h"
 #include "io/NativeFormat.h"
 #include "io/XlsxWriter.h"
 #include "model/Workbook.h"
@@ -15,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <zlib.h>
 
 #include <cstring>
 #include <functional>
@@ -281,4 +285,90 @@ TEST(BadTargets, ReadOnlyFilesAreAskedAboutAndKeepTheirOwner) {
         }
         ReplaceReadOnly(false);
     }
+}
+
+// A packed file unpacks to at most a budget grown with its own size: a sheet of blanks
+// packing a thousand times is refused while it inflates; a native book so repetitive that
+// it would pack beyond its budget is written unpacked and reads back, and one that claims
+// such a body is refused.
+TEST(PackedFiles, UnpackWithinTheBudgetOfTheirSize) {
+    QTemporaryDir dir;
+    const QByteArray head = "<?xml version=\"1.0\"?><worksheet xmlns=\"http://schemas."
+                            "openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+                            "<row r=\"1\"><c><v>7</v></c></row>";
+    const QByteArray tail = "</sheetData></worksheet>";
+    const auto xlsx = [&](const QString& path, qint64 blanks) {
+        return writeZip(
+            path,
+            {{"[Content_Types].xml",
+              "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/"
+              "2006/content-types\"><Override PartName=\"/xl/workbook.xml\" ContentType=\""
+              "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+              "</Types>"},
+             {"_rels/.rels",
+              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
+              "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas."
+              "openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
+              "Target=\"xl/workbook.xml\"/></Relationships>"},
+             {"xl/workbook.xml",
+              "<?xml version=\"1.0\"?><workbook xmlns=\"http://schemas.openxmlformats.org/"
+              "spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/"
+              "officeDocument/2006/relationships\"><sheets><sheet name=\"S\" sheetId=\"1\" "
+              "r:id=\"rId1\"/></sheets></workbook>"},
+             {"xl/_rels/workbook.xml.rels",
+              "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/"
+              "package/2006/relationships\"><Relationship Id=\"rId1\" Type=\"http://schemas."
+              "openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+              "Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+             {"xl/worksheets/sheet1.xml", head + QByteArray(qsizetype(blanks), ' ') + tail}});
+    };
+    const QString within = dir.filePath(QStringLiteral("within.xlsx"));
+    ASSERT_TRUE(xlsx(within, ImportLimits::kFreeInflatedBytes - (1 << 20)));
+    Workbook book;
+    QString error;
+    EXPECT_TRUE(ExternalFile::read(book, within, &error)) << error.toStdString();
+    EXPECT_EQ(book.sheet(1).number(1, 1), 7);
+    const QString bomb = dir.filePath(QStringLiteral("bomb.xlsx"));
+    ASSERT_TRUE(xlsx(bomb, 3 * ImportLimits::kFreeInflatedBytes));
+    EXPECT_FALSE(ExternalFile::read(book, bomb, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("часть \"xl/worksheets/sheet1.xml\" слишком велика "
+                                              "в распакованном виде")))
+        << error.toStdString();
+    EXPECT_EQ(book.sheet(1).number(1, 1), 7);
+
+    Workbook repetitive;
+    const QString text(200, u'ж');
+    for (int r = 1; r <= 16384; ++r)
+        for (int c = 1; c <= 4; ++c)
+            repetitive.setEntry(1, r, c, text);
+    const QString vts = dir.filePath(QStringLiteral("repetitive.vts"));
+    ASSERT_TRUE(NativeFormat::saveFile(repetitive, vts, &error)) << error.toStdString();
+    Workbook back;
+    ASSERT_TRUE(NativeFormat::loadFile(back, vts, &error)) << error.toStdString();
+    EXPECT_EQ(back.sheet(1).entry(16384, 4), text);
+
+    const QByteArray body = NativeFormat::encodeBody(repetitive);
+    ASSERT_GT(body.size(), ImportLimits::kFreeInflatedBytes);
+    uLongf packed = compressBound(uLong(body.size()));
+    QByteArray claim(qsizetype(24 + packed), '\0');
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(claim.data() + 24), &packed,
+                        reinterpret_cast<const Bytef*>(body.constData()), uLong(body.size()), 9),
+              Z_OK);
+    claim.resize(qsizetype(24 + packed));
+    std::memcpy(claim.data(), NativeFormat::save(Workbook()).constData(), 12);
+    const quint32 header[] = {
+        quint32(body.size()), quint32(packed),
+        quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())))};
+    for (int i = 0; i < 3; ++i)
+        for (int b = 0; b < 4; ++b)
+            claim[12 + 4 * i + b] = char(header[i] >> (8 * b));
+    const QString claimPath = dir.filePath(QStringLiteral("claim.vts"));
+    QFile f(claimPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(claim);
+    f.close();
+    EXPECT_FALSE(NativeFormat::loadFile(back, claimPath, &error));
+    EXPECT_TRUE(
+        error.startsWith(QStringLiteral("Файл \"%1\": Книга распаковывается в").arg(claimPath)))
+        << error.toStdString();
 }

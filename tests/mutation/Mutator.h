@@ -149,7 +149,21 @@ private:
         if (b.size() >= 64 && (uchar(b[0]) == 0x03 || uchar(b[0]) == 0x83 || uchar(b[0]) == 0x8B ||
                                uchar(b[0]) == 0xF5 || uchar(b[0]) == 0x30))
             return pick(2) == 0 ? dbfHeaderField(b, what) : memoPointer(b, what);
+        if (b.size() >= 512)
+            return memoHeaderField(b, what);
         return false;
+    }
+
+    // A memo file's next free block, block size, or the length a memo's block gives.
+    bool memoHeaderField(QByteArray& b, QString& what) {
+        static const int fields[][2] = {{0, 4}, {4, 4}, {6, 2}, {20, 2}, {512 + 4, 4}, {64 + 4, 4}};
+        const auto& f = fields[pick(std::size(fields))];
+        if (f[0] + f[1] > b.size())
+            return false;
+        const uint64_t v = lie(le(b, f[0], f[1]), f[1]);
+        putLe(b, f[0], f[1], v);
+        what += QStringLiteral("memo header field at %1 = %2; ").arg(f[0]).arg(v);
+        return true;
     }
 
     // A size or count of a zip: in an entry's local header, the central directory or its end.

@@ -16,11 +16,12 @@ constexpr int kMaxZipEntries = 10000;
 constexpr qint64 kMaxZipEntryBytes = qint64(256) << 20;
 constexpr qint64 kMaxZipTotalBytes = qint64(512) << 20;
 // A packed file (a package, a native workbook) may unpack to this much whatever its size,
-// and beyond it to kInflationRatio times its own size: ordinary workbooks pack some 5 to 30
-// times, a bomb a thousand times, and what a file costs to read grows with what it unpacks
-// to. `cap` is the bound of the kind of file whatever its size.
+// and beyond it to kInflationRatio times its own size: ordinary workbooks pack some 5 to 20
+// times, a bomb a thousand times. What a file costs to read grows with what it unpacks to
+// (some 10 MB of XML a second), so a file of 1 MB stays within 5 s and 300 MB. `cap` is
+// the bound of the kind of file whatever its size.
 constexpr qint64 kFreeInflatedBytes = qint64(10) << 20;
-constexpr qint64 kInflationRatio = 100;
+constexpr qint64 kInflationRatio = 20;
 inline qint64 inflatedBudget(qint64 packedBytes, qint64 cap = kMaxZipTotalBytes) {
     const qint64 byRatio = kFreeInflatedBytes + kInflationRatio * std::max<qint64>(0, packedBytes);
     return std::min(cap, byRatio);
