@@ -32,12 +32,34 @@ void writeText(const char* text) {
     }
 }
 
-void onTermination(int signal) {
+std::atomic<bool> engineEnds{false};
+std::atomic<int> received{0};
+
+void endWith(int signal) {
     for (Slot& slot : slots)
         if (slot.state.load() == 2)
             ::unlink(slot.path);
     writeText(signal == SIGINT ? "Работа прервана (SIGINT)\n" : "Работа прервана (SIGTERM)\n");
     ::_exit(128 + signal);
+}
+
+void onTermination(int signal) {
+    received.store(signal);
+    // An engine that chained its own handler after this one shuts itself down first and
+    // then calls endAfterEngine(): ending in the midst of its work would leave its shared
+    // lock memory held for every other program. Alone, this handler ends at once.
+    struct sigaction current {};
+    if (engineEnds.load() && ::sigaction(signal, nullptr, &current) == 0 &&
+        current.sa_handler != onTermination) {
+        // A few seconds for that shutdown; an engine that does not finish is left behind.
+        ::alarm(3);
+        return;
+    }
+    endWith(signal);
+}
+
+void onGraceOver(int) {
+    endWith(received.load() != 0 ? received.load() : SIGTERM);
 }
 
 } // namespace
@@ -53,6 +75,20 @@ void prepare(Termination termination) {
     sigaddset(&action.sa_mask, SIGINT);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    struct sigaction grace = {};
+    grace.sa_handler = onGraceOver;
+    sigemptyset(&grace.sa_mask);
+    sigaction(SIGALRM, &grace, nullptr);
+}
+
+void leaveTerminationToEngine() {
+    engineEnds.store(true);
+}
+
+void endAfterEngine() {
+    const int signal = received.load();
+    if (signal != 0)
+        endWith(signal);
 }
 
 int removeOnTermination(const char* path) {

@@ -17,6 +17,12 @@ enum class Termination {
 // reported, not the silent death of the process (SIGXFSZ is ignored).
 void prepare(Termination termination);
 
+// The database engine, once attached, takes SIGTERM for its own orderly shutdown; the tool
+// then ends from endAfterEngine(), which the engine's shutdown calls. Ends the process with
+// the status of the signal received, if one was.
+void leaveTerminationToEngine();
+void endAfterEngine();
+
 // A file being made (a temporary file, a new database) that an ending by a signal removes.
 // Returns a slot for forget(), or -1 when the table is full or the path too long.
 int removeOnTermination(const char* path);
