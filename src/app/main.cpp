@@ -5,6 +5,7 @@
 #include "HelpKey.h"
 #include "Localization.h"
 #include "MedstatTemplates.h"
+#include "ProcessSignals.h"
 #include "QtPrompter.h"
 #include "TdmMSSQL.h"
 #include "TfZastav.h"
@@ -62,6 +63,7 @@ int runZemrak(QApplication& app, QtPrompter& prompter) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    ProcessSignals::prepare(ProcessSignals::Termination::LeaveToProgram);
     // Before the client library opens anything: the shared embedded engine and its lock folder.
     PrepareFirebirdEnvironment();
     QApplication app(argc, argv);
@@ -70,6 +72,7 @@ int main(int argc, char* argv[]) {
     InstallRussianTranslation(app);
     QtPrompter prompter;
     SetAppPrompter(&prompter);
+    AskBeforeReplacingReadOnly(prompter);
     DesktopMemory memory(AppContext::configPath());
     DesktopMemory::setCurrent(&memory);
     HelpKey::install();

@@ -2,9 +2,18 @@
 
 #include <cstdio>
 
+QString ConsolePrompter::consoleText(QString text) {
+    // A blank line between what failed and why stays one line break on a console.
+    text.replace(QStringLiteral("\r\n\r\n"), QStringLiteral("\r\n"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.remove(QLatin1Char('\r'));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
 void ConsolePrompter::printLine(const QString& tool, const QString& text) {
-    QString line = text;
-    line.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QString line = consoleText(text);
     if (!tool.isEmpty())
         line = tool + QStringLiteral(": ") + line;
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());

@@ -3,6 +3,7 @@
 #include "SafeFileWriter.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -49,7 +50,8 @@ QByteArray storedValue(const QByteArray& value) {
 
 void IniFile::load(const QString& path) {
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
+    // Only a file is read: a pipe under the name would hold the program for ever.
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly))
         fromBytes(file.readAll());
     else
         m_lines.clear();

@@ -28,6 +28,16 @@ QString tooLarge(const QString& path, qint64 size, qint64 maxBytes) {
         .arg(shown(path), megabytes(size), megabytes(maxBytes));
 }
 
+QString argumentProblem(const QString& path) {
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isFile())
+        return {};
+    if (info.isDir())
+        return QStringLiteral("\"%1\" — папка, а не файл").arg(shown(path));
+    return QStringLiteral("\"%1\" не является обычным файлом (это устройство, канал или сокет)")
+        .arg(shown(path));
+}
+
 QString problem(const QString& path, qint64 maxBytes) {
     const QFileInfo info(path);
     if (path.isEmpty() || !info.exists())

@@ -14,6 +14,10 @@ QString problem(const QString& path, qint64 maxBytes);
 // The whole file; false with the reason in `error`.
 bool read(const QString& path, qint64 maxBytes, QByteArray& bytes, QString& error);
 
+// Empty when a path given on a command line is absent or a regular file (links followed);
+// otherwise what it is instead, so that nothing blocks on a pipe or writes to a device.
+QString argumentProblem(const QString& path);
+
 // "Файл … слишком велик: … МБ, допускается не более … МБ".
 QString tooLarge(const QString& path, qint64 size, qint64 maxBytes);
 

@@ -1,5 +1,7 @@
 #include "Prompter.h"
 
+#include "SafeFileWriter.h"
+
 #include <QFileInfo>
 
 namespace {
@@ -56,4 +58,17 @@ Prompter& AppPrompter() {
 
 void SetAppPrompter(Prompter* prompter) {
     installed = prompter;
+}
+
+void AskBeforeReplacingReadOnly(Prompter& prompter) {
+    SafeFileWriter::setReadOnlyAnswer([&prompter](const QString& path) {
+        return prompter.confirm(SafeFileWriter::readOnlyQuestion(path), Answer::No);
+    });
+}
+
+void ReplaceReadOnly(bool allowed) {
+    if (allowed)
+        SafeFileWriter::setReadOnlyAnswer([](const QString&) { return true; });
+    else
+        SafeFileWriter::setReadOnlyAnswer(nullptr);
 }

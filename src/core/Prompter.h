@@ -81,3 +81,9 @@ public:
 // "Cancel" and keeps nothing, so library code never blocks.
 Prompter& AppPrompter();
 void SetAppPrompter(Prompter* prompter);
+
+// Files protected from writing are replaced only when the user agrees, asked through
+// `prompter` ("Файл … защищен от записи. Заменить его?"); every write of the program
+// goes by this one answer. Tools give --force instead (true) or nothing (refused).
+void AskBeforeReplacingReadOnly(Prompter& prompter);
+void ReplaceReadOnly(bool allowed);

@@ -1,5 +1,7 @@
 #include "SafeFileWriter.h"
 
+#include "ProcessSignals.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -17,19 +19,62 @@ QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
 }
 
-// A link is followed, so that the file it names is replaced and the link stays.
+// A link is followed, link by link, so that the file it names is replaced and the links
+// stay; a link that names nothing yet gets its file made.
 QString resolvedTarget(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isSymLink())
-        return path;
-    const QString target = info.symLinkTarget();
-    return target.isEmpty() ? path : target;
+    QString current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        const QString next = info.symLinkTarget();
+        if (next.isEmpty())
+            return current;
+        current = next;
+    }
+    return current;
+}
+
+// What a path that exists but is no regular file is, in words for the message.
+QString kindOfSpecial(mode_t mode) {
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("устройство");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("именованный канал");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("сокет");
+    return QStringLiteral("не обычный файл");
+}
+
+std::function<bool(const QString&)>& readOnlyAnswer() {
+    static std::function<bool(const QString&)> answer;
+    return answer;
 }
 
 } // namespace
 
 SafeFileWriter::SafeFileWriter(const QString& target, Access access)
-    : m_target(resolvedTarget(target)), m_access(access) {}
+    : m_given(target), m_target(resolvedTarget(target)), m_access(access) {}
+
+void SafeFileWriter::setReadOnlyAnswer(std::function<bool(const QString& path)> answer) {
+    readOnlyAnswer() = std::move(answer);
+}
+
+QString SafeFileWriter::readOnlyQuestion(const QString& path) {
+    return QStringLiteral("Файл \"%1\" защищен от записи. Заменить его?")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString SafeFileWriter::specialTargetProblem(const QString& path) {
+    struct stat st {};
+    const QString target = resolvedTarget(path);
+    if (::stat(encoded(target).constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+        return {};
+    QString what = QStringLiteral("это %1, а не файл").arg(kindOfSpecial(st.st_mode));
+    if (target != path)
+        what += QStringLiteral(" (ссылка ведет к \"%1\")").arg(QDir::toNativeSeparators(target));
+    return what;
+}
 
 SafeFileWriter::~SafeFileWriter() {
     if (!m_committed)
@@ -97,6 +142,8 @@ void SafeFileWriter::discard() {
     if (!m_temp.isEmpty())
         ::unlink(encoded(m_temp).constData());
     m_temp.clear();
+    ProcessSignals::forget(m_signalSlot);
+    m_signalSlot = -1;
 }
 
 bool SafeFileWriter::open() {
@@ -114,8 +161,23 @@ bool SafeFileWriter::open() {
         fail(systemReason(EISDIR));
         return false;
     }
+    // A device, a pipe or a socket is never renamed over: the system's /dev/zero or a
+    // reader waiting on a pipe would be gone.
+    if (const QString special = specialTargetProblem(m_given); !special.isEmpty()) {
+        fail(special);
+        return false;
+    }
     struct stat old {};
     const bool exists = ::stat(encoded(m_target).constData(), &old) == 0;
+    const bool writable =
+        (old.st_mode & 0222) != 0 && ::access(encoded(m_target).constData(), W_OK) == 0;
+    if (exists && !writable) {
+        const auto& answer = readOnlyAnswer();
+        if (!answer || !answer(m_given)) {
+            fail(QStringLiteral("файл защищен от записи"));
+            return false;
+        }
+    }
     const mode_t mode = m_access == Access::OwnerOnly ? mode_t(S_IRUSR | S_IWUSR)
                         : exists                      ? mode_t(old.st_mode & 07777)
                                                       : mode_t(0666);
@@ -125,12 +187,22 @@ bool SafeFileWriter::open() {
                                  .arg(info.fileName())
                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
         const QString temp = QDir(folder).filePath(name);
-        m_fd = ::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        // Made writable by its owner: a library opens it by name again; the kept mode (a
+        // protected file's 0444) is given when the file is complete.
+        const bool keepMode = exists || m_access == Access::OwnerOnly;
+        m_fd = ::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                      keepMode ? mode_t(S_IRUSR | S_IWUSR) : mode);
         if (m_fd >= 0) {
             m_temp = temp;
-            // The mode given to open() is cut by the umask; the old file's is kept whole.
-            if (exists || m_access == Access::OwnerOnly)
-                ::fchmod(m_fd, mode);
+            m_signalSlot = ProcessSignals::removeOnTermination(encoded(temp).constData());
+            // The replaced file keeps its owner and group where this process may give them
+            // (root may; a user may keep a group of their own); otherwise the file is theirs.
+            if (exists && ::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
+                // Not allowed: the new file is this user's, as any file they make.
+            }
+            // The mode given to open() is cut by the umask; the old file's is kept whole. It
+            // is set in sync(), after the owner, whose change clears the set-id bits.
+            m_finalMode = keepMode ? int(mode) : -1;
             return true;
         }
         if (errno != EEXIST)
@@ -187,6 +259,8 @@ bool SafeFileWriter::sync() {
         if (m_fd < 0)
             return failWithErrno();
     }
+    if (m_finalMode >= 0 && ::fchmod(m_fd, mode_t(m_finalMode)) != 0)
+        return failWithErrno();
     if (::fsync(m_fd) != 0)
         return failWithErrno();
     const int fd = m_fd;
@@ -203,6 +277,8 @@ bool SafeFileWriter::commit() {
     if (::rename(encoded(m_temp).constData(), encoded(m_target).constData()) != 0)
         return failWithErrno();
     m_temp.clear();
+    ProcessSignals::forget(m_signalSlot);
+    m_signalSlot = -1;
     m_committed = true;
     return true;
 }
@@ -224,10 +300,17 @@ bool SafeFileWriter::writeInPlace(const QString& path, qint64 offset, const QByt
             *error = failureText(path, reason);
         return false;
     };
-    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CLOEXEC);
+    // Not blocking: a pipe under the name would hold the open until a reader came.
+    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return failed(systemReason(errno));
+        return failed(errno == ENXIO ? QStringLiteral("это именованный канал, а не файл")
+                                     : systemReason(errno));
     struct stat info {};
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return failed(QStringLiteral("это %1, а не файл").arg(kindOfSpecial(info.st_mode)));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (::fstat(fd, &info) != 0 || offset < 0 || offset + bytes.size() > qint64(info.st_size)) {
         ::close(fd);
         return failed(QStringLiteral("место записи лежит за концом файла"));

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // The one way a file is written: into a temporary file beside the target, every
 // write checked, flushed to the disk and closed, then renamed over the target. On
 // any failure the old file stays as it was, the temporary file is removed and
@@ -13,6 +15,11 @@
 //
 // A library that writes only by path gets the temporary path through
 // handOverPath() and writes there; commit() then makes it the target.
+//
+// The target: a link is followed and the file it names replaced, the link kept; a device,
+// a pipe or a socket is refused; a file protected from writing is replaced only when the
+// answer set by setReadOnlyAnswer() says so (windows ask, tools follow --force); the new
+// file keeps the old one's mode and, where the process may set them, owner and group.
 class SafeFileWriter {
 public:
     enum class Access { Inherit, OwnerOnly };
@@ -38,10 +45,19 @@ public:
 
     bool failed() const { return !m_reason.isEmpty(); }
     QString target() const { return m_target; }
-    // "Не удалось записать файл "<file>": <reason>"
-    QString errorText() const { return failureText(m_target, m_reason); }
+    // "Не удалось записать файл "<file>": <reason>", naming the file as it was given.
+    QString errorText() const { return failureText(m_given, m_reason); }
     static QString failureText(const QString& path, const QString& reason);
     QString reason() const { return m_reason; }
+
+    // Who decides whether a file protected from writing is replaced; without an answer
+    // it is refused. Windows ask readOnlyQuestion() through the Prompter.
+    static void setReadOnlyAnswer(std::function<bool(const QString& path)> answer);
+    // "Файл "<file>" защищен от записи. Заменить его?"
+    static QString readOnlyQuestion(const QString& path);
+    // Empty when the path (links followed) is absent, a file or a folder; otherwise what
+    // it is instead ("это устройство, а не файл").
+    static QString specialTargetProblem(const QString& path);
 
     // Writes the bytes in one go; on failure *error gets errorText().
     static bool writeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr,
@@ -57,8 +73,11 @@ private:
     bool failWithErrno();
     void discard();
 
+    QString m_given;
     QString m_target;
     QString m_temp;
+    int m_signalSlot = -1;
+    int m_finalMode = -1; // given in sync(); -1 leaves what open() made
     Access m_access;
     int m_fd = -1;
     bool m_synced = false;

@@ -154,11 +154,17 @@ QString DbfTable::text(int field) const {
     const DbfField& f = m_h.fields.at(field);
     if (f.type == 'M') {
         const QByteArray bytes = raw(field);
-        bool ok = false;
+        const QByteArray digits = bytes.trimmed();
+        bool ok = true;
         const qint64 block = f.length == 4
                                  ? qint64(quint32(uchar(bytes[0]) | uchar(bytes[1]) << 8 |
                                                   uchar(bytes[2]) << 16 | uchar(bytes[3]) << 24))
-                                 : bytes.trimmed().toLongLong(&ok);
+                             : digits.isEmpty() ? 0
+                                                : digits.toLongLong(&ok);
+        // Blanks are "no memo"; a negative or unreadable number is damage, not an empty one.
+        if (!ok || block < 0)
+            ThrowDamaged(m_path, QStringLiteral("поле %1: неверная ссылка на примечание \"%2\"")
+                                     .arg(f.name, QString::fromLatin1(digits)));
         return decode(m_memo.read(block));
     }
     return decode(QByteArrayView(record() + f.offset, f.length));

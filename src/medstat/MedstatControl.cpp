@@ -5,6 +5,7 @@
 #include "ConditionEvaluator.h"
 #include "DbfError.h"
 #include "DbfTable.h"
+#include "InputFile.h"
 #include "MedstatFiles.h"
 #include "Prompter.h"
 #include "SafeFileWriter.h"
@@ -31,7 +32,11 @@ bool MedstatControl::open() {
     for (const char* name : {"USLOV.DBF", "POKAZ.DBF", "MEDCTAT.DBF"}) {
         paths << FindMedstatFile(m_folder, QString::fromLatin1(name));
         if (paths.last().isEmpty()) {
-            m_prompter.error(QStringLiteral("Файл %1 не найден.").arg(QLatin1String(name)));
+            // Something else under the name is not "missing": the user must see what it is.
+            const QString there = InputFile::argumentProblem(file(QString::fromLatin1(name)));
+            m_prompter.error(there.isEmpty()
+                                 ? QStringLiteral("Файл %1 не найден.").arg(QLatin1String(name))
+                                 : there);
             return false;
         }
     }
@@ -158,9 +163,10 @@ MedstatControl::Outcome MedstatControl::run(const QString& object, const QString
         if (!any)
             m_protocol.append(QStringLiteral("Пустой список условий."));
     }
-    // A protocol of an earlier run must never pass for this one's.
-    QFile::remove(errFile());
     if (m_protocol.size() <= 4) {
+        // A protocol of an earlier run must never pass for this one's. Where errors were
+        // found the new protocol replaces it, and a failed write keeps it and says so.
+        QFile::remove(errFile());
         m_prompter.info(QStringLiteral("Ошибок не найдено."));
         return Outcome::NoErrors;
     }

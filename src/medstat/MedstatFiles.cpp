@@ -3,6 +3,7 @@
 #include "DbfError.h"
 #include "DbfTable.h"
 #include "Prompter.h"
+#include "SafeFileWriter.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -26,7 +27,7 @@ QString FindMedstatFile(const QString& folder, const QString& name) {
 }
 
 MedstatFileLock::MedstatFileLock(const QString& folder)
-    : m_lock(QDir(folder).filePath(QStringLiteral("MEDCTAT.LCK"))) {}
+    : m_folder(folder), m_lock(QDir(folder).filePath(QStringLiteral("MEDCTAT.LCK"))) {}
 
 bool MedstatFileLock::lock(int waitMs) {
     // A run writes a few thousand records at most; a minute means a holder that hangs.
@@ -34,9 +35,20 @@ bool MedstatFileLock::lock(int waitMs) {
 }
 
 QString MedstatFileLock::failure() const {
-    return m_lock.error() == QLockFile::LockFailedError
-               ? QStringLiteral("Файл MEDCTAT.DBF занят другой программой, попробуйте позже")
-               : QStringLiteral("Не удалось занять файл MEDCTAT.DBF: нет доступа к папке");
+    if (m_lock.error() == QLockFile::LockFailedError)
+        return QStringLiteral("Файл MEDCTAT.DBF занят другой программой, попробуйте позже");
+    const QString failed = QStringLiteral("Не удалось занять файл MEDCTAT.DBF: %1");
+    if (m_lock.error() == QLockFile::PermissionError || !QFileInfo(m_folder).isWritable())
+        return failed.arg(QStringLiteral("нет доступа к папке"));
+    // The lock file says no more than "unknown": a small file written the safe way tells
+    // the real cause (a full disk, a quota) and leaves nothing behind when it fails.
+    const QString probe = QDir(m_folder).filePath(QStringLiteral("MEDCTAT.LCK.probe"));
+    SafeFileWriter out(probe);
+    if (out.open() && out.write(QByteArray(512, ' ')) && out.sync()) {
+        out.fail({});
+        return failed.arg(QStringLiteral("нет доступа к папке"));
+    }
+    return failed.arg(out.reason());
 }
 
 bool SaveEditedReport(DbfTable& table, const QString& folder, Prompter& prompter) {

@@ -20,6 +20,7 @@ public:
     QString failure() const;
 
 private:
+    QString m_folder;
     QLockFile m_lock;
 };
 

@@ -83,16 +83,22 @@ TEST(BookToolTest, RunRefusesCountsAndMovesPastTheSheet) {
         {"hide rows 5 2147483647",
          "строка 2: 2147483647 строк с 5 — больше, чем есть на листе (16380)"},
         {"move A1:B2 0 2147483647", "строка 2: перемещение выходит за пределы листа"},
-        {"move A1:B2 -1 0", "строка 2: перемещение выходит за пределы листа"}};
+        {"move A1:B2 -1 0", "строка 2: перемещение выходит за пределы листа"},
+        // What an insertion would push past the sheet's end is named, not dropped.
+        {"set A16384 42\ninsert rows 1 1",
+         "строка 3: вставка сдвинула бы ячейку A16384 за край листа; сначала очистите или "
+         "переместите ее"},
+        {"set IV7 42\ninsert cols B 300", "строка 3: 300 столбцов с B — больше"},
+        {"set IT7 42\ninsert cols B 3", "строка 3: вставка сдвинула бы ячейку IT7 за край листа"}};
     for (const auto& [line, message] : refused) {
         const Result r = runTool({"run"}, (full + line + "\nset A1 1\n").toUtf8());
         EXPECT_NE(r.exitCode, 0) << line.toStdString();
         EXPECT_TRUE(r.err.contains(message)) << r.err.toStdString();
     }
-    const Result fits =
-        runTool({"run"}, (full + "set IV16384 5\ninsert cols A 256\ninsert rows 16384 1\n"
-                                 "hide rows 2 16383\nset A1 7\nshow A1:A1\n")
-                             .toUtf8());
+    const Result fits = runTool(
+        {"run"}, (full + "insert cols A 256\nset IU16383 5\ninsert cols IV 1\ninsert rows 16384 1\n"
+                         "hide rows 2 16383\nset A1 7\nshow A1:A1\n")
+                     .toUtf8());
     EXPECT_EQ(fits.exitCode, 0) << fits.err.toStdString();
     EXPECT_TRUE(fits.out.startsWith("A1\t7\t")) << fits.out.toStdString();
 }

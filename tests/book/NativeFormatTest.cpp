@@ -162,6 +162,15 @@ TEST(NativeFormatTest, FileRoundTripAndMissingFile) {
     QString error;
     EXPECT_FALSE(NativeFormat::loadFile(loaded, dir.filePath("none.vts"), &error));
     EXPECT_FALSE(error.isEmpty());
+    // A damaged file is named: among several, "the file" says nothing.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.seek(30);
+    file.write("\xFF\xFF");
+    file.close();
+    EXPECT_FALSE(NativeFormat::loadFile(loaded, path, &error));
+    EXPECT_EQ(error, QStringLiteral("Файл \"%1\" поврежден или не является книгой")
+                         .arg(QDir::toNativeSeparators(path)));
     EXPECT_FALSE(NativeFormat::saveFile(original, dir.filePath("no/such/dir/x.vts"), &error));
     EXPECT_EQ(error, QStringLiteral("Не удалось записать файл \"%1\": папка не существует")
                          .arg(QDir::toNativeSeparators(dir.filePath("no/such/dir/x.vts"))));

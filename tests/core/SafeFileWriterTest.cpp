@@ -86,4 +86,9 @@ TEST(SafeFileWriter, NamesTheFileAndTheReasonWhenItCannotWrite) {
     EXPECT_FALSE(SafeFileWriter::writeInPlace(path, 9, "ab", &error));
     EXPECT_EQ(error, failure(path, QStringLiteral("место записи лежит за концом файла")));
     EXPECT_EQ(bytes(path), "012ab56789");
+    // A pipe under the name is refused at once, with or without a reader on it.
+    const QString pipe = dir.filePath("pipe.dbf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+    EXPECT_FALSE(SafeFileWriter::writeInPlace(pipe, 0, "ab", &error));
+    EXPECT_EQ(error, failure(pipe, QStringLiteral("это именованный канал, а не файл")));
 }

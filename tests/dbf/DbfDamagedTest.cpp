@@ -143,23 +143,32 @@ TEST(DbfMemoPointers, ReadInsideTheMemoFileAndRefusedOutside) {
         EXPECT_EQ(t.value(QStringLiteral("NOTE")).toString(),
                   QString(700, u'x') + QStringLiteral("end"));
 
+        const QString damage =
+            QStringLiteral("Файл \"%1\" не является файлом dBase или повреждён: %2");
+        const QString pastEnd = QStringLiteral("примечание в блоке %1 за концом файла");
+        const QString notAPointer =
+            QStringLiteral("поле NOTE: неверная ссылка на примечание \"%1\"");
         for (const QByteArray& pointer :
              {QByteArray("99999999999999999"), QByteArray("9223372036854775807"),
-              QByteArray::number(pair.memo.size() / (version == 0xF5 ? 64 : 512))}) {
+              QByteArray::number(pair.memo.size() / (version == 0xF5 ? 64 : 512)),
+              QByteArray("-000000001"), QByteArray("-1"), QByteArray("12ab")}) {
             DbfWithMemo::DbfPair bad = pair;
             DbfWithMemo::setMemoPointer(bad, 1, pointer);
             write(table, bad.table);
             DbfTable damaged = DbfTable::open(table);
             EXPECT_EQ(damaged.text(4), QStringLiteral("first note"));
             damaged.next();
+            // A pointer that is no block number is the table's damage, one past the end the
+            // memo file's.
+            const bool number = pointer.toLongLong() > 0;
             try {
                 damaged.text(4);
                 ADD_FAILURE() << pointer.constData();
             } catch (const DbfError& e) {
                 EXPECT_EQ(e.message(),
-                          QStringLiteral("Файл \"%1\" не является файлом dBase или повреждён: "
-                                         "примечание в блоке %2 за концом файла")
-                              .arg(memo, QString::fromLatin1(pointer)));
+                          number
+                              ? damage.arg(memo, pastEnd.arg(QString::fromLatin1(pointer)))
+                              : damage.arg(table, notAPointer.arg(QString::fromLatin1(pointer))));
             }
         }
         // A memo that runs past the end of its file.

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace TableLayout;
 
 namespace {
@@ -194,6 +196,32 @@ TEST_F(BatchTest, StoreRecalculatesFirstAndFillWritesTheFormatTheNameSays) {
         m_stderr.contains(QStringLiteral("расширение файла должно быть .vts, .xlsx или .txt")))
         << m_stderr.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
+
+    // A pipe named as the file is refused before any work; a file protected from writing is
+    // refused, what failed and why on two lines, and replaced with --force.
+    const QString fifo = dir.filePath(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    EXPECT_EQ(run({QStringLiteral("fill"), QStringLiteral("--out"), fifo}), 1);
+    EXPECT_TRUE(m_stderr.contains(
+        QStringLiteral("Файл %1 не записать: \"%1\" не является обычным файлом").arg(fifo)))
+        << m_stderr.toStdString();
+    const QString locked = dir.filePath(QStringLiteral("locked.txt"));
+    QFile old(locked);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_TRUE(old.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    EXPECT_EQ(run({QStringLiteral("fill"), QStringLiteral("--out"), locked}), 1);
+    EXPECT_TRUE(m_stderr.contains(QStringLiteral("Невозможно создать файл\nНе удалось записать "
+                                                 "файл \"%1\": файл защищен от записи\n")
+                                      .arg(locked)))
+        << m_stderr.toStdString();
+    EXPECT_EQ(
+        run({QStringLiteral("fill"), QStringLiteral("--out"), locked, QStringLiteral("--force")}),
+        0)
+        << m_stderr.toStdString();
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_NE(old.readAll(), "old");
 }
 
 TEST_F(BatchTest, ATableOpenInAnEditorIsSavedOnlyByForce) {

@@ -2,6 +2,7 @@
 #include "DbfTable.h"
 #include "FileSizeLimit.h"
 #include "MedstatControl.h"
+#include "MedstatFiles.h"
 #include "MedstatTemplates.h"
 #include "ScriptedPrompter.h"
 #include "format/BookLocale.h"
@@ -137,6 +138,14 @@ TEST_F(ControlRun, ABadConditionStopsLoadingAndMissingFilesAreNamed) {
         EXPECT_EQ(m_prompter.lastText(),
                   QStringLiteral("Файл %1 не найден.").arg(QString::fromLatin1(name)));
     }
+    // Something else under the name is said for what it is, not "missing".
+    make({QStringLiteral("01000001|  001,1001,1,1='11'*")}, kKinds);
+    const QString pokaz = QDir(m_folder).filePath(QStringLiteral("POKAZ.DBF"));
+    ASSERT_TRUE(QFile::remove(pokaz));
+    ASSERT_TRUE(QDir().mkdir(pokaz));
+    MedstatControl folder(m_folder, m_prompter);
+    EXPECT_FALSE(folder.open());
+    EXPECT_EQ(m_prompter.lastText(), QStringLiteral("\"%1\" — папка, а не файл").arg(pokaz));
 }
 
 // The files are found whatever the letter case of their names, and decimals compare
@@ -162,6 +171,11 @@ TEST_F(ControlRun, AProtocolThatCannotBeWrittenIsReportedAndNoneIsLeft) {
     make({QStringLiteral("01000001|  001,1001,1,1>'11'*")}, kKinds);
     MedstatControl control(m_folder, m_prompter);
     ASSERT_TRUE(control.open());
+    // The protocol of an earlier run is replaced, never deleted before the new one is there.
+    QFile earlier(control.errFile());
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier\r\n");
+    earlier.close();
     const QStringList before = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
     MedstatControl::Outcome outcome;
     {
@@ -172,5 +186,22 @@ TEST_F(ControlRun, AProtocolThatCannotBeWrittenIsReportedAndNoneIsLeft) {
     EXPECT_EQ(m_prompter.lastText(),
               QStringLiteral("Не удалось записать файл \"%1\": файл больше, чем позволено записать")
                   .arg(QDir::toNativeSeparators(control.errFile())));
+    EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), before);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "earlier\r\n");
+}
+
+// A lock file the disk has no room for says so, not that the folder may not be written.
+TEST_F(ControlRun, ALockFileWithoutRoomSaysTheDiskIsFull) {
+    const QStringList before = QDir(m_folder).entryList(QDir::Files | QDir::Hidden);
+    MedstatFileLock lock(m_folder);
+    QString failure;
+    {
+        FileSizeLimit full(8);
+        EXPECT_FALSE(lock.lock(0));
+        failure = lock.failure();
+    }
+    EXPECT_EQ(failure, QStringLiteral("Не удалось занять файл MEDCTAT.DBF: файл больше, чем "
+                                      "позволено записать"));
     EXPECT_EQ(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), before);
 }

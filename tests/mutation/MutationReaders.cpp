@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <zip.h>
+
 namespace {
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
@@ -86,6 +88,73 @@ QByteArray odsBook() {
                            {QStringLiteral("content.xml"), content}})
                ? fileBytes(path)
                : QByteArray();
+}
+
+using ZipParts = QList<QPair<QString, QByteArray>>;
+
+// Every entry of a zip, in order.
+ZipParts unzip(const QByteArray& bytes) {
+    ZipParts parts;
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    zip_t* z = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (!z) {
+        if (source)
+            zip_source_free(source);
+        return parts;
+    }
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_file_t* f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        if (!f || zip_stat_index(z, zip_uint64_t(i), 0, &st) != 0)
+            continue;
+        QByteArray data(qsizetype(st.size), '\0');
+        zip_fread(f, data.data(), st.size);
+        zip_fclose(f);
+        parts.append({QString::fromUtf8(st.name), data});
+    }
+    zip_close(z);
+    return parts;
+}
+
+// A package whose one XML part is the damaged one, packed again around it, so that the
+// damage is to counts and repeats the reader parses, not to the compressed stream.
+struct PackageSeed {
+    ZipParts parts;
+    QString damaged;
+};
+
+bool readRepacked(const PackageSeed& seed, const QByteArray& xml, const QString& path) {
+    ZipParts parts = seed.parts;
+    for (auto& part : parts)
+        if (part.first == seed.damaged)
+            part.second = xml;
+    if (!writeZip(path, parts))
+        return false;
+    Workbook b;
+    QString error;
+    const bool ok = ExternalFile::read(b, path, &error);
+    QFile::remove(path);
+    return ok;
+}
+
+const PackageSeed& xlsxSeed() {
+    static const PackageSeed seed{unzip(xlsxBook()), QStringLiteral("xl/worksheets/sheet1.xml")};
+    return seed;
+}
+
+const PackageSeed& odsSeed() {
+    static const PackageSeed seed{unzip(odsBook()), QStringLiteral("content.xml")};
+    return seed;
+}
+
+QByteArray partOf(const PackageSeed& seed) {
+    for (const auto& part : seed.parts)
+        if (part.first == seed.damaged)
+            return part.second;
+    return {};
 }
 
 bool readNative(const QByteArray& bytes, bool bodyOnly) {
@@ -228,13 +297,25 @@ QList<MutationReader> MutationReaders() {
                         ini.setValue(QStringLiteral("Windows"), QStringLiteral("Left"), "11");
                         return !ini.toBytes().isEmpty();
                     }});
-    readers.append({QStringLiteral("xlsx"), {xlsxBook()},
+    readers.append(
+        {QStringLiteral("xlsx"), {xlsxBook()}, [](const QByteArray& b, int, const QString& folder) {
+             return readExternal(b, QDir(folder).filePath(QStringLiteral("m.xlsx")));
+         }});
+    readers.append(
+        {QStringLiteral("ods"), {odsBook()}, [](const QByteArray& b, int, const QString& folder) {
+             return readExternal(b, QDir(folder).filePath(QStringLiteral("m.ods")));
+         }});
+    readers.append({QStringLiteral("xlsx-sheet-xml"),
+                    {partOf(xlsxSeed())},
                     [](const QByteArray& b, int, const QString& folder) {
-                        return readExternal(b, QDir(folder).filePath(QStringLiteral("m.xlsx")));
+                        return readRepacked(xlsxSeed(), b,
+                                            QDir(folder).filePath(QStringLiteral("x.xlsx")));
                     }});
-    readers.append({QStringLiteral("ods"), {odsBook()},
+    readers.append({QStringLiteral("ods-content-xml"),
+                    {partOf(odsSeed())},
                     [](const QByteArray& b, int, const QString& folder) {
-                        return readExternal(b, QDir(folder).filePath(QStringLiteral("m.ods")));
+                        return readRepacked(odsSeed(), b,
+                                            QDir(folder).filePath(QStringLiteral("x.ods")));
                     }});
     return readers;
 }

@@ -1,10 +1,20 @@
 // The tools' help and their answers to wrong arguments: Russian, naming the argument at
 // fault, and refused before any database or file is touched.
+#include "FileSizeLimit.h"
+
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,8 +24,10 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun tool(const QString& name, const QStringList& args) {
+ToolRun tool(const QString& name, const QStringList& args, rlim_t fileSizeLimit = 0) {
     QProcess p;
+    if (fileSizeLimit)
+        p.setChildProcessModifier([fileSizeLimit] { FileSizeLimit::applyInChild(fileSizeLimit); });
     p.start(QDir(QStringLiteral(ZEMRAK_TOOLS_DIR)).filePath(name), args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return {};
@@ -144,6 +156,100 @@ TEST(ToolCommandLines, EveryOtherToolHelpsAndNamesTheWrongArgument) {
     EXPECT_TRUE(
         HasLineStarting(book.err, QStringLiteral("zemrak-book: convert: нужны два файла, ИЗ и В")))
         << book.err.toStdString();
+}
+
+// What a user may name instead of an ordinary file, and how a tool may be stopped: a pipe
+// or a protected file given as the file to write is refused at once; a file size limit is a
+// message, not a death by SIGXFSZ, and a half-made database is taken away; SIGTERM ends a
+// tool with its status and nothing of it left.
+TEST(ToolCommandLines, SpecialFilesLimitsAndSignals) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("pipe.csv"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    const QString book = dir.filePath(QStringLiteral("t.vts"));
+    QProcess make;
+    make.start(QDir(QStringLiteral(ZEMRAK_TOOLS_DIR)).filePath(QStringLiteral("zemrak-book")),
+               {QStringLiteral("run")});
+    make.write(("set A1 1\nsave " + book + "\n").toUtf8());
+    make.closeWriteChannel();
+    ASSERT_TRUE(make.waitForFinished(30000));
+    const QString protectedCsv = dir.filePath(QStringLiteral("protected.csv"));
+    QFile old(protectedCsv);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ::chmod(QFile::encodeName(protectedCsv).constData(), 0444);
+    const QString fact = dir.filePath(QStringLiteral("F.FDB"));
+    const QString tab = dir.filePath(QStringLiteral("T.FDB"));
+    const QStringList createdb = {QStringLiteral("--fact"), fact, QStringLiteral("--tab"), tab};
+
+    const struct {
+        QString name;
+        QStringList args;
+        rlim_t limit;
+        QString message;
+    } refusals[] = {
+        {QStringLiteral("zemrak-book"),
+         {QStringLiteral("convert"), book, fifo},
+         0,
+         QStringLiteral("zemrak-book: Не удалось записать файл \"%1\": это именованный канал, а "
+                        "не файл")
+             .arg(fifo)},
+        {QStringLiteral("zemrak-book"),
+         {QStringLiteral("convert"), book, protectedCsv},
+         0,
+         QStringLiteral("zemrak-book: Не удалось записать файл \"%1\": файл защищен от записи")
+             .arg(protectedCsv)},
+        {QStringLiteral("zemrak-createdb"), createdb + QStringList{QStringLiteral("--ini"), fifo},
+         0, QStringLiteral("zemrak-createdb: \"%1\" не является обычным файлом").arg(fifo)},
+        {QStringLiteral("zemrak-createdb"), createdb, 1 << 20,
+         QStringLiteral("zemrak-createdb: Не удалось записать файл базы данных: файл больше, "
+                        "чем позволено записать.")},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.args.join(u' ').toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        const ToolRun run = tool(refusal.name, refusal.args, refusal.limit);
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_TRUE(HasLineStarting(run.err, refusal.message)) << run.err.toStdString();
+        EXPECT_LT(clock.elapsed(), 30000);
+        EXPECT_FALSE(QFile::exists(fact));
+        EXPECT_FALSE(QFile::exists(tab));
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "old");
+
+    // SIGTERM while a tool waits for its input, and while it makes its databases.
+    QProcess waiting;
+    waiting.start(QDir(QStringLiteral(ZEMRAK_TOOLS_DIR)).filePath(QStringLiteral("zemrak-book")),
+                  {QStringLiteral("run")});
+    ASSERT_TRUE(waiting.waitForStarted());
+    QThread::msleep(300);
+    waiting.terminate();
+    ASSERT_TRUE(waiting.waitForFinished(10000));
+    EXPECT_EQ(waiting.exitCode(), 128 + SIGTERM);
+    EXPECT_TRUE(QString::fromUtf8(waiting.readAllStandardError())
+                    .contains(QStringLiteral("Работа прервана (SIGTERM)")));
+
+    QProcess creating;
+    creating.start(
+        QDir(QStringLiteral(ZEMRAK_TOOLS_DIR)).filePath(QStringLiteral("zemrak-createdb")),
+        createdb);
+    ASSERT_TRUE(creating.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (!QFile::exists(fact) && clock.elapsed() < 30000)
+        QThread::msleep(5);
+    ASSERT_TRUE(QFile::exists(fact));
+    creating.terminate();
+    ASSERT_TRUE(creating.waitForFinished(10000));
+    EXPECT_EQ(creating.exitCode(), 128 + SIGTERM) << creating.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFile::exists(fact));
+    EXPECT_FALSE(QFile::exists(tab));
 }
 
 } // namespace

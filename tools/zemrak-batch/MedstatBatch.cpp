@@ -52,7 +52,8 @@ int generate(const CommandLine& p, const QString& ini, const QString& folder) {
             return AcceptMedstatDialog(f, prm, resolver, prompter) == MedstatFocus::None;
         });
         for (const QString& line : gen.protocol())
-            std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+            std::fprintf(stdout, "%s\n",
+                         ConsolePrompter::consoleText(line).toLocal8Bit().constData());
         std::fprintf(stdout, "Записей: %d\n", gen.records());
         return ok && !prompter.errorShown() ? 0 : 1;
     } catch (const std::exception& e) {
@@ -77,7 +78,7 @@ int control(const CommandLine& p, const QString& folder) {
     if (outcome == MedstatControl::Outcome::NotRun)
         return 1;
     for (const QString& entry : c.protocol())
-        std::fprintf(stdout, "%s\n", entry.toLocal8Bit().constData());
+        std::fprintf(stdout, "%s\n", ConsolePrompter::consoleText(entry).toLocal8Bit().constData());
     // 2 is a wrong command line, as for every command.
     return outcome == MedstatControl::Outcome::Errors ? 3 : 0;
 }

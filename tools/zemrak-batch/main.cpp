@@ -12,9 +12,11 @@
 #include "FillController.h"
 #include "FirebirdEnvironment.h"
 #include "FormulaInputEdits.h"
+#include "InputFile.h"
 #include "MedstatBatch.h"
 #include "OpenWithConfig.h"
 #include "OutsideFileSaver.h"
+#include "ProcessSignals.h"
 #include "Recalculation.h"
 #include "StoreController.h"
 #include "TableDocument.h"
@@ -52,6 +54,7 @@ int writeDemoTables(const QString& ini) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ProcessSignals::prepare(ProcessSignals::Termination::EndAtOnce);
     // Before the client library starts: the shared embedded engine.
     PrepareFirebirdEnvironment();
     // pdf and html write the figures as the editor shows them.
@@ -80,6 +83,8 @@ int main(int argc, char** argv) {
     // The file's name says its format, as in "Сохранить как"; refused before any work.
     const QString out = parser.value(QStringLiteral("out"));
     const auto outFormat = OutsideFileSaver::formatOfFile(out);
+    if (const QString problem = InputFile::argumentProblem(out); !problem.isEmpty())
+        return BatchFail(QStringLiteral("Файл %1 не записать: %2").arg(out, problem));
     if (parser.isSet(QStringLiteral("out")) && !outFormat)
         return BatchUsage(QStringLiteral("Файл %1 не записать: расширение файла должно быть %2")
                               .arg(out, OutsideFileSaver::excelAvailable()
@@ -97,6 +102,7 @@ int main(int argc, char** argv) {
     const bool overwriteNewer = force || parser.isSet(QStringLiteral("overwrite-newer"));
     ConsolePrompter prompter(kTool);
     ConsolePasswords passwords(parser);
+    ReplaceReadOnly(force);
     SetAppPrompter(&prompter);
     try {
         TdmMSSQL dm(prompter);

@@ -1,4 +1,5 @@
 #include "BookFiles.h"
+#include "ProcessSignals.h"
 #include "io/CommandScript.h"
 #include "model/Workbook.h"
 
@@ -38,6 +39,7 @@ int failWith(const QString& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    ProcessSignals::prepare(ProcessSignals::Termination::EndAtOnce);
     QCoreApplication app(argc, argv);
     BookLocale::adoptProgramLocale(); // "show" writes the figures as the editor shows them
     const QStringList args = app.arguments().mid(1);

@@ -6,6 +6,7 @@
 #include "PageLayout.h"
 #include "PdfExport.h"
 #include "PngExport.h"
+#include "ProcessSignals.h"
 #include "TBook.h"
 #include "io/NativeFormat.h"
 
@@ -106,6 +107,7 @@ std::optional<int> numberOption(const CommandLine& cli, const QString& option,
 } // namespace
 
 int main(int argc, char** argv) {
+    ProcessSignals::prepare(ProcessSignals::Termination::EndAtOnce);
     QApplication app(argc, argv);
     const QString png = QStringLiteral("png"), sheet = QStringLiteral("sheet"),
                   zoom = QStringLiteral("zoom"), select = QStringLiteral("select"),

@@ -5,14 +5,19 @@
 #include "DbCreator.h"
 #include "DbError.h"
 #include "FirebirdEnvironment.h"
+#include "InputFile.h"
+#include "ProcessSignals.h"
 #include "ScaleDataSet.h"
 #include "ZemrakConfig.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
+
+#include <vector>
 
 namespace {
 
@@ -26,7 +31,8 @@ CommandLine commandLine() {
          {QStringLiteral("tab"), QStringLiteral("ФАЙЛ"),
           QStringLiteral("база табличных материалов")},
          {QStringLiteral("demo"), {}, QStringLiteral("с демонстрационными данными")},
-         {QStringLiteral("scale"), {},
+         {QStringLiteral("scale"),
+          {},
           QStringLiteral("с данными региона: 2000 объектов, 5 млн строк фондов, 3000 таблиц")},
          {QStringLiteral("scale-objects"), QStringLiteral("N"),
           QStringLiteral("меньше объектов (строки фондов растут с их числом), 1..100000")},
@@ -64,6 +70,7 @@ bool writeConfig(const QString& ini, const QString& fact, const QString& tab,
 } // namespace
 
 int main(int argc, char* argv[]) {
+    ProcessSignals::prepare(ProcessSignals::Termination::EndAtOnce);
     // Before the client library starts: the shared embedded engine.
     PrepareFirebirdEnvironment();
     QCoreApplication app(argc, argv);
@@ -115,6 +122,20 @@ int main(int argc, char* argv[]) {
             << " его не сохранить\n";
         return 1;
     }
+    // Checked before anything is made: a pipe named as the settings file would hold the
+    // tool for ever once the databases were there.
+    for (const QString& path : {fact, tab, ini})
+        if (const QString problem = InputFile::argumentProblem(path); !problem.isEmpty()) {
+            err << "zemrak-createdb: " << problem << "\n";
+            return 1;
+        }
+    // Ended by a signal half way, the tool leaves no database behind: the files it makes
+    // go with it (a file there before is refused above and never registered).
+    std::vector<int> removeOnSignal;
+    for (const QString& path : {fact, tab})
+        if (!DbCreator::isRemote(path) && !QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            removeOnSignal.push_back(
+                ProcessSignals::removeOnTermination(QFile::encodeName(path).constData()));
     const DbCreator creator(options);
     QElapsedTimer clock;
     clock.start();
@@ -153,5 +174,7 @@ int main(int argc, char* argv[]) {
         }
         out << "Записан файл настроек " << ini << "\n";
     }
+    for (const int slot : removeOnSignal)
+        ProcessSignals::forget(slot);
     return 0;
 }

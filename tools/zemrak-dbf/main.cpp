@@ -11,8 +11,11 @@
 #include "ElementRowSet.h"
 #include "FirebirdEnvironment.h"
 #include "IndicatorsController.h"
+#include "InputFile.h"
 #include "OpenWithConfig.h"
 #include "TableGate.h"
+#include "ProcessSignals.h"
+#include "Prompter.h"
 #include "TdmMSSQL.h"
 #include "ZemrakConfig.h"
 
@@ -66,6 +69,7 @@ int exchange(const QString& command, const QString& ini, const QString& file, in
     prompter.setFile(QDir::current().absoluteFilePath(file));
     prompter.setAgree(force);
     SetAppPrompter(&prompter);
+    ReplaceReadOnly(force);
     int rc = 1;
     try {
         TdmMSSQL dm(prompter);
@@ -120,6 +124,7 @@ int usage(const QString& text) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    ProcessSignals::prepare(ProcessSignals::Termination::EndAtOnce);
     PrepareFirebirdEnvironment();
     QCoreApplication app(argc, argv);
     CommandLine parser(
@@ -152,6 +157,10 @@ int main(int argc, char* argv[]) {
         return usage(QStringLiteral("неизвестная команда \"%1\"").arg(command));
     if (args.size() != 2)
         return usage(QStringLiteral("%1: не указан ФАЙЛ").arg(command));
+    if (const QString problem = InputFile::argumentProblem(args[1]); !problem.isEmpty()) {
+        err() << "zemrak-dbf: " << problem << Qt::endl;
+        return 1;
+    }
     if (command == QLatin1String("show"))
         return show(args[1], parser.isSet(QStringLiteral("raw")));
     const QString ini = parser.isSet(QStringLiteral("ini")) ? parser.value(QStringLiteral("ini"))

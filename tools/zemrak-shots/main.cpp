@@ -9,6 +9,7 @@
 #include "MedstatTemplates.h"
 #include "OutlineTreeWidget.h"
 #include "PngExport.h"
+#include "ProcessSignals.h"
 #include "SafeFileWriter.h"
 #include "TBook.h"
 #include "TableRef.h"
@@ -140,6 +141,7 @@ int takeShots(const QString& out, const QString& folder) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    ProcessSignals::prepare(ProcessSignals::Termination::EndAtOnce);
     PrepareFirebirdEnvironment();
     QApplication app(argc, argv);
     CommandLine line(QStringLiteral("zemrak-shots"), QStringLiteral("ПАПКА"),

@@ -7,6 +7,21 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+namespace {
+
+// The first cell holding something that `count` lines inserted at `at` would push past the
+// sheet's last row or column; empty when nothing would be lost.
+QString pushedOff(const Sheet& s, bool rows, int at, int count) {
+    const int firstLost = std::max(at, (rows ? kMaxRows : kMaxCols) - count + 1);
+    for (int r = rows ? firstLost : 1; r <= s.lastRow(); ++r)
+        for (int c = rows ? 1 : firstLost; c <= s.lastColInRow(r); ++c)
+            if (const Cell* cell = s.cell(r, c); cell && cell->hasContent())
+                return cellName(r, c);
+    return {};
+}
+
+} // namespace
+
 bool CommandScript::fail(int line, const QString& message) {
     m_error = QStringLiteral("строка %1: %2").arg(line).arg(message);
     return false;
@@ -154,6 +169,12 @@ bool CommandScript::runLine(const QString& rawLine, int n) {
                     m_book.activeSheet().setColHidden(i, true);
             }
         } else if (cmd == "insert") {
+            // What the insertion would push past the sheet's end is refused, not dropped.
+            if (const QString lost = pushedOff(m_book.sheet(sheet), rows, at, count);
+                !lost.isEmpty())
+                return fail(n, QStringLiteral("вставка сдвинула бы ячейку %1 за край листа; "
+                                              "сначала очистите или переместите ее")
+                                   .arg(lost));
             rows ? m_book.insertRows(sheet, at, count) : m_book.insertCols(sheet, at, count);
         } else {
             rows ? m_book.deleteRows(sheet, at, count) : m_book.deleteCols(sheet, at, count);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 // What a read file may bring into a workbook, and the words for what it may not.
 namespace ImportLimits {
 
@@ -13,6 +15,17 @@ constexpr int kMaxCellText = 32767;
 constexpr int kMaxZipEntries = 10000;
 constexpr qint64 kMaxZipEntryBytes = qint64(256) << 20;
 constexpr qint64 kMaxZipTotalBytes = qint64(512) << 20;
+// A packed file (a package, a native workbook) may unpack to this much whatever its size,
+// and beyond it to kInflationRatio times its own size: ordinary workbooks pack some 5 to 20
+// times, a bomb a thousand times. What a file costs to read grows with what it unpacks to
+// (some 10 MB of XML a second), so a file of 1 MB stays within 5 s and 300 MB. `cap` is
+// the bound of the kind of file whatever its size.
+constexpr qint64 kFreeInflatedBytes = qint64(10) << 20;
+constexpr qint64 kInflationRatio = 20;
+inline qint64 inflatedBudget(qint64 packedBytes, qint64 cap = kMaxZipTotalBytes) {
+    const qint64 byRatio = kFreeInflatedBytes + kInflationRatio * std::max<qint64>(0, packedBytes);
+    return std::min(cap, byRatio);
+}
 constexpr int kMaxSheets = 4096;
 constexpr qint64 kMaxCells = 16384 * 256;
 constexpr int kMaxMerges = 10000; // per sheet

@@ -1,11 +1,13 @@
 #include "NativeFormat.h"
 
+#include "ImportLimits.h"
 #include "InputFile.h"
 #include "NativeCodec.h"
 #include "model/Workbook.h"
 
 #include "SafeFileWriter.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <zlib.h>
@@ -37,6 +39,14 @@ QByteArray save(const Workbook& book) {
     if (compress2(dest, &bound, reinterpret_cast<const Bytef*>(body.constData()),
                   uLong(body.size()), 1) != Z_OK)
         return {};
+    // A book so repetitive that it packs beyond what the reader lets a file of that size
+    // unpack to is stored unpacked instead: larger, but read back like any other.
+    if (qint64(body.size()) > ImportLimits::inflatedBudget(qint64(bound), kMaxBody)) {
+        bound = compressBound(uLong(body.size()));
+        if (compress2(dest, &bound, reinterpret_cast<const Bytef*>(body.constData()),
+                      uLong(body.size()), Z_NO_COMPRESSION) != Z_OK)
+            return {};
+    }
     out.resize(qsizetype(kHeaderSize + bound));
     const uint32_t crc =
         uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size())));
@@ -72,10 +82,16 @@ bool load(Workbook& target, const QByteArray& bytes, QString* error) {
     const uint32_t crc = r.u32();
     if (version != kVersion)
         return failWith(QStringLiteral("Неподдерживаемая версия файла книги: %1").arg(version));
-    // zlib never expands more than about 1:1032, so a larger claim is a lie.
+    // zlib never expands more than about 1:1032, so a larger claim is a lie; a claim within
+    // that but beyond the budget of a file this small would cost more than it may.
     if (reserved != 0 || packedSize != uint32_t(bytes.size() - kHeaderSize) ||
         bodySize > kMaxBody || uint64_t(bodySize) > uint64_t(packedSize) * 1040 + 64)
         return failWith(badFile());
+    if (qint64(bodySize) > ImportLimits::inflatedBudget(packedSize, kMaxBody))
+        return failWith(QStringLiteral("Книга распаковывается в %1 МБ, а файл такого размера "
+                                       "может распаковаться не более чем в %2 МБ")
+                            .arg(qint64(bodySize) >> 20)
+                            .arg(ImportLimits::inflatedBudget(packedSize, kMaxBody) >> 20));
     QByteArray body(qsizetype(bodySize), Qt::Uninitialized);
     uLongf got = bodySize;
     if (uncompress(reinterpret_cast<Bytef*>(body.data()), &got,
@@ -111,7 +127,18 @@ bool loadFile(Workbook& target, const QString& path, QString* error) {
             *error = problem;
         return false;
     }
-    return load(target, bytes, error);
+    if (load(target, bytes, error))
+        return true;
+    // The file is named: a message about "the file" among several says nothing.
+    if (error) {
+        const QString shown = QDir::toNativeSeparators(path);
+        const QString file = QStringLiteral("Файл ");
+        if (error->startsWith(file))
+            *error = QStringLiteral("Файл \"%1\" %2").arg(shown, error->mid(file.size()));
+        else
+            *error = QStringLiteral("Файл \"%1\": %2").arg(shown, *error);
+    }
+    return false;
 }
 
 } // namespace NativeFormat

@@ -3,6 +3,7 @@
 #include "model/Workbook.h"
 
 #include "SafeFileWriter.h"
+#include "StderrCapture.h"
 
 #include <QFile>
 #include <QHash>
@@ -274,7 +275,11 @@ QString writeUnprotected(const Workbook& book, const QString& path) {
 bool writeFile(const Workbook& book, const QString& path, QString* error) {
     SafeFileWriter out(path);
     if (out.open()) {
-        const QString reason = writeUnprotected(book, out.handOverPath());
+        // The library prints its failures in English; the user reads ours instead.
+        StderrCapture libraryWords;
+        QString reason = writeUnprotected(book, out.handOverPath());
+        if (reason.isEmpty() && libraryWords.take().find("[ERROR]") != std::string::npos)
+            reason = QStringLiteral("библиотека записи .xlsx отказалась записать часть книги");
         if (!reason.isEmpty())
             out.fail(reason);
         else if (out.commit())

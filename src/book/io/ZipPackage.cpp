@@ -3,6 +3,7 @@
 #include "ImportLimits.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <zip.h>
 
@@ -19,6 +20,7 @@ bool ZipPackage::open(const QString& path, QString* reason) {
         *reason = QStringLiteral("это не zip-архив или его оглавление повреждено");
         return false;
     }
+    m_budget = ImportLimits::inflatedBudget(QFileInfo(path).size());
     const zip_int64_t count = zip_get_num_entries(m_zip, 0);
     if (count < 0 || count > ImportLimits::kMaxZipEntries) {
         *reason = QStringLiteral("в архиве %1 частей, а читается не более %2")
@@ -49,13 +51,20 @@ bool ZipPackage::admit(const QString& name, zip_stat_t* st, QString* reason) {
         return false;
     }
     if (!(st->valid & ZIP_STAT_SIZE) || st->size > zip_uint64_t(ImportLimits::kMaxZipEntryBytes) ||
-        m_inflated + qint64(st->size) > ImportLimits::kMaxZipTotalBytes) {
-        *reason = QStringLiteral("часть \"%1\" слишком велика в распакованном виде").arg(name);
+        m_inflated + qint64(st->size) > m_budget) {
+        *reason = tooLargeReason(name);
         m_tooLarge = true;
         return false;
     }
     m_inflated += qint64(st->size);
     return true;
+}
+
+QString ZipPackage::tooLargeReason(const QString& name) const {
+    return QStringLiteral("часть \"%1\" слишком велика в распакованном виде (файл может "
+                          "распаковаться не более чем в %2 МБ)")
+        .arg(name)
+        .arg(m_budget >> 20);
 }
 
 std::unique_ptr<ZipPackage::Entry> ZipPackage::stream(const QString& name, QString* reason) {
@@ -67,7 +76,7 @@ std::unique_ptr<ZipPackage::Entry> ZipPackage::stream(const QString& name, QStri
         *reason = QStringLiteral("часть \"%1\" не распаковывается").arg(name);
         return nullptr;
     }
-    auto entry = std::make_unique<Entry>(f, name, qint64(st.size));
+    auto entry = std::make_unique<Entry>(*this, f, name, qint64(st.size));
     entry->open(QIODevice::ReadOnly);
     return entry;
 }
@@ -85,8 +94,8 @@ bool ZipPackage::read(const QString& name, QByteArray* data, QString* reason) {
     return true;
 }
 
-ZipPackage::Entry::Entry(zip_file_t* file, QString name, qint64 size)
-    : m_file(file), m_name(std::move(name)), m_size(size) {}
+ZipPackage::Entry::Entry(ZipPackage& package, zip_file_t* file, QString name, qint64 size)
+    : m_package(package), m_file(file), m_name(std::move(name)), m_size(size) {}
 
 ZipPackage::Entry::~Entry() {
     zip_fclose(m_file);
@@ -101,6 +110,12 @@ qint64 ZipPackage::Entry::readData(char* data, qint64 maxSize) {
     zip_int64_t n = want > 0 ? zip_fread(m_file, data, zip_uint64_t(want)) : 0;
     if (n > 0) {
         m_read += n;
+        // The declared sizes were admitted; what really inflates is held to the same budget.
+        if (m_package.countInflated(n) > m_package.m_budget) {
+            m_package.m_tooLarge = true;
+            m_damage = m_package.tooLargeReason(m_name);
+            return -1;
+        }
         return n;
     }
     // At the declared end one more read reaches the stored CRC, which libzip compares.

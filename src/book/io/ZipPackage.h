@@ -10,8 +10,10 @@
 struct zip;
 
 // A zip archive read with bounds: the unpacked size of each entry and of the whole file is
-// capped before anything is inflated, and every entry's CRC is checked as it is read, so a
-// damaged or hostile package is refused instead of read half or blown up in memory.
+// capped before anything is inflated, and counted again as it is inflated; the whole may
+// unpack to a bounded multiple of the file's own size (ImportLimits::inflatedBudget), so
+// a small file cannot cost the time and memory of a large one. Every entry's CRC is
+// checked as it is read: a damaged or hostile package is refused, not read half or blown up.
 class ZipPackage {
 public:
     ZipPackage() = default;
@@ -37,15 +39,22 @@ private:
     bool admit(const QString& name, struct zip_stat* st, QString* reason);
     static QString key(const QString& name);
 
+    // What all entries read so far unpacked to, counted as they inflate.
+    qint64 countInflated(qint64 bytes) { return m_inflatedRead += bytes; }
+    QString tooLargeReason(const QString& name) const;
+
     zip* m_zip = nullptr;
     QHash<QString, quint64> m_index; // entry by key(name)
+    qint64 m_budget = 0;
     qint64 m_inflated = 0;
+    qint64 m_inflatedRead = 0;
     bool m_tooLarge = false;
+    friend class Entry;
 };
 
 class ZipPackage::Entry : public QIODevice {
 public:
-    Entry(struct zip_file* file, QString name, qint64 size);
+    Entry(ZipPackage& package, struct zip_file* file, QString name, qint64 size);
     ~Entry() override;
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override {
@@ -62,6 +71,7 @@ protected:
     qint64 writeData(const char*, qint64) override { return -1; }
 
 private:
+    ZipPackage& m_package;
     struct zip_file* m_file;
     QString m_name;
     qint64 m_size;

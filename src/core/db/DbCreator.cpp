@@ -27,12 +27,6 @@ QByteArray quoted(const QString& text) {
     return "'" + q.toUtf8() + "'";
 }
 
-bool isRemote(const QString& path) {
-    // "host:/path" or "host/port:/path"; a one-letter prefix would be a drive.
-    const qsizetype colon = path.indexOf(QLatin1Char(':'));
-    return colon > 1 && !path.startsWith(QLatin1Char('/'));
-}
-
 class Attachment {
 public:
     // forcedWrites: 0 or 1 switches the database's forced writes, -1 leaves them.
@@ -102,11 +96,17 @@ private:
 
 } // namespace
 
+bool DbCreator::isRemote(const QString& path) {
+    // "host:/path" or "host/port:/path"; a one-letter prefix would be a drive.
+    const qsizetype colon = path.indexOf(QLatin1Char(':'));
+    return colon > 1 && !path.startsWith(QLatin1Char('/'));
+}
+
 void DbCreator::checkTarget(const QString& path) const {
     if (path.trimmed().isEmpty())
         throw DbError(QStringLiteral("Не задан путь к файлу БД"));
     if (!isRemote(path)) {
-        if (QFileInfo::exists(path))
+        if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
             throw DbError(QStringLiteral("Файл %1 уже существует").arg(path));
         return;
     }
@@ -144,8 +144,13 @@ void DbCreator::createDatabase(const QString& path) const {
     isc_db_handle db = 0;
     isc_tr_handle tr = 0;
     if (isc_dsql_execute_immediate(status, &db, &tr, static_cast<unsigned short>(sql.size()),
-                                   sql.constData(), 3, nullptr))
+                                   sql.constData(), 3, nullptr)) {
+        // The file was not there before (checkTarget): what the failure left is removed,
+        // or the next attempt would find it "already there".
+        if (!isRemote(path))
+            QFile::remove(path);
         fail(status, {});
+    }
     isc_detach_database(status, &db);
 }
 

@@ -1,6 +1,10 @@
 #include "FbClient.h"
 
+#include "SafeFileWriter.h"
+
 #include <QStringList>
+
+#include <cerrno>
 
 #include <ibase.h>
 
@@ -16,8 +20,32 @@ Firebird::IUtil* util() {
     return u;
 }
 
+namespace {
+
+// The system error a status carries (the engine's own file writes), 0 when none.
+int systemError(const ISC_STATUS* status) {
+    for (const ISC_STATUS* p = status; *p != isc_arg_end;) {
+        const ISC_STATUS kind = *p++;
+        if (kind == isc_arg_cstring) {
+            p += 2;
+            continue;
+        }
+        if (kind == isc_arg_unix)
+            return int(*p);
+        ++p;
+    }
+    return 0;
+}
+
+} // namespace
+
 QString statusText(const ISC_STATUS* status) {
     QStringList lines;
+    // A database file that cannot grow is said in our words first, then the server's.
+    const int system = systemError(status);
+    if (system == EFBIG || system == ENOSPC || system == EDQUOT)
+        lines << QStringLiteral("Не удалось записать файл базы данных: %1.")
+                     .arg(SafeFileWriter::systemReason(system));
     const ISC_STATUS* vector = status;
     char buffer[1024];
     while (fb_interpret(buffer, sizeof buffer, &vector) > 0)

@@ -1,5 +1,7 @@
 #include "FirebirdEnvironment.h"
 
+#include "ProcessSignals.h"
+
 #include "SafeFileWriter.h"
 
 #include <QCoreApplication>
@@ -172,11 +174,35 @@ QString SharedFirebirdRoot() {
     return rootIsCurrent(root, system) ? root : QString();
 }
 
+namespace {
+
+// The engine's shutdown after a termination signal has released its shared memory: the
+// tool may end now (a window program has replaced the engine's handler and never gets here).
+void pointAtRootAndLocks();
+
+int endAfterShutdown(const int reason, const int, void*) {
+    if (reason == fb_shutrsn_signal)
+        ProcessSignals::endAfterEngine();
+    return 0;
+}
+
+} // namespace
+
 void PrepareFirebirdEnvironment() {
     static bool done = false;
     if (done)
         return;
     done = true;
+    pointAtRootAndLocks();
+    // Only now may the client library start: it reads the variables above once.
+    ISC_STATUS_ARRAY status;
+    if (fb_shutdown_callback(status, endAfterShutdown, fb_shut_finish, nullptr) == 0)
+        ProcessSignals::leaveTerminationToEngine();
+}
+
+namespace {
+
+void pointAtRootAndLocks() {
     if (qEnvironmentVariableIsEmpty("FIREBIRD")) {
         const QString root = SharedFirebirdRoot();
         if (!root.isEmpty())
@@ -195,6 +221,8 @@ void PrepareFirebirdEnvironment() {
     if (qEnvironmentVariableIsEmpty("FIREBIRD_TMP") && !usableFolder(QDir::tempPath()))
         qputenv("FIREBIRD_TMP", QFile::encodeName(own));
 }
+
+} // namespace
 
 QString FirebirdLockFolder() {
     const QString chosen = qEnvironmentVariable("FIREBIRD_LOCK");
