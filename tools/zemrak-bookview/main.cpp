@@ -106,7 +106,6 @@ std::optional<int> numberOption(const CommandLine& cli, const QString& option,
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
     const QString png = QStringLiteral("png"), sheet = QStringLiteral("sheet"),
                   zoom = QStringLiteral("zoom"), select = QStringLiteral("select"),
                   page = QStringLiteral("page-png"), pdf = QStringLiteral("pdf");
@@ -121,14 +120,13 @@ int main(int argc, char** argv) {
          {zoom, QStringLiteral("ПРОЦЕНТ"), QStringLiteral("масштаб, в процентах")},
          {select, QStringLiteral("ДИАПАЗОН"), QStringLiteral("выделение, например C4:D6")}},
         1);
+    if (cli.answerHelp(argc, argv))
+        return 0;
+    QApplication app(argc, argv);
     if (!cli.parse(app.arguments().mid(1))) {
         std::fprintf(stderr, "zemrak-bookview: %s\nСправка: zemrak-bookview --help\n",
                      cli.error().toUtf8().constData());
         return 2;
-    }
-    if (cli.helpRequested()) {
-        std::fputs(cli.helpText().toUtf8().constData(), stdout);
-        return 0;
     }
 
     TBook book;
