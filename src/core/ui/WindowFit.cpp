@@ -90,7 +90,7 @@ void fitSplitters(QWidget* window) {
         }
         if (changed) {
             splitter->setSizes(sizes);
-            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             for (int i = 0; i < splitter->count(); ++i)
                 lackingIn(splitter->widget(i));
         }
@@ -141,12 +141,12 @@ private:
         const QSize frame = m_window->frameGeometry().size() - m_window->size();
         m_window->resize(size.boundedTo(area.size() - frame));
         // The layout takes the new size before the columns are measured against it.
-        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const int lacking = WindowFit::fitColumns(m_window);
         if (lacking > 0) {
             m_window->resize(std::min(m_window->width() + lacking, area.width() - frame.width()),
                              m_window->height());
-            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             WindowFit::fitColumns(m_window);
         }
         // Kept whole on its screen.
