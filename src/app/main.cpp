@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "CommandLine.h"
 #include "DesktopMemory.h"
 #include "FirebirdEnvironment.h"
 #include "FirstStart.h"
@@ -11,6 +12,7 @@
 #include "TfZastav.h"
 #include "TfmIBLogin.h"
 #include "TfmKisMain0.h"
+#include "WindowFit.h"
 
 #include <QApplication>
 
@@ -64,6 +66,14 @@ int runZemrak(QApplication& app, QtPrompter& prompter) {
 
 int main(int argc, char* argv[]) {
     ProcessSignals::prepare(ProcessSignals::Termination::LeaveToProgram);
+    const CommandLine line(QStringLiteral("zemrak"), QString(),
+                           QStringLiteral("Сборники статистических отчетных таблиц над базами "
+                                          "данных Firebird. Настройки: ~/.config/zemrak/Zemrak.INI "
+                                          "(или Zemrak.INI рядом с программой); справка по "
+                                          "работе — F1 в любом окне."),
+                           {});
+    if (line.answerHelp(argc, argv))
+        return 0;
     // Before the client library opens anything: the shared embedded engine and its lock folder.
     PrepareFirebirdEnvironment();
     QApplication app(argc, argv);
@@ -76,6 +86,7 @@ int main(int argc, char* argv[]) {
     DesktopMemory memory(AppContext::configPath());
     DesktopMemory::setCurrent(&memory);
     HelpKey::install();
+    WindowFit::manageHelpWindows();
     try {
         return runZemrak(app, prompter);
     } catch (const std::bad_alloc&) {

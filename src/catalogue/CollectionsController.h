@@ -122,7 +122,7 @@ public:
     bool mayViewPasswords() const;
     bool mayEditRights() const;
 
-    static QString mainCaption() { return QStringLiteral("Cборники таблиц"); }
+    static QString mainCaption() { return QStringLiteral("Сборники таблиц"); }
     QString tablesCaption() const;
 
 private:

@@ -12,6 +12,7 @@
 #include "TdmMSSQL.h"
 #include "TfmParol.h"
 #include "TfmPswdSBR.h"
+#include "WindowFit.h"
 #include "format/BookLocale.h"
 
 #include <QApplication>
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
-#include <QScreen>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -31,7 +31,7 @@ TfmKisMain0::TfmKisMain0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     SetHelpContext(this, HelpContexts::Collections);
     setObjectName(QStringLiteral("fmKisMain0"));
     setWindowTitle(mainCaption());
-    resize(800, 600);
+    WindowFit::manage(this, QSize(800, 600));
     AppContext::rememberSystemDateSeparator();
     BookLocale::setDateSeparator(AppContext::systemDateSeparator());
     BookLocale::adoptProgramLocale();
@@ -59,7 +59,6 @@ TfmKisMain0::TfmKisMain0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
         [this](const QString& current, const std::function<bool(const QString&)>& store) {
             return TfmPswdSBR::run(this, current, store);
         });
-    scaleToScreen();
 }
 
 TfmKisMain0::~TfmKisMain0() {
@@ -73,14 +72,6 @@ bool TfmKisMain0::connectDatabases() {
     if (m_connected)
         afterTreeBuilt();
     return m_connected;
-}
-
-void TfmKisMain0::scaleToScreen() {
-    const QScreen* screen = QApplication::primaryScreen();
-    if (!screen || screen->geometry().width() == 800)
-        return;
-    const QRect g = screen->geometry();
-    resize(g.width() * width() / 800, g.height() * height() / 600);
 }
 
 QToolButton* TfmKisMain0::toolButton(const QString& hint, QStyle::StandardPixmap pixmap) {

@@ -49,7 +49,6 @@ private:
                   bool enabled = true);
     void buildDirectoryMenu();
     void afterTreeBuilt();
-    void scaleToScreen();
 
     void enterTree();
     void openCollection();

@@ -1,6 +1,8 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 CommandLine::CommandLine(QString tool, QString usage, QString summary,
                          QList<CommandLineOption> options, int maxPositional)
@@ -92,8 +94,21 @@ QString CommandLine::optionsText(const QList<CommandLineOption>& options, int in
     return text;
 }
 
+bool CommandLine::answerHelp(int argc, char** argv) const {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(helpText().toUtf8().constData(), stdout);
+            return true;
+        }
+    }
+    return false;
+}
+
 QString CommandLine::helpText() const {
-    QString text = QStringLiteral("Использование: %1 %2\n%3\n").arg(m_tool, m_usage, m_summary);
+    const QString line = m_usage.isEmpty() ? m_tool : m_tool + QLatin1Char(' ') + m_usage;
+    QString text = QStringLiteral("Использование: %1\n%2\n").arg(line, m_summary);
     QList<CommandLineOption> shown = m_options;
     shown << CommandLineOption{QStringLiteral("help"), {}, QStringLiteral("эта справка")};
     return text + QStringLiteral("\nПараметры:\n") + optionsText(shown, 2);

@@ -29,6 +29,9 @@ public:
     const QString& error() const { return m_error; }
 
     QString helpText() const;
+    // Prints the help when the raw arguments ask for it, before any application object is
+    // made: a window program's help needs no display. True when it was printed.
+    bool answerHelp(int argc, char** argv) const;
     // The options as the help lists them, each line indented by indent spaces.
     static QString optionsText(const QList<CommandLineOption>& options, int indent);
 

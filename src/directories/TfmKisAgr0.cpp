@@ -5,6 +5,7 @@
 #include "HelpKey.h"
 #include "Prompter.h"
 #include "TdmMSSQL.h"
+#include "WindowFit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -21,7 +22,7 @@ TfmKisAgr0::TfmKisAgr0(TdmMSSQL& dm, Prompter& prompter, int numAgr, const QStri
     setObjectName(QStringLiteral("fmKisAgr0"));
     SetHelpContext(this, HelpContexts::AggregationTree);
     setWindowTitle(caption);
-    resize(520, 560);
+    WindowFit::manage(this, QSize(520, 560));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_toolPanel = new QWidget(this);

@@ -7,6 +7,7 @@
 #include "TMyDBGrid.h"
 #include "TdmMSSQL.h"
 #include "TfmKisFilterAgr.h"
+#include "WindowFit.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
@@ -14,10 +15,13 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfmKisElm0::TfmKisElm0(TdmMSSQL& dm, Prompter& prompter, const QString& caption, QWidget* parent)
     : QDialog(parent), m_prompter(prompter), m_rows(dm.query(QStringLiteral("quElm"))),
@@ -25,7 +29,7 @@ TfmKisElm0::TfmKisElm0(TdmMSSQL& dm, Prompter& prompter, const QString& caption,
     setObjectName(QStringLiteral("fmKisElm0"));
     SetHelpContext(this, HelpContexts::Objects);
     setWindowTitle(caption.trimmed());
-    resize(760, 520);
+    WindowFit::manage(this, QSize(760, 520));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_toolPanel = new QWidget(this);
@@ -165,9 +169,14 @@ QAction* TfmKisElm0::action(const QString& caption) const {
 
 void TfmKisElm0::applyColumns() {
     const QFontMetrics fm = dgElm->fontMetrics();
-    const int codeWidth = fm.horizontalAdvance(QStringLiteral("2222222222")) + 3;
+    // Ten digits whole, with the cell's margins: codes that differ only at the end must
+    // be told apart.
+    const QAbstractItemView* grid = dgElm;
+    const int margins = 2 * (dgElm->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
+    const int codeWidth = std::max(fm.horizontalAdvance(QStringLiteral("2222222222")) + margins,
+                                   grid->sizeHintForColumn(0));
     dgElm->setColumnWidth(0, codeWidth);
-    dgElm->setColumnWidth(1, 150);
+    dgElm->setColumnWidth(1, std::max(150, grid->sizeHintForColumn(1)));
     for (int j = 0; j < m_controller.attached().size(); ++j)
         dgElm->setColumnWidth(
             ObjectsController::membershipColumn(j),

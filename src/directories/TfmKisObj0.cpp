@@ -2,6 +2,7 @@
 
 #include "HelpContexts.h"
 #include "HelpKey.h"
+#include "WindowFit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,7 +17,7 @@ TfmKisObj0::TfmKisObj0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     setObjectName(QStringLiteral("fmKisObj0"));
     SetHelpContext(this, HelpContexts::Composition);
     setWindowTitle(QStringLiteral("Состав  справочников  объектов"));
-    resize(440, 420);
+    WindowFit::manage(this, QSize(440, 420));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Справочники  независимых  объектов"), this));
     clbAgr = new QListWidget(this);

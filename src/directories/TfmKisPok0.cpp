@@ -7,6 +7,7 @@
 #include "Prompter.h"
 #include "TMyDBGrid.h"
 #include "TdmMSSQL.h"
+#include "WindowFit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,7 +26,7 @@ TfmKisPok0::TfmKisPok0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     SetHelpContext(this, HelpContexts::Indicators);
     m_catalogueBefore = m_state.currentCatalogue;
     m_state.currentCatalogue = 2;
-    resize(760, 520);
+    WindowFit::manage(this, QSize(760, 520));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_toolPanel = new QWidget(this);

@@ -3,6 +3,7 @@
 #include "HelpContexts.h"
 #include "HelpKey.h"
 #include "TdmMSSQL.h"
+#include "WindowFit.h"
 
 #include <QAbstractItemDelegate>
 #include <QHBoxLayout>
@@ -18,6 +19,8 @@ TfmPeriod::TfmPeriod(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     SetHelpContext(this, HelpContexts::Periods);
     setWindowTitle(QStringLiteral("Настройка периодов хранения данных"));
     pcFund = new QTabWidget(this);
+    // Both tabs read whole: the window is never narrower than they are.
+    pcFund->setUsesScrollButtons(false);
     trvDolg = makeTree();
     trvOper = makeTree();
     pcFund->addTab(trvDolg, QStringLiteral("Долговременный ФД"));
@@ -31,7 +34,7 @@ TfmPeriod::TfmPeriod(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pcFund);
     layout->addLayout(buttons);
-    resize(320, 420);
+    WindowFit::manage(this, QSize(320, 420));
 
     connect(sbAddS, &QPushButton::clicked, this, &TfmPeriod::sbAddSClick);
     connect(pcFund, &QTabWidget::currentChanged, this, &TfmPeriod::pageChanged);

@@ -4,7 +4,6 @@
 
 #include "CollectController.h"
 #include "DbConnection.h"
-#include "DesktopMemory.h"
 #include "FillController.h"
 #include "FormulaInputEdits.h"
 #include "IdentOptionsController.h"
@@ -32,6 +31,7 @@
 #include "TfmElmView.h"
 #include "TfmPokView.h"
 #include "TfmTime.h"
+#include "WindowFit.h"
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -54,7 +54,8 @@ TfmKisTabl::TfmKisTabl(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
       m_sheets(dm, m_doc.model(), prompter, m_doc.table()), m_titleRefs(m_doc.model()) {
     setObjectName(QStringLiteral("fmKisTabl"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(960, 680);
+    // A sheet has no end: the editor takes most of the screen.
+    WindowFit::manage(this, QSize(960, 680), 0.9);
 
     m_passwords = std::make_unique<AskedPasswords>(
         m_prompter, [this](const QString& caption, const QString& label,
@@ -388,14 +389,7 @@ void TfmKisTabl::showOpened() {
 int TfmKisTabl::editTable(const TableRef& table) {
     openTable(table);
     m_closing = false;
-    // The editor opens at the size and place it was closed with.
-    const QString place = QStringLiteral("TfmKisTabl");
-    if (DesktopMemory* memory = DesktopMemory::current())
-        restoreGeometry(memory->place(place));
-    const int result = exec();
-    if (DesktopMemory* memory = DesktopMemory::current())
-        memory->rememberPlace(place, saveGeometry());
-    return result;
+    return exec();
 }
 
 void TfmKisTabl::applyDocumentState() {

@@ -60,7 +60,8 @@ TfmSetParam& TfmKisTabl::fmSetParam() {
         m_fmSetParam = std::make_unique<TfmSetParam>(pageSetup(), this);
         m_fmSetParam->printWithDialog = [this] {
             if (!PrintDevice::printWithDialog(m_book.activeSheet(), m_fmSetParam.get()))
-                m_prompter.info(QStringLiteral("Принтер не установлен"));
+                PrintDevice::offerPdf(m_book.activeSheet(), m_prompter,
+                                      QStringLiteral("Принтер не установлен"));
             return true;
         };
         m_fmSetParam->printerSetup = [this] {
@@ -83,8 +84,9 @@ TfmPPrev& TfmKisTabl::fmPPrev() {
 
 void TfmKisTabl::cmPrint(bool fromToolBar) {
     if (!PrintDevice::printNow(m_book.activeSheet()))
-        m_prompter.info(fromToolBar ? QStringLiteral("Принтер не установлен в системе")
-                                    : QStringLiteral("Принтер не установлен"));
+        PrintDevice::offerPdf(m_book.activeSheet(), m_prompter,
+                              fromToolBar ? QStringLiteral("Принтер не установлен в системе")
+                                          : QStringLiteral("Принтер не установлен"));
 }
 
 void TfmKisTabl::cmPreview() {

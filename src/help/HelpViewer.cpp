@@ -23,7 +23,16 @@ QPointer<HelpViewer>& theViewer() {
 
 const int targetRole = Qt::UserRole;
 
+std::function<void(QWidget*)>& windowKeeper() {
+    static std::function<void(QWidget*)> keeper;
+    return keeper;
+}
+
 } // namespace
+
+void HelpViewer::setWindowKeeper(std::function<void(QWidget*)> keeper) {
+    windowKeeper() = std::move(keeper);
+}
 
 HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName(QStringLiteral("HelpViewer"));
@@ -80,6 +89,8 @@ HelpViewer::HelpViewer(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(split);
     resize(1280, 760); // the screenshots in the pages are up to 980 pixels wide
     split->setSizes({260, 1020});
+    if (windowKeeper())
+        windowKeeper()(this);
 
     buildContents();
     connect(m_back, &QToolButton::clicked, m_browser, &QTextBrowser::backward);

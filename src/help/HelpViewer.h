@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "HelpLibrary.h"
 
 #include <QWidget>
@@ -33,6 +35,9 @@ public:
     // The results of the last search, as listed.
     QList<HelpHit> results() const { return m_hits; }
     QTextBrowser* browser() const { return m_browser; }
+    // What sizes and places each new help window (the program's windows keep their places
+    // in its settings, which lie above the help).
+    static void setWindowKeeper(std::function<void(QWidget*)> keeper);
 
 private:
     static HelpViewer* showTarget(const QString& target, QWidget* from);

@@ -345,6 +345,12 @@ void TableDocument::prepareForClose() {
 }
 
 bool TableDocument::close() {
+    // A question asked when nothing was changed teaches users to answer it unread.
+    if (!m_storedUnreadable && !m_book.isModified()) {
+        prepareForClose();
+        m_dm.query(QStringLiteral("quSPIS")).close();
+        return true;
+    }
     const Answer answer = m_storedUnreadable
                               ? m_prompter.confirmOrCancel(replaceQuestion(), Answer::No)
                               : m_prompter.confirmOrCancel(QStringLiteral("Сохранить таблицу ?"));

@@ -60,8 +60,9 @@ public:
     // imSave: the password when it guards saving, then the workbook into TABF1. When the
     // stored table could not be read, the user first confirms that it is replaced.
     SaveResult save();
-    // The close question (for an unreadable stored table the replacing one, "Нет" the
-    // default); true when the window may close.
+    // The close question when the workbook was changed since it was opened or saved (for
+    // an unreadable stored table always, the replacing one, "Нет" the default); true when
+    // the window may close.
     bool close();
 
     // The edit bar state the window shows, written to the settings column on closing.

@@ -4,6 +4,7 @@
 #include "DbStatement.h"
 #include "IdentModel.h"
 #include "InstanceSheets.h"
+#include "Placement.h"
 #include "Prompter.h"
 #include "TableRef.h"
 #include "TdmMSSQL.h"
@@ -16,6 +17,8 @@ using namespace TableLayout;
 namespace {
 
 const QChar Q = QLatin1Char('"');
+// Averages and percentages are computed, not typed: two decimals read as money and shares.
+const QString kComputedFormat = QStringLiteral("0.00");
 
 double numberOr0(const Sheet& sh, int r, int c) {
     double v = 0;
@@ -183,6 +186,7 @@ bool TenderController::mPredlClick() {
                 total += offers[i].price;
             }
             b.setNumber(2, r, 6 + 3 * n, total / double(offers.size()));
+            b.setNumberFormat(2, CellRange::cell(r, 6 + 3 * n), kComputedFormat);
         }
         if (excluded(r))
             continue;
@@ -252,8 +256,10 @@ bool TenderController::mAnalClick() {
     // A minimum price of 0 leaves the percentage empty: nothing to compare with.
     auto percent = [&](int row, int col, double value, double base) {
         double p = 0;
-        if (PercentAbove(value, base, p))
+        if (PercentAbove(value, base, p)) {
             b.setNumber(anal, row, col, p);
+            b.setNumberFormat(anal, CellRange::cell(row, col), kComputedFormat);
+        }
     };
     double sumMin = 0, sumAvg = 0, sumMax = 0;
     int lastItem = lastRow;
@@ -270,6 +276,7 @@ bool TenderController::mAnalClick() {
         b.setNumber(anal, r, 6, minVolume - requested);
         b.setNumber(anal, r, 7, minPrice);
         b.setNumber(anal, r, 8, avg);
+        b.setNumberFormat(anal, CellRange::cell(r, 8), kComputedFormat);
         percent(r, 9, avg, minPrice);
         b.setNumber(anal, r, 10, maxPrice);
         percent(r, 11, maxPrice, minPrice);
@@ -281,6 +288,7 @@ bool TenderController::mAnalClick() {
     b.setText(anal, total, kSideCol, QStringLiteral("Стоимость заказа"));
     b.setNumber(anal, total, 7, sumMin);
     b.setNumber(anal, total, 8, sumAvg);
+    b.setNumberFormat(anal, CellRange::cell(total, 8), kComputedFormat);
     percent(total, 9, sumAvg, sumMin);
     b.setNumber(anal, total, 10, sumMax);
     percent(total, 11, sumMax, sumMin);
@@ -409,6 +417,8 @@ bool TenderController::mRaznClick() {
         b.setNumber(at, int(TitleRow::Object), kTitleExtraCol, m.tip);
         b.setText(at, int(TitleRow::Kind), kTitleValueCol, QStringLiteral("Объект"));
         b.setText(at, kLastTitleRow, kFirstDataCol, title + QStringLiteral(" - ") + m.name);
+        // The tab tells whose allotment the sheet holds, as a sheet placed for an object.
+        Placement::nameTab(b, at, m.name);
         if (!m_fillActive())
             return false;
         b.setActiveSheet(at);

@@ -4,6 +4,7 @@
 #include "TfmProtocol.h"
 
 #include <QFile>
+#include <QPrinterInfo>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -184,7 +185,11 @@ TEST(ProtocolWindowTest, PrintsIntoAPdfFileWhenChosen) {
     TfmProtocol window(prompter);
     window.setProtocol({QStringLiteral("Протокол ошибок"), QStringLiteral("Ячейка C101\r\n")});
     const QString pdf = dir.filePath(QStringLiteral("protocol"));
-    prompter.choice(1).file(pdf);
+    // Without a printer the file is the only way, offered at once.
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        prompter.answer(Answer::Yes).file(pdf);
+    else
+        prompter.choice(1).file(pdf);
     window.filePrint();
     QFile f(pdf + QStringLiteral(".pdf"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));

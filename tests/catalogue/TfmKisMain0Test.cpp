@@ -37,8 +37,8 @@ TEST(CollectionsWindow, MenuModesAndCaptionsOnTheDemoDatabases) {
     {
         TfmKisMain0 w(dm, prompter);
         ASSERT_TRUE(w.connectDatabases());
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("Cборники таблиц"));
-        EXPECT_EQ(w.windowTitle().at(0), QLatin1Char('C'));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Сборники таблиц"));
+        EXPECT_EQ(w.windowTitle().at(0), QChar(0x0421)) << "a Cyrillic С, found under its letter";
 
         const QAction* add = FindItem(w, QStringLiteral("Операции"), QStringLiteral("Добавить"));
         ASSERT_TRUE(add);
@@ -82,7 +82,7 @@ TEST(CollectionsWindow, MenuModesAndCaptionsOnTheDemoDatabases) {
         // Back in the tree (the off-screen platform has no active window to move focus in).
         QFocusEvent focusIn(QEvent::FocusIn, Qt::TabFocusReason);
         QApplication::sendEvent(tree, &focusIn);
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("Cборники таблиц"));
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Сборники таблиц"));
         EXPECT_EQ(w.controller().mode(), CollectionsController::Mode::Collections);
         if (!qEnvironmentVariableIsEmpty("ZEMRAK_SHOTS"))
             w.grab().save(qEnvironmentVariable("ZEMRAK_SHOTS") +

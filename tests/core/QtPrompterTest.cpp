@@ -1,14 +1,18 @@
 #include "QtPrompter.h"
 #include "AppContext.h"
 #include "DesktopMemory.h"
+#include "FileDialog.h"
 #include "Localization.h"
 
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -86,4 +90,54 @@ TEST(QtPrompter, FileDialogsStartWhereTheirKindOfFileWasLast) {
     EXPECT_EQ(memory->folder(DesktopMemory::kindOf(text)), dir.path());
     DesktopMemory::setCurrent(nullptr);
     AppContext::setProgramFolder(programBefore);
+}
+
+// The file dialog's columns in Russian whatever the system locale: kinds and sizes.
+TEST(QtPrompter, FileDialogNamesKindsAndSizesInRussian) {
+    const struct {
+        qint64 bytes;
+        const char* shown;
+    } sizes[] = {{0, "0 байт"},
+                 {1023, "1023 байт"},
+                 {1024, "1,0 КБ"},
+                 {3000, "2,9 КБ"},
+                 {15 * 1024, "15 КБ"},
+                 {5 << 20, "5,0 МБ"},
+                 {qint64(3) << 30, "3,0 ГБ"},
+                 {qint64(2) << 40, "2,0 ТБ"}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(FileDialog::sizeText(s.bytes), QString::fromUtf8(s.shown)) << s.bytes;
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("отчеты")));
+    QFile file(dir.filePath(QStringLiteral("таблица.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(3000, 'x'));
+    file.close();
+    QFileDialog dialog(nullptr, QStringLiteral("Открыть"), dir.path());
+    FileDialog::prepare(dialog, QFileDialog::AcceptOpen);
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.show();
+    QAbstractItemModel* model = dialog.proxyModel();
+    ASSERT_NE(model, nullptr);
+    auto row = [&](const QString& name) {
+        QStringList cells;
+        const auto* view = dialog.findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+        if (!view)
+            return cells;
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < model->rowCount(root); ++r)
+            if (model->index(r, 0, root).data().toString() == name)
+                for (int c = 0; c < 3; ++c)
+                    cells << model->index(r, c, root).data().toString();
+        return cells;
+    };
+    // The folder is read in the background.
+    for (int i = 0; i < 100 && row(QStringLiteral("таблица.txt")).isEmpty(); ++i)
+        QTest::qWait(50);
+    EXPECT_EQ(row(QStringLiteral("таблица.txt")),
+              (QStringList{QStringLiteral("таблица.txt"), QStringLiteral("2,9 КБ"),
+                           QStringLiteral("Файл txt")}));
+    EXPECT_EQ(row(QStringLiteral("отчеты")).value(2), QStringLiteral("Папка"));
+    EXPECT_EQ(row(QStringLiteral("отчеты")).value(1), QString());
 }

@@ -4,15 +4,18 @@
 #include "MedstatParams.h"
 #include "MedstatTemplates.h"
 #include "ScriptedPrompter.h"
-#include "TfmProtocol.h"
 #include "TfmViewCtrl.h"
 #include "TfmViewMedSt.h"
+#include "TfrmShowErr.h"
 #include "format/BookLocale.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -47,11 +50,18 @@ protected:
     }
     QString file() const { return QDir(m_dir.path()).filePath(QStringLiteral("MEDCTAT.DBF")); }
     // Runs `action`, which opens a modal window, and returns that window's text.
-    QString modalText(const std::function<void()>& action) {
+    QString modalText(
+        const std::function<void()>& action,
+        const std::function<void(TfrmShowErr&)>& onShown = [](TfrmShowErr&) {}) {
         QString text;
         QTimer::singleShot(0, [&] {
-            if (auto* p = qobject_cast<TfmProtocol*>(QApplication::activeModalWidget())) {
-                text = p->windowTitle() + u'|' + p->Editor->toPlainText();
+            if (auto* p = qobject_cast<TfrmShowErr*>(QApplication::activeModalWidget())) {
+                text = p->windowTitle() + u'|' + p->redOut->toPlainText();
+                // A text to read and print: no menus, nothing to type into it.
+                EXPECT_TRUE(p->redOut->isReadOnly());
+                EXPECT_EQ(p->cmdPrint->text(), QStringLiteral("Печать..."));
+                EXPECT_TRUE(p->findChildren<QMenuBar*>().isEmpty());
+                onShown(*p);
                 p->close();
             }
         });
@@ -80,7 +90,19 @@ TEST_F(MedstatWindows, ControlWindowRunsTheTickedKindsAndShowsTheProtocol) {
         << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Год: 2004")));
     EXPECT_TRUE(shown.contains(QStringLiteral("Ошибка[1]: 11 > 11")));
-    EXPECT_EQ(modalText([&] { window.SpeedButton1->click(); }), shown);
+    // The last protocol again, printed into a PDF file under its title.
+    const QString pdf = QDir(m_dir.path()).filePath(QStringLiteral("errors"));
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        m_prompter.answer(Answer::Yes).file(pdf);
+    else
+        m_prompter.choice(1).file(pdf);
+    EXPECT_EQ(modalText([&] { window.SpeedButton1->click(); },
+                        [](TfrmShowErr& w) { w.cmdPrint->click(); }),
+              shown);
+    QFile printed(pdf + QStringLiteral(".pdf"));
+    ASSERT_TRUE(printed.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(printed.read(5) == "%PDF-");
+    EXPECT_TRUE(m_prompter.allAnswersUsed());
 
     // A clean run: the old protocol is not offered as its result.
     window.lvwPok->topLevelItem(0)->setCheckState(0, Qt::Unchecked);

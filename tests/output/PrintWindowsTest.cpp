@@ -4,6 +4,7 @@
 #include "PagePreviewCanvas.h"
 #include "PageSetupController.h"
 #include "PreviewPager.h"
+#include "PrintDevice.h"
 #include "TBook.h"
 #include "TableLayout.h"
 #include "TfmKisTabl.h"
@@ -407,4 +408,35 @@ TEST_F(PrintWindowsTest, TheTablePageIsNamedByTheTableWhateverNameIsChosen) {
     EXPECT_EQ(messages(), QStringList{QStringLiteral("Не удалось сохранить HTML-страницы\r\n\r\n"
                                                      "Папка \"%1\" не существует")
                                           .arg(dir.filePath(QStringLiteral("none")))});
+}
+
+// A machine without a printer: each way of printing offers the pages as a PDF file.
+TEST_F(PrintWindowsTest, WithoutAPrinterPrintingOffersAPdf) {
+    if (PrintDevice::hasPrinter())
+        GTEST_SKIP() << "a printer is installed here";
+    open(5);
+    QTemporaryDir dir;
+    const struct {
+        const char* action;
+        const char* said;
+    } ways[] = {{"imPrint", "Принтер не установлен"}, {"SBprt", "Принтер не установлен в системе"}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.action);
+        const QString path = dir.filePath(QString::fromLatin1(way.action));
+        m_prompter.clear();
+        m_prompter.answer(Answer::Yes).file(path);
+        trigger(way.action);
+        EXPECT_EQ(m_prompter.texts().value(0),
+                  QString::fromUtf8(way.said) +
+                      QStringLiteral("\r\nСохранить страницы в файл PDF ?"));
+        QFile pdf(path + QStringLiteral(".pdf"));
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
+        // No: nothing is written and nothing more is said.
+        m_prompter.clear();
+        m_prompter.answer(Answer::No);
+        trigger(way.action);
+        EXPECT_EQ(m_prompter.texts().size(), 1);
+        EXPECT_TRUE(m_prompter.allAnswersUsed());
+    }
 }

@@ -328,6 +328,21 @@ TEST_F(IdentModesTest, StatusTellsTheRegionTheCellAndItsControl) {
     EXPECT_EQ(w->identState().col, 5);
     EXPECT_EQ(w->identState().prevRow, 102);
     EXPECT_EQ(w->identState().prevCol, 3);
+
+    // Leaving title identification (its switch or Escape) from a cell of the title block,
+    // hidden again, leaves the cursor where the status no longer speaks of the title.
+    for (bool escape : {false, true}) {
+        trigger("mIdZag");
+        w->Book->setActiveCell(6, 3);
+        EXPECT_EQ(panel(1), QStringLiteral("Идентификация заголовка"));
+        if (escape)
+            key(Qt::Key_Escape);
+        else
+            trigger("mIdZag");
+        EXPECT_EQ(w->identState().mode, IdentMode::Normal);
+        EXPECT_FALSE(sheet(1).rowHidden(w->Book->activeRow())) << escape;
+        EXPECT_EQ(panel(1), QStringLiteral("Редактирование боковика")) << escape;
+    }
 }
 
 TEST_F(IdentModesTest, CtrlHomeAndCtrlEndGoBetweenInstanceSheets) {

@@ -1,5 +1,8 @@
 #include "TableDbFixture.h"
 
+#include "DemoTables.h"
+#include "TestDatabases.h"
+
 #include "TBook.h"
 #include "TfmKisTabl.h"
 #include "TfmSheets.h"
@@ -87,6 +90,7 @@ TEST_F(TfmKisTablTest, ClosingGoesThroughTheQuestion) {
     TfmKisTabl window(dm(), m_prompter);
     window.openTable(refOf(table));
     window.show();
+    window.Book->workbook().setNumber(1, 101, 3, 5);
     m_prompter.answer(Answer::Cancel);
     window.close();
     EXPECT_TRUE(window.isVisible());
@@ -229,4 +233,44 @@ TEST_F(TfmKisTablTest, SavingOverAnUnreadableStoredTableAsksFirst) {
     EXPECT_EQ(storedBytes(table), damaged);
     EXPECT_EQ(m_prompter.shown()[1].text, TableDocument::replaceQuestion());
     EXPECT_EQ(m_prompter.shown()[1].defaultButton, Answer::No);
+}
+
+// Every table of the demo opened and closed at once, by the menu and by Escape: nothing
+// was changed, so nothing is asked; reopened, the same. A change is still asked about.
+TEST(DemoTablesWindow, AnUntouchedTableClosesWithoutAQuestion) {
+    TestDatabases dbs(true);
+    ScriptedPrompter prompter;
+    TdmMSSQL dm(prompter);
+    dm.SetConnectionParams(dm.dbMain, dbs.factPath(), TestDatabases::password(),
+                           TestDatabases::user());
+    dm.SetConnectionParams(dm.dbTab, dbs.tabPath(), TestDatabases::password(),
+                           TestDatabases::user());
+    dm.dbMain.open();
+    dm.dbTab.open();
+    ASSERT_GT(DemoTables::write(dm), 0);
+    const QVariantList tables =
+        dbtest::column(dm.dbTab, QStringLiteral("SELECT KODELMT FROM CAT ORDER BY KODELMT"));
+    ASSERT_GE(tables.size(), 4);
+    for (const QVariant& kod : tables) {
+        for (bool escape : {false, true}) {
+            SCOPED_TRACE(kod.toInt() * 10 + int(escape));
+            TfmKisTabl window(dm, prompter);
+            window.openTable(TableRef::read(dm, kod.toInt()).value_or(TableRef{}));
+            window.show();
+            QCoreApplication::processEvents();
+            if (escape)
+                QTest::keyClick(window.Book, Qt::Key_Escape);
+            else
+                window.action(QStringLiteral("imClose"))->trigger();
+            EXPECT_FALSE(window.isVisible());
+            EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join(u'|').toStdString();
+        }
+    }
+    TfmKisTabl window(dm, prompter);
+    window.openTable(TableRef::read(dm, tables.first().toInt()).value_or(TableRef{}));
+    window.show();
+    window.Book->workbook().setNumber(1, 101, 3, 7);
+    prompter.answer(Answer::No);
+    window.close();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("Сохранить таблицу ?")});
 }

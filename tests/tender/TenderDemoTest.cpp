@@ -12,6 +12,8 @@
 #include "format/BookLocale.h"
 #include "model/Workbook.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using namespace TableLayout;
@@ -85,6 +87,18 @@ TEST(TenderDemo, FromOffersToAllocation) {
     EXPECT_EQ(offers.book.sheet(3).name(), QStringLiteral("Сводный заказ"));
     EXPECT_EQ(offers.book.sheet(4).name(), QStringLiteral("Сортировка"));
     EXPECT_EQ(offers.book.sheet(1).type(101, 6), 0);
+    // Averages and percentages read with two decimals, whatever the division left.
+    int computed = 0;
+    for (int row = 102; row <= 110; ++row)
+        for (int col : {8, 9, 11})
+            if (offers.book.sheet(1).type(row, col) != 0) {
+                ++computed;
+                EXPECT_TRUE(offers.book.sheet(1).formattedText(row, col).contains(
+                    QRegularExpression(QStringLiteral("^-?\\d+[,.]\\d\\d$"))))
+                    << row << ":" << col << " "
+                    << offers.book.sheet(1).formattedText(row, col).toStdString();
+            }
+    EXPECT_GT(computed, 3);
     const Sheet& power = offers.book.sheet(2);
     EXPECT_EQ(power.name(), QStringLiteral("Мощность поставщиков"));
     EXPECT_EQ(power.text(102, 2), QStringLiteral("ООО \"Здоровье\""));
@@ -103,6 +117,7 @@ TEST(TenderDemo, FromOffersToAllocation) {
     // The last institution of the list stands first; items: 24, 26, 27.
     const Sheet& south = supplierOrder.book.sheet(1);
     EXPECT_TRUE(south.text(99, 3).endsWith(QStringLiteral("Южная центральная районная больница")));
+    EXPECT_EQ(south.name(), QStringLiteral("Южная центральная районная боль"));
     EXPECT_DOUBLE_EQ(south.number(102, 5), 100);
     EXPECT_DOUBLE_EQ(south.number(102, 7), 100 * 115.75);
     // The sheet behind hides the items its institution did not order; this one shows its own.

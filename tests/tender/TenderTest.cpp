@@ -278,6 +278,8 @@ TEST_F(TenderTest, AllocationMakesASheetPerInstitutionFilledAlone) {
     // Sheets go in front of the active one: the last member ends up first.
     EXPECT_EQ(sheet(3).text(99, 3), QStringLiteral("Спецификация - Один"));
     EXPECT_EQ(sheet(2).text(99, 3), QStringLiteral("Спецификация - Два"));
+    EXPECT_EQ(sheet(3).name(), QStringLiteral("Один")) << "the tab names the institution";
+    EXPECT_EQ(sheet(2).name(), QStringLiteral("Два"));
     EXPECT_DOUBLE_EQ(sheet(3).number(9, 3), 501);
     EXPECT_EQ(sheet(3).text(4, 3), QStringLiteral("Объект"));
     EXPECT_DOUBLE_EQ(sheet(3).number(101, 5), 10);

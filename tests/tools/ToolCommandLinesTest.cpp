@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -24,11 +26,24 @@ struct ToolRun {
     QString err;
 };
 
-ToolRun tool(const QString& name, const QStringList& args, rlim_t fileSizeLimit = 0) {
+// The program and every tool, as installed side by side.
+QStringList Programs() {
+    return {QStringLiteral("zemrak"),          QStringLiteral("zemrak-batch"),
+            QStringLiteral("zemrak-book"),     QStringLiteral("zemrak-bookview"),
+            QStringLiteral("zemrak-createdb"), QStringLiteral("zemrak-dbf"),
+            QStringLiteral("zemrak-shots")};
+}
+
+ToolRun tool(const QString& name, const QStringList& args,
+             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
+             rlim_t fileSizeLimit = 0) {
     QProcess p;
+    p.setProcessEnvironment(env);
     if (fileSizeLimit)
         p.setChildProcessModifier([fileSizeLimit] { FileSizeLimit::applyInChild(fileSizeLimit); });
-    p.start(QDir(QStringLiteral(ZEMRAK_TOOLS_DIR)).filePath(name), args);
+    p.start(name == QLatin1String("zemrak") ? QStringLiteral(ZEMRAK_APP)
+                                            : QDir(QStringLiteral(ZEMRAK_TOOLS_DIR)).filePath(name),
+            args);
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
         return {};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
@@ -210,7 +225,8 @@ TEST(ToolCommandLines, SpecialFilesLimitsAndSignals) {
         SCOPED_TRACE(refusal.args.join(u' ').toStdString());
         QElapsedTimer clock;
         clock.start();
-        const ToolRun run = tool(refusal.name, refusal.args, refusal.limit);
+        const ToolRun run = tool(refusal.name, refusal.args,
+                                 QProcessEnvironment::systemEnvironment(), refusal.limit);
         EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
         EXPECT_TRUE(HasLineStarting(run.err, refusal.message)) << run.err.toStdString();
         EXPECT_LT(clock.elapsed(), 30000);
@@ -250,6 +266,53 @@ TEST(ToolCommandLines, SpecialFilesLimitsAndSignals) {
     EXPECT_EQ(creating.exitCode(), 128 + SIGTERM) << creating.readAllStandardError().toStdString();
     EXPECT_FALSE(QFile::exists(fact));
     EXPECT_FALSE(QFile::exists(tab));
+}
+
+// Every program answers --help on a machine without a display (a terminal, a server
+// over ssh), before any window system is asked for.
+TEST(ToolCommandLines, EveryProgramHelpsWithoutADisplay) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    for (const QString& name : Programs()) {
+        SCOPED_TRACE(name.toStdString());
+        const ToolRun help = tool(name, {QStringLiteral("--help")}, env);
+        EXPECT_EQ(help.exitCode, 0) << help.err.toStdString();
+        EXPECT_TRUE(help.out.startsWith(QStringLiteral("Использование: ") + name))
+            << help.out.toStdString();
+        EXPECT_FALSE(help.err.contains(QStringLiteral("display"))) << help.err.toStdString();
+    }
+}
+
+// The manual pages and the programs' help name the same options, both ways: an option
+// added to one and forgotten in the other fails here.
+TEST(ToolCommandLines, ManualPagesNameTheOptionsTheHelpLists) {
+    static const QRegularExpression optionName(QStringLiteral("--[a-z][a-z0-9-]*"));
+    const auto optionsIn = [](const QString& text) {
+        QSet<QString> found;
+        for (const QRegularExpressionMatch& m : optionName.globalMatch(text))
+            found.insert(m.captured());
+        return found;
+    };
+    for (const QString& name : Programs()) {
+        SCOPED_TRACE(name.toStdString());
+        QString help = tool(name, {QStringLiteral("--help")}).out;
+        if (name == QLatin1String("zemrak-batch"))
+            for (const char* command : {"fill", "store", "collect", "pdf", "html", "medstat",
+                                        "medstat-control", "demo-tables"})
+                help += tool(name, {QString::fromLatin1(command), QStringLiteral("--help")}).out;
+        QFile page(QDir(QStringLiteral(ZEMRAK_MAN_DIR)).filePath(name + QStringLiteral(".1")));
+        ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();
+        const QString manual =
+            QString::fromUtf8(page.readAll()).replace(QStringLiteral("\\-"), QStringLiteral("-"));
+        const QSet<QString> inHelp = optionsIn(help);
+        const QSet<QString> inManual = optionsIn(manual);
+        ASSERT_FALSE(inHelp.isEmpty()) << help.toStdString();
+        for (const QString& option : inHelp - inManual)
+            ADD_FAILURE() << option.toStdString() << " is in --help, not in the manual page";
+        for (const QString& option : inManual - inHelp)
+            ADD_FAILURE() << option.toStdString() << " is in the manual page, not in --help";
+    }
 }
 
 } // namespace

@@ -108,7 +108,6 @@ std::optional<int> numberOption(const CommandLine& cli, const QString& option,
 
 int main(int argc, char** argv) {
     ProcessSignals::prepare(ProcessSignals::Termination::EndAtOnce);
-    QApplication app(argc, argv);
     const QString png = QStringLiteral("png"), sheet = QStringLiteral("sheet"),
                   zoom = QStringLiteral("zoom"), select = QStringLiteral("select"),
                   page = QStringLiteral("page-png"), pdf = QStringLiteral("pdf");
@@ -123,14 +122,13 @@ int main(int argc, char** argv) {
          {zoom, QStringLiteral("ПРОЦЕНТ"), QStringLiteral("масштаб, в процентах")},
          {select, QStringLiteral("ДИАПАЗОН"), QStringLiteral("выделение, например C4:D6")}},
         1);
+    if (cli.answerHelp(argc, argv))
+        return 0;
+    QApplication app(argc, argv);
     if (!cli.parse(app.arguments().mid(1))) {
         std::fprintf(stderr, "zemrak-bookview: %s\nСправка: zemrak-bookview --help\n",
                      cli.error().toUtf8().constData());
         return 2;
-    }
-    if (cli.helpRequested()) {
-        std::fputs(cli.helpText().toUtf8().constData(), stdout);
-        return 0;
     }
 
     TBook book;

@@ -17,6 +17,7 @@
 #include "TfmKisMain0.h"
 #include "TfmKisTabl.h"
 #include "TfmPeriod.h"
+#include "WindowFit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,8 +93,10 @@ int takeShots(const QString& out, const QString& folder) {
         TfmKisMain0 main(dm, prompter);
         if (!main.connectDatabases())
             return 1;
-        main.resize(860, 520);
+        // The guide's pictures keep one size whatever screen they are taken on.
         main.show();
+        main.resize(860, 520);
+        WindowFit::fitColumns(&main);
         auto* tree = main.findChild<OutlineTreeWidget*>(QStringLiteral("trvMaster"));
         const auto found = tree->findItems(QStringLiteral("Сеть и коечный фонд"),
                                            Qt::MatchExactly | Qt::MatchRecursive);
@@ -106,8 +109,8 @@ int takeShots(const QString& out, const QString& folder) {
 
         TfmKisTabl editor(dm, prompter);
         editor.openTable(TableRef::read(dm, 1).value_or(TableRef{}));
-        editor.resize(980, 560);
         editor.show();
+        editor.resize(980, 560);
         editor.SBunloadClick();
         ok = save(&editor, out, QStringLiteral("editor.png")) && ok;
         editor.action(QStringLiteral("mIdBok"))->trigger();
@@ -122,7 +125,7 @@ int takeShots(const QString& out, const QString& folder) {
 
         TfmPeriod periods(dm, prompter);
         if (periods.prepare()) {
-            periods.resize(440, 360);
+            // At the size the program opens it.
             periods.show();
             ok = save(&periods, out, QStringLiteral("periods.png")) && ok;
         }
@@ -130,29 +133,33 @@ int takeShots(const QString& out, const QString& folder) {
 
         HelpViewer help;
         help.open(QStringLiteral("identification.html#side"));
-        help.resize(900, 560);
         help.show();
+        help.resize(900, 560);
+        WindowFit::fitColumns(&help);
         ok = save(&help, out, QStringLiteral("help.png")) && ok;
         editor.hide();
     }
     return ok ? 0 : 1;
 }
 
+CommandLine ShotsCommandLine() {
+    return CommandLine(QStringLiteral("zemrak-shots"), QStringLiteral("ПАПКА"),
+                       QStringLiteral("Снимки окон для руководства пользователя, сделанные на "
+                                      "новых демонстрационных базах."),
+                       {}, 1);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     ProcessSignals::prepare(ProcessSignals::Termination::EndAtOnce);
+    const CommandLine help = ShotsCommandLine();
+    if (help.answerHelp(argc, argv))
+        return 0;
     PrepareFirebirdEnvironment();
     QApplication app(argc, argv);
-    CommandLine line(QStringLiteral("zemrak-shots"), QStringLiteral("ПАПКА"),
-                     QStringLiteral("Снимки окон для руководства пользователя, сделанные на новых "
-                                    "демонстрационных базах."),
-                     {}, 1);
+    CommandLine line = ShotsCommandLine();
     const bool parsed = line.parse(app.arguments().mid(1));
-    if (parsed && line.helpRequested()) {
-        std::fputs(line.helpText().toLocal8Bit().constData(), stdout);
-        return 0;
-    }
     if (!parsed || line.positionalArguments().isEmpty()) {
         std::fprintf(
             stderr, "zemrak-shots: %s\nСправка: zemrak-shots --help\n",

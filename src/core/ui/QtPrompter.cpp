@@ -1,9 +1,9 @@
 #include "QtPrompter.h"
 
 #include "DesktopMemory.h"
+#include "FileDialog.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -99,8 +99,9 @@ Answer QtPrompter::ask(const QString& text, QuestionButtons buttons, Answer defa
 // File dialogs start where the user last took or put a file of the same kind.
 QString QtPrompter::openFileName(const QString& caption, const QString& folder,
                                  const QString& filter) {
-    const QString path = QFileDialog::getOpenFileName(
-        m_parent, caption, DesktopMemory::startFolder(folder, filter), QtFileFilter(filter));
+    const QString path =
+        FileDialog::run(m_parent, QFileDialog::AcceptOpen, caption,
+                        DesktopMemory::startFolder(folder, filter), QtFileFilter(filter));
     DesktopMemory::chosen(filter, path);
     return path;
 }
@@ -109,8 +110,9 @@ QString QtPrompter::openTypedFileName(const QString& caption, const QString& fol
                                       const QString& filter, int* chosenType) {
     const QString qtFilter = QtFileFilter(filter);
     QString selected;
-    const QString path = QFileDialog::getOpenFileName(
-        m_parent, caption, DesktopMemory::startFolder(folder, filter), qtFilter, &selected);
+    const QString path =
+        FileDialog::run(m_parent, QFileDialog::AcceptOpen, caption,
+                        DesktopMemory::startFolder(folder, filter), qtFilter, &selected);
     *chosenType = int(qtFilter.split(QStringLiteral(";;")).indexOf(selected));
     DesktopMemory::chosen(filter, path);
     return path;
@@ -118,8 +120,9 @@ QString QtPrompter::openTypedFileName(const QString& caption, const QString& fol
 
 QString QtPrompter::saveFileName(const QString& caption, const QString& folder,
                                  const QString& filter) {
-    const QString path = QFileDialog::getSaveFileName(
-        m_parent, caption, DesktopMemory::startFolder(folder, filter), QtFileFilter(filter));
+    const QString path =
+        FileDialog::run(m_parent, QFileDialog::AcceptSave, caption,
+                        DesktopMemory::startFolder(folder, filter), QtFileFilter(filter));
     DesktopMemory::chosen(filter, path);
     return path;
 }
@@ -134,9 +137,9 @@ QString QtPrompter::saveTypedFileName(const QString& caption, const QString& fol
                                       const QString& filter, int* chosenType) {
     const QString qtFilter = QtFileFilter(filter);
     QString selected;
-    const QString path =
-        QFileDialog::getSaveFileName(m_parent, caption, DesktopMemory::startFolder(folder, filter),
-                                     qtFilter, &selected, QFileDialog::DontConfirmOverwrite);
+    const QString path = FileDialog::run(m_parent, QFileDialog::AcceptSave, caption,
+                                         DesktopMemory::startFolder(folder, filter), qtFilter,
+                                         &selected, QFileDialog::DontConfirmOverwrite);
     *chosenType = int(qtFilter.split(QStringLiteral(";;")).indexOf(selected));
     DesktopMemory::chosen(filter, path);
     return path;

@@ -4,7 +4,7 @@
 #include "HelpKey.h"
 #include "MedstatParams.h"
 #include "StandardIcon.h"
-#include "TfmProtocol.h"
+#include "TfrmShowErr.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -95,8 +95,7 @@ void TfmViewCtrl::SpeedButton1Click() {
 }
 
 void TfmViewCtrl::showProtocol() {
-    TfmProtocol window(m_prompter, this);
-    window.setWindowTitle(QStringLiteral("Ошибки"));
-    window.openFile(m_control.errFile());
-    window.exec();
+    TfrmShowErr window(m_prompter, this);
+    if (window.openFile(m_control.errFile()))
+        window.exec();
 }

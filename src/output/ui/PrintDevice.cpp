@@ -1,6 +1,10 @@
 #include "PrintDevice.h"
 
 #include "PageLayout.h"
+#include "PdfExport.h"
+#include "Prompter.h"
+
+#include <QFileInfo>
 
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -44,6 +48,23 @@ bool printerSetup(QWidget* parent) {
     QPageSetupDialog dialog(&printer(), parent);
     dialog.exec();
     return true;
+}
+
+void offerPdf(const Sheet& sheet, Prompter& prompter, const QString& noPrinterText) {
+    if (prompter.confirm(noPrinterText + QStringLiteral("\r\nСохранить страницы в файл PDF ?")))
+        savePdf(sheet, prompter);
+}
+
+void savePdf(const Sheet& sheet, Prompter& prompter) {
+    QString path = prompter.saveFileName(QStringLiteral("Сохранить как PDF"), QString(),
+                                         QStringLiteral("Файлы PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    QString error;
+    if (PdfExport::write(sheet, path, &error) == 0)
+        prompter.error(QStringLiteral("Не удалось сохранить PDF-файл\r\n\r\n") + error);
 }
 
 } // namespace PrintDevice

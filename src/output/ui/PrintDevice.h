@@ -1,5 +1,7 @@
 #pragma once
 
+class Prompter;
+class QString;
 class QWidget;
 class Sheet;
 
@@ -14,5 +16,11 @@ bool printNow(const Sheet& sheet);
 bool printWithDialog(const Sheet& sheet, QWidget* parent);
 // The printer's page setup dialog.
 bool printerSetup(QWidget* parent);
+
+// Without a printer the pages can still go on paper later: noPrinterText is said with the
+// question whether to save them as PDF, and the file asked for.
+void offerPdf(const Sheet& sheet, Prompter& prompter, const QString& noPrinterText);
+// The sheet's pages into a PDF file the user names; a failure is said.
+void savePdf(const Sheet& sheet, Prompter& prompter);
 
 } // namespace PrintDevice

@@ -4,7 +4,6 @@
 #include "HelpKey.h"
 #include "PagePreviewCanvas.h"
 #include "PageSetupController.h"
-#include "PdfExport.h"
 #include "PreviewPager.h"
 #include "PrintDevice.h"
 #include "Prompter.h"
@@ -13,7 +12,6 @@
 #include "model/Workbook.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QLabel>
 #include <QScreen>
 #include <QScrollArea>
@@ -159,20 +157,13 @@ void TfmPPrev::setZoomed(bool on) {
 }
 
 void TfmPPrev::savePdf() {
-    QString path = m_prompter.saveFileName(QStringLiteral("Сохранить как PDF"), QString(),
-                                           QStringLiteral("Файлы PDF (*.pdf)"));
-    if (path.isEmpty())
-        return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
-    QString error;
-    if (PdfExport::write(m_book.activeSheet(), path, &error) == 0)
-        m_prompter.error(QStringLiteral("Не удалось сохранить PDF-файл\r\n\r\n") + error);
+    PrintDevice::savePdf(m_book.activeSheet(), m_prompter);
 }
 
 void TfmPPrev::printPages() {
     if (!PrintDevice::printWithDialog(m_book.activeSheet(), this))
-        m_prompter.info(QStringLiteral("Принтер не установлен"));
+        PrintDevice::offerPdf(m_book.activeSheet(), m_prompter,
+                              QStringLiteral("Принтер не установлен"));
 }
 
 void TfmPPrev::pageSetup() {

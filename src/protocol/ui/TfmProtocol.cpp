@@ -7,6 +7,7 @@
 #include "Prompter.h"
 #include "ProtocolFile.h"
 #include "ProtocolRuler.h"
+#include "TextPrinting.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -16,8 +17,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTextBlock>
@@ -312,28 +311,7 @@ bool TfmProtocol::fileSaveAs() {
 }
 
 void TfmProtocol::filePrint() {
-    const int where = m_prompter.choose(
-        QStringLiteral("Печать"), {QStringLiteral("На принтер"), QStringLiteral("В файл PDF")}, 0);
-    if (where < 0)
-        return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_fileName);
-    if (where == 1) {
-        QString path = m_prompter.saveFileName(QStringLiteral("Печать в файл PDF"),
-                                               AppContext::programFolder(),
-                                               QStringLiteral("Файлы PDF (*.pdf)|*.pdf"));
-        if (path.isEmpty())
-            return;
-        if (QFileInfo(path).suffix().isEmpty())
-            path += QStringLiteral(".pdf");
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-    } else {
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-    }
-    Editor->document()->print(&printer);
+    PrintTextDocument(*Editor->document(), m_fileName, m_prompter, this);
 }
 
 bool TfmProtocol::maySave() {

@@ -214,9 +214,15 @@ void IdentModeController::leave() {
     case IdentMode::Header:
         leaveHeader();
         break;
-    case IdentMode::Title:
-        m_title.unprepareSheet(model.book().activeSheetIndex());
+    case IdentMode::Title: {
+        const int sheet = model.book().activeSheetIndex();
+        m_title.unprepareSheet(sheet);
+        // The title block is hidden again: a cursor left there would sit on a row no one
+        // sees, and the status would still speak of the title.
+        if (model.book().sheet(sheet).rowHidden(m_ctx.view.cursorRow()))
+            m_ctx.view.setCursor(model.firstBodyRow(), kSideCol);
         break;
+    }
     case IdentMode::HiddenRows:
         leaveHiddenRows();
         break;
