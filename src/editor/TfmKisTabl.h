@@ -241,7 +241,6 @@ private:
     std::unique_ptr<TablePassword> m_password;
     InstanceSheets m_sheets;
     TitleReferences m_titleRefs;
-    TotalsMemory m_totalsMemory; // own values of totals under "Собрать уровни"
     IdentEditState m_identState;
     std::unique_ptr<TBookIdentView> m_identView;
     std::unique_ptr<IdentContext> m_ident; // the identification commands' context
