@@ -300,13 +300,13 @@ protected:
         }
         if (from == 0)
             return;
-        act([&] { trigger("mIdBok"); }, false);
+        mode("mIdBok");
         CurrentIdentOptions().identMode = 2;
         const int col = rowSlotColumn(Slot::Object);
         w->Book->setSelection(from, col, to, col);
         // The objects directory follows the two aggregation ones.
         act([&] { popItem(from, col, 3); }, true);
-        act([&] { trigger("mIdBok"); }, false);
+        mode("mIdBok");
     }
     // "Центральные районные больницы" laid into the title, one sheet per hospital.
     void layList() {
@@ -318,9 +318,9 @@ protected:
             dbtest::scalar(dm.dbMain, QStringLiteral("SELECT COUNT(*) FROM SPIS WHERE NAME < "
                                                      "'Центральные районные больницы'"))
                 .toInt();
-        act([&] { trigger("mIdZag"); }, false);
+        mode("mIdZag");
         act([&] { popItem(int(TitleRow::Object), kTitleValueCol, 4 + before); }, true);
-        act([&] { trigger("mIdZag"); }, false);
+        mode("mIdZag");
         ASSERT_EQ(dbtest::scalar(dm.dbTab,
                                  QStringLiteral("SELECT KODSPIS FROM CAT WHERE KODELMT = :K"),
                                  {{"K", kTable}})
@@ -336,6 +336,12 @@ protected:
     // One user command: the steps it leaves in the window's undo history are kept here
     // with what the table was before each (unknown between the steps of one command). A
     // pick from a directory or a list laid is one command the user takes back at once.
+    void mode(const char* name) {
+        const int before = book().undoStack().count();
+        act([&] { trigger(name); }, false);
+        // Entering or leaving a mode is no edit: nothing the next "Отменить" would take back.
+        EXPECT_EQ(book().undoStack().count(), before) << name;
+    }
     void act(const std::function<void()>& command, bool oneStep) {
         const int before = book().undoStack().count();
         const Shown was = shown();
