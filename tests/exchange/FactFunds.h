@@ -17,6 +17,8 @@ inline void PrepareFunds(DbConnection& f) {
         // The nodes the tables name: a store refuses nodes the directories lack.
         "INSERT INTO AGR (KODFOLDER, NUMAGR, NAMEFOLDER, NPP, NLEVEL) VALUES (31, 1, 'Район', 1, "
         "1)",
+        "INSERT INTO AGR (KODFOLDER, NUMAGR, NAMEFOLDER, NPP, NLEVEL) VALUES (32, 1, 'Район 2', 2, "
+        "1)",
         "INSERT INTO AGR (KODFOLDER, NUMAGR, NAMEFOLDER, NPP, NLEVEL) VALUES (41, 2, 'Форма', 1, "
         "1)",
         "UPDATE NAST SET GODDOLG = '200320012002', GODOPER = '2004'",
