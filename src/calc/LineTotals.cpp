@@ -82,20 +82,8 @@ struct LineTotals::Axis {
     }
 };
 
-double TotalsMemory::ownValue(int sheet, int row, int col, double current) const {
-    const auto it = m_entries.constFind(key(sheet, row, col));
-    // A value typed, filled or collected since the last run is the line's own.
-    return it != m_entries.cend() && it->entered == current ? it->own : current;
-}
-
-void TotalsMemory::remember(int sheet, int row, int col, double own, double entered) {
-    m_entries.insert(key(sheet, row, col), Entry{own, entered});
-}
-
-LineTotals::LineTotals(IdentModel& model, Prompter& prompter, bool collectLevels,
-                       TotalsMemory* memory)
-    : m_model(model), m_prompter(prompter), m_collect(collectLevels),
-      m_memory(memory ? *memory : m_runMemory) {}
+LineTotals::LineTotals(IdentModel& model, Prompter& prompter, bool collectLevels)
+    : m_model(model), m_prompter(prompter), m_collect(collectLevels) {}
 
 namespace {
 
@@ -210,13 +198,17 @@ void LineTotals::run(Axis& a, bool totalFirst) {
     auto enter = [&](size_t line) {
         for (size_t x = 0; x < width; ++x) {
             if (!a.lineSpecial[line] && !a.crossSpecial[x] && acc[x] != 0) {
+                Sheet& sheet = a.book->sheet(a.sheet);
+                const int row = a.rowOf(line, x), col = a.colOf(line, x);
                 if (m_collect) {
-                    const int row = a.rowOf(line, x), col = a.colOf(line, x);
-                    const double own = m_memory.ownValue(a.sheet, row, col, a.read(line, x));
+                    const double own = sheet.baseOf(row, col).value_or(a.read(line, x));
                     acc[x] += own;
-                    m_memory.remember(a.sheet, row, col, own, acc[x]);
+                    a.write(line, x, acc[x]);
+                    sheet.setBase(row, col, {own, acc[x]});
+                } else {
+                    a.write(line, x, acc[x]);
+                    sheet.clearBase(row, col);
                 }
-                a.write(line, x, acc[x]);
                 ++m_written;
             }
             acc[x] = 0;

@@ -26,10 +26,9 @@ QString itemName(Recalculation::Step step) {
 
 } // namespace
 
-Recalculation::Recalculation(IdentModel& model, Prompter& prompter, bool collectLevels,
-                             TotalsMemory* totalsMemory)
+Recalculation::Recalculation(IdentModel& model, Prompter& prompter, bool collectLevels)
     : m_model(model), m_prompter(prompter), m_formulas(model, prompter),
-      m_totals(model, prompter, collectLevels, totalsMemory) {}
+      m_totals(model, prompter, collectLevels) {}
 
 QList<Recalculation::Step> Recalculation::stepsOf(int order) {
     using S = Step;

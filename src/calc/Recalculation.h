@@ -16,8 +16,7 @@ class Recalculation {
 public:
     enum class Step { Rows, Cols, Totals };
 
-    Recalculation(IdentModel& model, Prompter& prompter, bool collectLevels,
-                  TotalsMemory* totalsMemory = nullptr);
+    Recalculation(IdentModel& model, Prompter& prompter, bool collectLevels);
 
     // The six orders: 1 rows, columns, totals … 6 totals, columns, rows.
     static QList<Step> stepsOf(int order);

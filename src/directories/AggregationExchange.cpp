@@ -1,6 +1,8 @@
 // A directory's nodes written to a dBase file and appended from one.
 #include "AggregationController.h"
+
 #include "DbfSavePath.h"
+#include "FreshCodes.h"
 #include "RightsText.h"
 
 #include "DbError.h"
@@ -15,6 +17,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <set>
 
 namespace {
 
@@ -127,6 +131,10 @@ bool AggregationController::importNodes() {
     bool flagged = false;
     int done = 0;
     try {
+        std::set<double> fileCodes;
+        for (const NodeRecord& r : records)
+            fileCodes.insert(r.code);
+        FreshCodes fresh(maxCode(), std::move(fileCodes));
         for (const NodeRecord& r : records) {
             npp += step;
             // A code below 1 is no code (fund rows hold 0 for "not this directory"): it
@@ -141,16 +149,16 @@ bool AggregationController::importNodes() {
                         throw;
                 }
             }
-            if (!stored) {
-                const double code = maxCode() + 1;
+            // Another workstation may take codes meanwhile: each refused code moves on.
+            for (int attempt = 0; !stored; ++attempt) {
+                const double code = fresh.next();
                 try {
                     store(code, r);
+                    stored = true;
                     m_protocol.add(r.name, r.codeRead, CodeText(code));
                 } catch (const DbError& again) {
-                    if (IsRightsError(again.message(), again.sqlCode()))
+                    if (!isDuplicate(again.message()) || attempt >= 1000)
                         throw;
-                    // A second refusal loses this record only.
-                    RollbackQuietly(c);
                 }
             }
             if (!flagged) {

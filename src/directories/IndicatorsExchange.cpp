@@ -11,12 +11,15 @@
 #include "DbfTable.h"
 #include "ElementOperations.h"
 #include "ElementRowSet.h"
+#include "FreshCodes.h"
 #include "Helpers.h"
 #include "Prompter.h"
 #include "ServerErrors.h"
 #include "TdmMSSQL.h"
 
 #include <QFileInfo>
+
+#include <set>
 
 namespace {
 
@@ -163,6 +166,10 @@ bool IndicatorsController::importRubric() {
         rub.execute();
         rubric = rub.output(QStringLiteral("KOD_FOLDER")).toInt();
         progress(0, total);
+        std::set<double> fileCodes;
+        for (const ImportRecord& r : records)
+            fileCodes.insert(double(r.code));
+        FreshCodes fresh(maxCode(), std::move(fileCodes));
         if (fileMax >= maxCode())
             setGenerator(fileMax + 1);
 
@@ -194,11 +201,11 @@ bool IndicatorsController::importRubric() {
             // Codes outside the valid range are stored under new ones like taken codes.
             if (!isValidCode(r.code) || !tryInsert(int(r.code))) {
                 // Another user may take codes meanwhile: each refused code moves on.
-                int code = maxCode() + 1;
+                int code = int(fresh.next());
                 for (int attempt = 0; !tryInsert(code); ++attempt) {
                     if (attempt >= 1000)
                         throw DbError(QStringLiteral("Не удалось подобрать свободный код"));
-                    code = qMax(code + 1, maxCode() + 1);
+                    code = int(fresh.next());
                 }
                 m_protocol.add(r.name, r.codeRead, QString::number(code));
             }

@@ -9,12 +9,15 @@
 #include "DbfError.h"
 #include "DbfTable.h"
 #include "ElementRowSet.h"
+#include "FreshCodes.h"
 #include "Helpers.h"
 #include "Prompter.h"
 #include "ServerErrors.h"
 #include "TdmMSSQL.h"
 
 #include <QRegularExpression>
+
+#include <set>
 
 namespace {
 
@@ -137,6 +140,10 @@ bool ObjectsController::importObjects() {
         readFull();
         double npp = m_full.empty() ? 0 : m_full.back().npp;
         static const QRegularExpression integ(QStringLiteral("INTEGELM_(\\d{1,2})"));
+        std::set<double> fileCodes;
+        for (const ObjectRecord& r : records)
+            fileCodes.insert(r.code);
+        FreshCodes fresh(maxCode(), std::move(fileCodes));
         int done = 0;
         for (ObjectRecord& r : records) {
             npp += m_state.nppStep;
@@ -144,7 +151,7 @@ bool ObjectsController::importObjects() {
             // A code below 1 is no object code (0 leaves a slot of a table empty): it is
             // replaced like a taken one.
             bool recoded = r.code <= 0;
-            double code = recoded ? maxCode() + 1 : r.code;
+            double code = recoded ? fresh.next() : r.code;
             bool membershipLost = false;
             // Each refusal changes the record (a new code, one membership fewer),
             // so the attempts end.
@@ -158,10 +165,12 @@ bool ObjectsController::importObjects() {
                     const auto match = integ.match(e.message());
                     if (IsRightsError(e.message(), e.sqlCode()))
                         throw;
-                    if (!recoded && (upper.contains(QLatin1String("PRIMARY")) ||
-                                     upper.contains(QLatin1String("UNIQUE KEY")))) {
+                    // A taken code moves on to a fresh one, and a fresh one another
+                    // workstation took meanwhile to the next.
+                    if (attempt < 1000 && (upper.contains(QLatin1String("PRIMARY")) ||
+                                           upper.contains(QLatin1String("UNIQUE KEY")))) {
                         recoded = true;
-                        code = maxCode() + 1;
+                        code = fresh.next();
                         continue;
                     }
                     const int j =

@@ -14,6 +14,7 @@
 #include "StoreController.h"
 #include "TBook.h"
 #include "TBookIdentView.h"
+#include "TFmPrior.h"
 #include "TablExchangeView.h"
 #include "TableLayout.h"
 #include "TdmMSSQL.h"
@@ -34,6 +35,7 @@
 #include "WindowFit.h"
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
@@ -362,6 +364,15 @@ void TfmKisTabl::buildStatusBar() {
     StBar->addWidget(m_statusMode, 1);
     StBar->addWidget(m_statusCell);
     StBar->addWidget(m_statusControl);
+    // "Собрать уровни" holds for every table until the program ends: shown while it is on.
+    auto* levels = new QLabel(QStringLiteral("Собрать уровни"), StBar);
+    levels->setObjectName(QStringLiteral("StPanelLevels"));
+    levels->setToolTip(QStringLiteral("Итоги по уровням прибавляют собственное значение итоговой "
+                                      "строки; действует для всех таблиц до выхода из программы"));
+    QCheckBox* tick = TFmPrior::FmPrior().SborUr;
+    levels->setVisible(tick->isChecked());
+    connect(tick, &QCheckBox::toggled, levels, &QLabel::setVisible);
+    StBar->addWidget(levels);
     StBar->addPermanentWidget(pbLoad);
 }
 
@@ -372,7 +383,6 @@ void TfmKisTabl::openTable(const TableRef& table) {
 }
 
 void TfmKisTabl::showOpened() {
-    m_totalsMemory.clear();
     Book->setWorkbook(&m_book);
     m_statusHolders->setText(m_doc.otherHolders());
     m_statusHolders->setVisible(!m_doc.otherHolders().isEmpty());

@@ -242,7 +242,6 @@ private:
     std::unique_ptr<TableGate> m_gate;
     InstanceSheets m_sheets;
     TitleReferences m_titleRefs;
-    TotalsMemory m_totalsMemory; // own values of totals under "Собрать уровни"
     IdentEditState m_identState;
     std::unique_ptr<TBookIdentView> m_identView;
     std::unique_ptr<IdentContext> m_ident; // the identification commands' context

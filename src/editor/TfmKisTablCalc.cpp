@@ -1,8 +1,8 @@
 #include "TfmKisTabl.h"
 
+#include "FormulaInputEdits.h"
 #include "LineFormulas.h"
 #include "Prompter.h"
-#include "FormulaInputEdits.h"
 #include "Recalculation.h"
 #include "TBook.h"
 #include "TFmPrior.h"
@@ -86,12 +86,13 @@ void TfmKisTabl::recalcSheets(const QList<int>& sheets) {
     const bool selChange = Book->doSelChange();
     Book->setRepaint(false);
     Book->setDoSelChange(false);
-    Recalculation recalc(m_doc.model(), m_prompter, TFmPrior::FmPrior().collectLevels(),
-                         &m_totalsMemory);
+    Recalculation recalc(m_doc.model(), m_prompter, TFmPrior::FmPrior().collectLevels());
     m_formulaEdits->recalculate(sheets, [&] { recalc.run(sheets); });
     Book->setDoSelChange(selChange);
     Book->setRepaint(repaint);
     Book->viewport()->update();
+    // The recalculation is a step of its own: "Отменить" and "Повторить" follow it.
+    updateUndoCommands();
 }
 
 void TfmKisTabl::cmPrior() {

@@ -230,6 +230,9 @@ void TfmKisTabl::expandObjects(const PickClick& click) {
 void TfmKisTabl::layObjectList(int kodSpis) {
     m_identView->setSelectionEvents(false);
     const uint32_t prepared = m_book.activeSheet().id();
+    // The title references follow the laid sheets within the same step: one "Отменить"
+    // takes back the sheets, their copies and the table's link to the list.
+    m_book.undoStack().begin(QStringLiteral("Список объектов"));
     ListLaying laying(m_dm, m_doc.model(), m_prompter, m_sheets, m_doc.table());
     const bool laid = laying.lay(m_identState.mode, kodSpis);
     m_identView->showSheet(m_book.activeSheetIndex());
@@ -237,6 +240,7 @@ void TfmKisTabl::layObjectList(int kodSpis) {
     m_identView->setSelectionEvents(true);
     if (laid && m_identState.mode == IdentMode::Title)
         m_titleRefs.refreshAllCopies();
+    m_book.undoStack().end();
     afterPlacement();
 }
 
@@ -273,6 +277,8 @@ bool TfmKisTabl::transferPicked(const PickClick& click, PickKind kind,
 
     m_identView->setSelectionEvents(false);
     const uint32_t prepared = m_book.activeSheet().id();
+    // As laying a list: the placement and the title copies it brings are one step.
+    m_book.undoStack().begin(QStringLiteral("Перенос из справочника"));
     Placement placement(m_doc.model(), m_prompter, m_sheets);
     const PlacementResult result = placement.place(q);
     const int sheet = m_book.activeSheetIndex();
@@ -284,6 +290,7 @@ bool TfmKisTabl::transferPicked(const PickClick& click, PickKind kind,
     m_identView->setSelectionEvents(true);
     if (q.region == IdentMode::Title)
         m_titleRefs.refreshAllCopies();
+    m_book.undoStack().end();
     afterPlacement();
     return result.placed;
 }

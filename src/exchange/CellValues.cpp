@@ -78,7 +78,11 @@ bool toNumber(const QString& text, double& value) {
 QString storeText(const Sheet& sheet, int row, int col) {
     const int type = sheet.type(row, col);
     QString text;
-    if (type == 1) {
+    if (const auto own = sheet.baseOf(row, col)) {
+        // A total over levels stores its own part: the sum would come back as the own part
+        // of the next fill and be counted twice.
+        text = QString::number(*own, 'g', QLocale::FloatingPointShortest);
+    } else if (type == 1) {
         text = QString::number(sheet.number(row, col), 'g', QLocale::FloatingPointShortest);
     } else if (type == -1) {
         const QString general = sheet.text(row, col);

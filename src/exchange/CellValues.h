@@ -16,7 +16,7 @@ bool plainNumber(QByteArrayView text, double& value);
 
 // The text a cell is stored as: numbers at full precision with "." as the decimal
 // separator whatever the display uses (never the display format's rounding), texts
-// trimmed; at most 250 characters.
+// trimmed; at most 250 characters. A computed total stores its own part (`Sheet::baseOf`).
 QString storeText(const Sheet& sheet, int row, int col);
 
 constexpr int kMaxValueLength = 250;

@@ -4,6 +4,7 @@
 #include "DbError.h"
 #include "DbStatement.h"
 #include "DbTransaction.h"
+#include "DirectoryEntries.h"
 #include "ExchangeQuestions.h"
 #include "ExchangeStatements.h"
 #include "ExchangeView.h"
@@ -56,6 +57,9 @@ bool StoreController::SBloadClick() {
         FundRows funds(m_ctx.dm.dbMain, m_ctx.aggrCount);
         funds.readStructure();
         m_funds = &funds;
+        DirectoryEntries entries(m_ctx.dm.dbMain);
+        m_entries = &entries;
+        m_refused.clear();
         for (int s : *sheets) {
             storeSheet(s, ident, empty == Answer::Yes);
             if (sheets->size() > 1)
@@ -67,9 +71,14 @@ bool StoreController::SBloadClick() {
         ok = false;
         reportError(ErrorText(e));
     }
+    m_entries = nullptr;
     m_ctx.view.hideProgress();
     restore();
     m_ctx.view.setStatusText(savedStatus);
+    if (!m_refused.isEmpty())
+        m_ctx.prompter.message(deletedEntriesRefused() + QStringLiteral("\r\n") +
+                                   m_refused.join(QStringLiteral("\r\n")),
+                               {}, PromptIcon::Warning);
     return ok;
 }
 
@@ -107,7 +116,8 @@ void StoreController::storeSheet(int sheet, const TableIdentification& ident, bo
     m_ctx.model.book().setActiveSheet(sheet);
     m_sheet = sheet;
     m_ctx.view.showProgress(ident.cellCount());
-    const StoreCells found = CollectStoreCells(m_ctx, sheet, ident, storeEmpty);
+    StoreCells found = CollectStoreCells(m_ctx, sheet, ident, storeEmpty);
+    refuseDeletedEntries(found);
     // Another program may insert a key between this one's look-up and its INSERT (the
     // wait for that program ends in a duplicate key once it commits), or keep changing a
     // row this one waits for, one store after another: the sheet is rolled back and stored
@@ -124,6 +134,25 @@ void StoreController::storeSheet(int sheet, const TableIdentification& ident, bo
                 throw;
         }
     }
+}
+
+void StoreController::refuseDeletedEntries(StoreCells& found) {
+    StoreCells kept;
+    for (size_t i = 0; i < found.requests.size(); ++i) {
+        const CellRequest& q = found.requests[i];
+        if (const ElementRef* missing = m_entries->firstMissing(q.object, q.cuts)) {
+            const auto [row, col] = found.cells[i];
+            m_refused << QStringLiteral("Лист %1, строка %2, столбец %3: ")
+                                 .arg(m_sheet)
+                                 .arg(row)
+                                 .arg(columnName(col)) +
+                             m_entries->describe(*missing);
+            continue;
+        }
+        kept.requests.push_back(q);
+        kept.cells.push_back(found.cells[i]);
+    }
+    found = std::move(kept);
 }
 
 void StoreController::writeSheet(const StoreCells& found) {

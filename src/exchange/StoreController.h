@@ -3,12 +3,15 @@
 #include "CellRequest.h"
 #include "ExchangeContext.h"
 
+#include <QStringList>
+
 #include <array>
 #include <functional>
 #include <span>
 #include <vector>
 
 class DbStatement;
+class DirectoryEntries;
 class FundRows;
 struct StoreCells;
 
@@ -31,8 +34,14 @@ public:
     };
     void setRecalculation(Recalculation r) { m_recalculation = std::move(r); }
 
-    // False when the command was cancelled or ended with an error.
+    // False when the command was cancelled or ended with an error. Cells whose
+    // identification names a node its directory no longer holds are not stored (told after
+    // the store, each named): no fund row comes back for a deleted node.
     bool SBloadClick();
+
+    static QString deletedEntriesRefused() {
+        return QStringLiteral("Не загружены ячейки с удаленными объектами справочников:");
+    }
 
 private:
     // False when the user cancelled.
@@ -40,6 +49,8 @@ private:
     void storeSheet(int sheet, const TableIdentification& ident, bool storeEmpty);
     // One try at writing the sheet's cells, in the running transaction.
     void writeSheet(const StoreCells& found);
+    // Takes out the cells naming nodes or objects the directories no longer hold.
+    void refuseDeletedEntries(StoreCells& found);
     // Stores the requests [from, to) of the sheet: the keys they name are looked up
     // together, then each key gets one INSERT or UPDATE of all its value columns.
     void storeCells(std::span<const CellRequest> requests,
@@ -57,6 +68,8 @@ private:
     ExchangeContext& m_ctx;
     Recalculation m_recalculation;
     FundRows* m_funds = nullptr; // while the command runs
+    DirectoryEntries* m_entries = nullptr;
+    QStringList m_refused; // cells naming deleted entries
     struct Writer {
         DbStatement* statement = nullptr;
         QList<int> columns;

@@ -9,6 +9,7 @@
 #include "MedstatFiles.h"
 #include "Prompter.h"
 #include "SafeFileWriter.h"
+#include "format/DateSerial.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,7 +98,7 @@ bool MedstatControl::readYear(const QString& text, QString& shown, int& code) {
         shown = QStringLiteral("200") + t;
     } else if (t.size() == 2) {
         yy = t;
-        shown = (t.toInt() > 19 ? QStringLiteral("19") : QStringLiteral("20")) + t;
+        shown = QString::number(DateSerial::fullYear(t.toInt()));
     } else if (t.size() == 4) {
         yy = t.mid(2, 2);
         shown = t;

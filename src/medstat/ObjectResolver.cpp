@@ -91,15 +91,18 @@ bool ObjectResolver::resolve(const QString& text, MedstatParams& params) {
         items.append(item(f.name, f.type));
     if (elm)
         items.append(item(*elm, 99));
-    int i = m_chosenFor == t ? int(items.indexOf(m_chosen)) : -1;
-    if (i < 0) {
-        i = m_prompter.choose(QStringLiteral("Код есть в нескольких справочниках"), items,
-                              std::max(0, int(items.indexOf(m_chosen))));
-        if (i < 0 || i >= items.size())
-            return false;
-        m_chosenFor = t;
-        m_chosen = items[i];
-    }
+    // Asked at every resolution: a run that found no report for the entry chosen must let
+    // the user choose again. Offered first: the entry chosen last for this code, else the
+    // objects directory's, whose entries the report files are made for.
+    int offered = m_chosenFor == t ? int(items.indexOf(m_chosen)) : -1;
+    if (offered < 0)
+        offered = elm ? int(items.size()) - 1 : 0;
+    const int i =
+        m_prompter.choose(QStringLiteral("Код есть в нескольких справочниках"), items, offered);
+    if (i < 0 || i >= items.size())
+        return false;
+    m_chosenFor = t;
+    m_chosen = items[i];
     if (elm && i == items.size() - 1) {
         params.objectType = 99;
         params.objectName = *elm;

@@ -12,10 +12,10 @@ class TdmMSSQL;
 class ObjectResolver {
 public:
     ObjectResolver(TdmMSSQL& dm, Prompter& prompter) : m_dm(dm), m_prompter(prompter) {}
-    // A choice made for a text is kept for it: leaving the box and then "OK" ask once.
-    // "Отмена" in the choice fails the resolution.
+    // Several entries are asked about at every resolution (leaving the box and "OK"), the
+    // entry chosen last for the same text offered first. "Отмена" fails the resolution.
     bool resolve(const QString& text, MedstatParams& params);
-    // The typed code changed: the next resolution asks again.
+    // The typed code changed: the entry chosen for it is offered no more.
     void forgetChoice() { m_chosenFor.clear(); }
 
 private:

@@ -103,11 +103,10 @@ FormatKinds::Choice FormatKinds::read(const QString& format) {
         c.kind = Currency;
         return c;
     }
-    const QString first = f.section(QLatin1Char(';'), 0, 0);
-    const bool onlyZeros = !first.isEmpty() && first.count(QLatin1Char('0')) == first.size();
-    if (onlyZeros && first.size() > 1) {
+    // Zeros without "#" are a fixed width ("0.0" too): the digits are the whole format's.
+    if (f.contains(QLatin1Char('0')) && !f.contains(QLatin1Char('#'))) {
         c.kind = Fixed;
-        c.digits = int(first.size());
+        c.digits = int(f.size());
         return c;
     }
     c.kind = Number;

@@ -1,6 +1,7 @@
 #include "TableDocument.h"
 #include "RightsText.h"
 
+#include "ChangeFlags.h"
 #include "DbError.h"
 #include "DbErrorKind.h"
 #include "DbStatement.h"
@@ -88,6 +89,7 @@ QByteArray TableDocument::workbookBytes(const Workbook& book) {
 
 void TableDocument::open(const TableRef& table) {
     m_table = table;
+    m_savedList = table.kodSpis;
     m_storedUnreadable = false;
     m_storedHash.clear();
     readStored();
@@ -305,6 +307,7 @@ TableDocument::SaveResult TableDocument::write() {
             }
             m_storedHash = storedHash(bytes);
             m_book.setModified(false);
+            m_savedList = m_table.kodSpis;
             m_storedUnreadable = false; // what is stored now is this workbook
             return SaveResult::Saved;
         } catch (const DbError& e) {
@@ -371,9 +374,23 @@ bool TableDocument::close() {
         }
     } else {
         prepareForClose();
+        restoreListLink();
     }
     m_dm.query(QStringLiteral("quSPIS")).close();
     return true;
+}
+
+void TableDocument::restoreListLink() {
+    // The list laid since the last save goes with the sheets it laid.
+    if (m_table.kodSpis == m_savedList || m_table.kodElmt == 0)
+        return;
+    try {
+        m_table.writeListLink(m_dm, m_savedList);
+    } catch (const DbError& e) {
+        m_prompter.error(WithServerText(
+            QStringLiteral("Не удалось вернуть список объектов, закрепленный за таблицей"),
+            e.message()));
+    }
 }
 
 bool TableDocument::sheetListEnabled() const {

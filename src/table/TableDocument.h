@@ -103,6 +103,8 @@ private:
     bool passwordPassed();
     void prepareForClose();
     SaveResult write();
+    // Closing without saving: the table's list link as it was at the last save.
+    void restoreListLink();
     // One attempt in one transaction, the row locked: true when stored; false when the
     // stored workbook is no longer the one this editor read (*seen gets its hash).
     bool writeIfUnchanged(const QByteArray& bytes, const QByteArray& expected, QByteArray* seen,
@@ -121,6 +123,7 @@ private:
     TableRef m_table;
     TableSettings m_settings;
     bool m_storedUnreadable = false;
+    int m_savedList = 0; // CAT.KODSPIS as the stored workbook has it
     // Hash of the stored workbook this editor last read or wrote; empty when unknown.
     QByteArray m_storedHash;
     QString m_otherHolders;

@@ -1,6 +1,7 @@
 #include "TableRef.h"
 
 #include "DbStatement.h"
+#include "DbTransaction.h"
 #include "Helpers.h"
 #include "TdmMSSQL.h"
 
@@ -44,4 +45,19 @@ std::optional<TableRef> TableRef::read(TdmMSSQL& dm, int kodElmt) {
     }
     q.close();
     return t;
+}
+
+void TableRef::writeListLink(TdmMSSQL& dm, int list) {
+    DbStatement& q = dm.query(QStringLiteral("quCommonTAB"));
+    q.setSql(QStringLiteral("Update CAT set KODSPIS = ") + QString::number(list) +
+             QStringLiteral(" where kodelmt=") + QString::number(kodElmt));
+    q.clearParams();
+    RunInTransaction(dm.dbTab, [&] { q.execute(); });
+    kodSpis = list;
+    DbStatement& cat = dm.query(QStringLiteral("quCAT"));
+    if (cat.isOpen()) {
+        cat.close();
+        cat.open();
+        cat.locate(QStringLiteral("KODELMT"), kodElmt);
+    }
 }

@@ -28,4 +28,7 @@ struct TableRef {
     static TableRef fromCatRow(const DbStatement& quCAT);
     // Reads the row by its key; nullopt when the table is gone.
     static std::optional<TableRef> read(TdmMSSQL& dm, int kodElmt);
+    // Writes the object list the table is linked to (CAT.KODSPIS) and brings quCAT up to
+    // date; a database error is thrown after the rollback.
+    void writeListLink(TdmMSSQL& dm, int list);
 };

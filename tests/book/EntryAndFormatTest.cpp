@@ -57,6 +57,28 @@ TEST(DateSerialTest, SerialsOfThe1900System) {
     EXPECT_FALSE(DateSerial::toDate(-5).isValid());
 }
 
+// Two-digit years: up to ten years ahead of this one are of this century, the rest of the
+// last; typed dates and the health-ministry year read them alike.
+TEST(DateSerialTest, TwoDigitYearsWithinTenYearsAheadAreOfThisCentury) {
+    struct Case {
+        int yy, thisYear, full;
+    };
+    for (const Case& c :
+         {Case{0, 2026, 2000}, Case{25, 2026, 2025}, Case{36, 2026, 2036}, Case{37, 2026, 1937},
+          Case{99, 2026, 1999}, Case{5, 2095, 2005}, Case{6, 2095, 1906}, Case{98, 2095, 1998}})
+        EXPECT_EQ(DateSerial::fullYear(c.yy, c.thisYear), c.full) << c.yy << " in " << c.thisYear;
+    const int thisYear = QDate::currentDate().year();
+    const int near = (thisYear + 10) % 100, far = (thisYear + 11) % 100;
+    const auto typed = [](int yy) {
+        return DateSerial::toDate(
+                   EntryParser::parse(QStringLiteral("1.3.%1").arg(yy, 2, 10, QLatin1Char('0')))
+                       .number)
+            .year();
+    };
+    EXPECT_EQ(typed(near), DateSerial::fullYear(near));
+    EXPECT_EQ(typed(far), DateSerial::fullYear(far));
+}
+
 TEST(NumberFormatTest, FixedAndThousands) {
     EXPECT_EQ(NumberFormat("0.00").formatNumber(1234.5), "1234.50");
     EXPECT_EQ(NumberFormat("0").formatNumber(1234.5), "1235");

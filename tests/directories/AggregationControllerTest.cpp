@@ -185,10 +185,9 @@ TEST_F(AggregationTest, CodesBelowOneAreRecodedAndNeverMatchOtherDirectoriesFund
                                                             QStringLiteral("NameFOLDER;C;140;0"),
                                                             QStringLiteral("nLevel;N;10;0")}));
         const std::vector<std::pair<QVariant, QString>> nodes{
-            {0.0, QStringLiteral("Нулевой")},
-            {-7.0, QStringLiteral("Отрицательный")},
-            {QVariant(), QStringLiteral("Без кода")},
-            {12.5, QStringLiteral("Дробный")}};
+            {0.0, QStringLiteral("Нулевой")},          {-7.0, QStringLiteral("Отрицательный")},
+            {QVariant(), QStringLiteral("Без кода")},  {12.5, QStringLiteral("Дробный")},
+            {3000000000.0, QStringLiteral("Дальний")}, {5.0, QStringLiteral("Пятый")}};
         for (const auto& [code, name] : nodes) {
             t.append();
             if (!code.isNull())
@@ -210,7 +209,7 @@ TEST_F(AggregationTest, CodesBelowOneAreRecodedAndNeverMatchOtherDirectoriesFund
     ASSERT_TRUE(m.controller.importNodes()) << m_a->messages().join('|').toStdString();
     EXPECT_TRUE(m_a->messages().isEmpty()) << m_a->messages().join('|').toStdString();
     EXPECT_EQ(column(QStringLiteral("SELECT KODFOLDER FROM AGR WHERE NUMAGR = 1 ORDER BY NPP")),
-              (QVariantList{1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0, 12.5}));
+              (QVariantList{1.0, 2.0, 3.0, 4.0, 6.0, 7.0, 8.0, 12.5, 3000000000.0, 5.0}));
     const auto line = [](const char* name, const char* read, const char* stored) {
         return QString::fromUtf8(name).leftJustified(34) +
                QString::fromUtf8(read).rightJustified(11) +
@@ -220,8 +219,8 @@ TEST_F(AggregationTest, CodesBelowOneAreRecodedAndNeverMatchOtherDirectoriesFund
               QStringLiteral("Протокол импорта независимых объектов\n"
                              "Наименование объекта               Код старый  Код новый\r\n") +
                   QString(57, QLatin1Char('-')) + QStringLiteral("\r\n") +
-                  line("Нулевой", "0.0000", "5") + line("Отрицательный", "-7.0000", "6") +
-                  line("Без кода", "", "7"));
+                  line("Нулевой", "0.0000", "6") + line("Отрицательный", "-7.0000", "7") +
+                  line("Без кода", "", "8"));
 
     // A node coded 0 left by an older import: deleting it or giving it a code leaves
     // every fund row of directory 2 (whose KOD1 is 0) where it was.

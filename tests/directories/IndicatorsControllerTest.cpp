@@ -257,6 +257,9 @@ TEST_F(IndicatorsTest, AFileWithoutHeaderKeepsFreeCodes) {
     writeFile(path, kFields,
               {{QStringLiteral("Новый"), 700, QString(), QStringLiteral("шт.")},
                {QStringLiteral("Занятый"), 3, QStringLiteral("З"), QString()}});
+    // A taken code gets the first code above the directory's that the file does not hold.
+    const int fresh = scalar(QStringLiteral("SELECT MAX(KODELMT) FROM POK")).toInt() + 1;
+    ASSERT_LT(fresh, 700);
     m_a->prompter.file(path);
     ASSERT_TRUE(m_a->controller.importRubric());
     const int rubric = scalar(QStringLiteral("SELECT MAX(KODFOLDER) FROM RUB")).toInt();
@@ -267,10 +270,11 @@ TEST_F(IndicatorsTest, AFileWithoutHeaderKeepsFreeCodes) {
     // A blank alternative code becomes the code's text.
     EXPECT_EQ(scalar(QStringLiteral("SELECT KODALT FROM POK WHERE KODELMT = 700")).toString(),
               QStringLiteral("700"));
-    EXPECT_EQ(m_a->protocolText, kHeader + protocolLine(QStringLiteral("Занятый"), 3, 701));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT KODALT FROM POK WHERE KODELMT = 701")).toString(),
+    EXPECT_EQ(m_a->protocolText, kHeader + protocolLine(QStringLiteral("Занятый"), 3, fresh));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT KODALT FROM POK WHERE KODELMT = :K"), {{"K", fresh}})
+                  .toString(),
               QStringLiteral("З"));
-    EXPECT_EQ(generator(), 704);
+    EXPECT_EQ(generator(), 703);
 }
 
 TEST_F(IndicatorsTest, FilesOfAnotherLayoutOrDamagedAreRefused) {

@@ -14,6 +14,13 @@ inline void PrepareFunds(DbConnection& f) {
         "ALTER TABLE FD_OPERAGR ADD KOD1 DOUBLE PRECISION, ADD KOD2 DOUBLE PRECISION",
         "INSERT INTO SPISAGR (NUMAGR, NAMEAGR) VALUES (1, 'Районы')",
         "INSERT INTO SPISAGR (NUMAGR, NAMEAGR) VALUES (2, 'Формы')",
+        // The nodes the tables name: a store refuses nodes the directories lack.
+        "INSERT INTO AGR (KODFOLDER, NUMAGR, NAMEFOLDER, NPP, NLEVEL) VALUES (31, 1, 'Район', 1, "
+        "1)",
+        "INSERT INTO AGR (KODFOLDER, NUMAGR, NAMEFOLDER, NPP, NLEVEL) VALUES (32, 1, 'Район 2', 2, "
+        "1)",
+        "INSERT INTO AGR (KODFOLDER, NUMAGR, NAMEFOLDER, NPP, NLEVEL) VALUES (41, 2, 'Форма', 1, "
+        "1)",
         "UPDATE NAST SET GODDOLG = '200320012002', GODOPER = '2004'",
         "INSERT INTO ELM (NPP, KODFOLDER, NAMEFOLDER) VALUES (1, 501, 'Один')",
         "INSERT INTO ELM (NPP, KODFOLDER, NAMEFOLDER) VALUES (2, 502, 'Два')",

@@ -412,6 +412,32 @@ TEST_F(FillStoreTest, AggregationRowsAreKeyedByTheKoVector) {
     EXPECT_DOUBLE_EQ(m_book.sheet(1).number(101, 4), 8.5);
 }
 
+// A node deleted after the table was identified: its cells are not stored (no fund row
+// comes back for it) and each is named; the rest of the sheet is stored.
+TEST_F(FillStoreTest, CellsNamingADeletedNodeAreRefusedAndNamed) {
+    build(1);
+    setTitleObject(1, 31, 1);
+    const int cols = m_model.colIdentSheet();
+    m_book.setNumber(cols, m_model.colSlotRow(Slot::Cut1), 3, 12.5);
+    m_book.setNumber(cols, m_model.colSlotRow(Slot::Cut1Type), 3, 2);
+    m_book.setNumber(1, 101, 3, 7.5);
+    m_book.setNumber(1, 101, 4, 8.5);
+    m_prompter.answer(Answer::No);
+    EXPECT_TRUE(store());
+    EXPECT_EQ(m_prompter.lastText(),
+              StoreController::deletedEntriesRefused() +
+                  QStringLiteral("\r\nЛист 1, строка 101, столбец C: объект с кодом 12.5 "
+                                 "отсутствует в справочнике \"Формы\""));
+    EXPECT_EQ(dbtest::scalar(fact(), QStringLiteral("SELECT COUNT(*) FROM FD_DOLGAGR WHERE "
+                                                    "KOD2 = 12.5"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(dbtest::scalar(fact(), QStringLiteral("SELECT D3 FROM FD_OPERAGR WHERE KOD1 = 31 "
+                                                    "AND KOD2 = 0 AND KODPOK = 7 AND GOD = 2004"))
+                  .toString(),
+              QStringLiteral("8.5"));
+}
+
 TEST_F(FillStoreTest, ChangedStructureReloadsTheListsAndTheNextStoreSucceeds) {
     build(1);
     m_book.setNumber(m_model.colIdentSheet(), m_model.colSlotRow(Slot::PeriodStart), 5, 2009);

@@ -116,6 +116,8 @@ TEST_F(ControlRun, RefusedInputsRunNothing) {
     EXPECT_EQ(shown + QString::number(code), QStringLiteral("199898"));
     ASSERT_TRUE(MedstatControl::readYear(QStringLiteral("15"), shown, code));
     EXPECT_EQ(shown, QStringLiteral("2015"));
+    ASSERT_TRUE(MedstatControl::readYear(QStringLiteral("25"), shown, code));
+    EXPECT_EQ(shown, QStringLiteral("2025")) << "this century up to ten years ahead";
     ASSERT_TRUE(MedstatControl::readYear(QStringLiteral("2004"), shown, code));
     EXPECT_EQ(shown + QString::number(code), QStringLiteral("20044"));
 }

@@ -1,15 +1,23 @@
+#include "DbTestHelpers.h"
 #include "DbfTable.h"
 #include "DemoTables.h"
 #include "MedstatControl.h"
 #include "MedstatGenerator.h"
+#include "MedstatParams.h"
 #include "MedstatTemplates.h"
 #include "ObjectResolver.h"
 #include "ScriptedPrompter.h"
 #include "TdmMSSQL.h"
 #include "TestDatabases.h"
+#include "TfmForMedSt.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -58,4 +66,43 @@ TEST(DemoMedstat, TheDemoCollectionGeneratesAndPassesItsControl) {
     ASSERT_EQ(control.conditions().size(), 3u);
     EXPECT_EQ(control.run(QStringLiteral("2"), QStringLiteral("25"), params.objectName, {0, 1}),
               MedstatControl::Outcome::NoErrors);
+}
+
+// Code 2 names a node of both aggregation directories and a hospital of the objects
+// directory. Leaving the code box asks which is meant, offering the hospital (the report
+// files are made for objects); OK asks again, offering what was chosen there.
+TEST(DemoMedstat, TheObjectChooserOffersTheObjectAndAsksAgainOnOk) {
+    TestDatabases dbs(true);
+    ScriptedPrompter prompter;
+    TdmMSSQL dm(prompter);
+    dm.SetConnectionParams(dm.dbMain, dbs.factPath(), TestDatabases::password(),
+                           TestDatabases::user());
+    dm.dbMain.open();
+    TfmForMedSt dialog(dm, prompter);
+    MedstatParams params;
+    params.form = QStringLiteral("30");
+    prompter.choice(ScriptedPrompter::kOffered).choice(ScriptedPrompter::kOffered);
+    QTimer::singleShot(0, [&] {
+        dialog.EditOb->setText(QStringLiteral("2"));
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(dialog.EditOb, &leave);
+        dialog.EditGod->setText(QStringLiteral("25"));
+        dialog.bnOK->click();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    EXPECT_TRUE(dialog.execute(params));
+    QList<int> offered;
+    for (const ScriptedPrompter::Shown& s : prompter.shown())
+        if (s.kind == ScriptedPrompter::Kind::Choice) {
+            EXPECT_EQ(s.caption, QStringLiteral("Код есть в нескольких справочниках"));
+            ASSERT_EQ(s.text.split(u'\n').size(), 3) << s.text.toStdString();
+            offered << s.current;
+        }
+    EXPECT_EQ(offered, (QList<int>{2, 2}));
+    EXPECT_EQ(params.objectType, 99);
+    EXPECT_EQ(params.objectName,
+              dbtest::scalar(dm.dbMain, QStringLiteral("SELECT NAMEFOLDER FROM ELM WHERE "
+                                                       "KODFOLDER = 2"))
+                  .toString());
 }

@@ -262,9 +262,11 @@ TEST_F(Generation, DialogChecksRunInOrderAndResolveTheObject) {
     EXPECT_EQ(accept("012", "", "-25", "3"), MedstatFocus::Ob);
     m_prompter.choice(1);
     EXPECT_EQ(accept("012", "", "-25", "3"), MedstatFocus::None);
-    // Asked once: "OK" after leaving the box keeps what was chosen there.
+    // Every "OK" asks again, offering what was chosen last (first: the objects entry).
     p.objectType = 0;
+    m_prompter.choice(ScriptedPrompter::kOffered);
     EXPECT_EQ(accept("012", "", "-25", "3"), MedstatFocus::None);
+    EXPECT_EQ(m_prompter.shown().at(m_prompter.shown().size() - 3).current, 1);
     EXPECT_EQ(p.object, QStringLiteral("-25"));
     EXPECT_EQ(p.objectType, 99);
     EXPECT_EQ(p.objectName, QStringLiteral("Больница 25"));
@@ -279,6 +281,7 @@ TEST_F(Generation, DialogChecksRunInOrderAndResolveTheObject) {
                      QStringLiteral("Код объекта должен быть числовым"),
                      QStringLiteral("Код не найден в справочнике"), QStringLiteral("Не задан год!"),
                      QStringLiteral("Год записывается двумя знаками!"),
+                     QStringLiteral("Район 25 (Районы)\nБольница 25 (Объекты)"),
                      QStringLiteral("Район 25 (Районы)\nБольница 25 (Объекты)"),
                      QStringLiteral("Район 25 (Районы)\nБольница 25 (Объекты)")}));
     EXPECT_EQ(m_prompter.shown().last().caption,

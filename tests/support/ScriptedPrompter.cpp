@@ -73,13 +73,16 @@ QString ScriptedPrompter::saveTypedFileName(const QString& caption, const QStrin
     return m_files.dequeue();
 }
 
-int ScriptedPrompter::choose(const QString& caption, const QStringList& items, int) {
-    m_shown.append({Kind::Choice, items.join(u'\n'), caption});
+int ScriptedPrompter::choose(const QString& caption, const QStringList& items, int current) {
+    Shown shown{Kind::Choice, items.join(u'\n'), caption};
+    shown.current = current;
+    m_shown.append(shown);
     if (m_choices.isEmpty()) {
         ADD_FAILURE() << "unexpected choice: " << caption.toStdString();
         return -1;
     }
-    return m_choices.dequeue();
+    const int chosen = m_choices.dequeue();
+    return chosen == kOffered ? current : chosen;
 }
 
 bool ScriptedPrompter::inputText(const QString& caption, const QString& label, QString& text) {

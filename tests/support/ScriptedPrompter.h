@@ -20,7 +20,10 @@ public:
         PromptIcon icon = PromptIcon::None;
         QuestionButtons buttons = QuestionButtons::YesNo;
         Answer defaultButton = Answer::Ok;
+        int current = -1; // the entry a choice offered first
     };
+    // A choice answered with the entry it offered first (Enter on the list).
+    static constexpr int kOffered = -2;
 
     ScriptedPrompter& answer(Answer a) {
         m_answers.enqueue(a);

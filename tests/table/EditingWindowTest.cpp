@@ -258,7 +258,7 @@ TEST_F(EditingWindowTest, FormatWindowCancelChangesNothingAndKeepsFormatsAsTheyW
         click(d, "bOk");
     });
     trigger("MfCell");
-    EXPECT_EQ(kind, QStringLiteral("Числовой"));
+    EXPECT_EQ(kind, QStringLiteral("Фиксированный")) << "zeros without #";
     EXPECT_TRUE(listWhole);
     EXPECT_EQ(sheet(1).format(first, kFirstDataCol).numberFormat, "0.00");
     EXPECT_EQ(sheet(1).format(first, kFirstDataCol + 1).numberFormat, "0.00");

@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 TEST(FormatKindsTest, FormatsReadBackFaithfully) {
-    // "0.00" is a number with two decimals, not a fixed width of four, and applying the
-    // window unchanged keeps it.
-    const FormatKinds::Choice c = FormatKinds::read("0.00");
-    EXPECT_EQ(c.kind, FormatKinds::Number);
-    EXPECT_EQ(c.digits, 2);
-    EXPECT_EQ(FormatKinds::apply("0.00", c), "0.00");
-    EXPECT_EQ(FormatKinds::read("000").kind, FormatKinds::Fixed);
-    EXPECT_EQ(FormatKinds::read("000").digits, 3);
+    // Zeros without "#" are a fixed width of the whole format's length ("0.0": three), and
+    // applying the window unchanged keeps the format as it was.
+    for (const char* zeros : {"0", "0.0", "0.00", "000"}) {
+        const FormatKinds::Choice c = FormatKinds::read(zeros);
+        EXPECT_EQ(c.kind, FormatKinds::Fixed) << zeros;
+        EXPECT_EQ(c.digits, int(strlen(zeros))) << zeros;
+        EXPECT_EQ(FormatKinds::apply(zeros, c), zeros);
+    }
+    EXPECT_EQ(FormatKinds::read("#.0").kind, FormatKinds::Number);
+    EXPECT_EQ(FormatKinds::read("#.0").digits, 1);
     EXPECT_EQ(FormatKinds::read("General").kind, FormatKinds::General);
     EXPECT_EQ(FormatKinds::read("@").kind, FormatKinds::Text);
     EXPECT_EQ(FormatKinds::read("0%").kind, FormatKinds::Percent);

@@ -34,4 +34,9 @@ void timeOfDay(double serial, int& h, int& m, int& s) {
     s = int(secs % 60);
 }
 
+int fullYear(int twoDigits, int thisYear) {
+    const int last = (thisYear + 10) % 100;
+    return (twoDigits <= last ? 2000 : 1900) + twoDigits;
+}
+
 } // namespace DateSerial

@@ -11,5 +11,8 @@ double fromDate(const QDate& date);
 QDate toDate(double serial);
 // Hours, minutes, seconds of the fractional part.
 void timeOfDay(double serial, int& h, int& m, int& s);
+// The year a two-digit year (0…99) stands for: up to ten years ahead of `thisYear` it is of
+// this century, beyond that of the last one. Every two-digit year read goes through here.
+int fullYear(int twoDigits, int thisYear = QDate::currentDate().year());
 
 } // namespace DateSerial

@@ -98,7 +98,7 @@ bool parseDate(QStringView text, double& serial) {
         if (parts[2].size() == 2) {
             if (!readInt(parts[2], y, 2))
                 return false;
-            y += y < 30 ? 2000 : 1900;
+            y = DateSerial::fullYear(y);
         } else if (parts[2].size() != 4 || !readInt(parts[2], y, 4)) {
             return false;
         }

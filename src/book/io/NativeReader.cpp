@@ -6,6 +6,8 @@
 #include "model/Formula.h"
 #include "model/Workbook.h"
 
+#include <cmath>
+
 using namespace NativeCodec;
 
 // Reads a body into a fresh workbook; friend of Workbook and Sheet.
@@ -20,6 +22,7 @@ private:
     bool readLines(Sheet& s, bool rows);
     bool readCells(Sheet& s);
     bool readCharts();
+    bool readBases();
 
     struct PendingFormula {
         Sheet* sheet;
@@ -258,7 +261,8 @@ bool NativeReader::readSheet(Sheet& s) {
 
 bool NativeReader::readCharts() {
     const uint32_t n = m_r.u32();
-    if (!m_r.ok() || n == 0 || n > m_r.remaining() / 72)
+    // No charts is written only before own parts of computed figures.
+    if (!m_r.ok() || (n == 0 && m_r.remaining() == 0) || n > m_r.remaining() / 72)
         return false;
     for (uint32_t i = 0; i < n && m_r.ok(); ++i) {
         Sheet* s = m_book.sheetById(m_r.u32());
@@ -272,6 +276,24 @@ bool NativeReader::readCharts() {
             return false;
         s->m_nextObjectId = std::max(s->m_nextObjectId, c.id + 1);
         s->m_charts.push_back(c);
+    }
+    return m_r.ok();
+}
+
+bool NativeReader::readBases() {
+    const uint32_t n = m_r.u32();
+    if (!m_r.ok() || n == 0 || n > m_r.remaining() / 28)
+        return false;
+    for (uint32_t i = 0; i < n && m_r.ok(); ++i) {
+        Sheet* s = m_book.sheetById(m_r.u32());
+        const int row = m_r.ranged(1, kMaxRows);
+        const int col = m_r.ranged(1, kMaxCols);
+        CellBase b;
+        b.base = m_r.f64();
+        b.result = m_r.f64();
+        if (!s || !m_r.ok() || !std::isfinite(b.base) || !std::isfinite(b.result))
+            return false;
+        s->m_bases[{row, col}] = b;
     }
     return m_r.ok();
 }
@@ -301,6 +323,8 @@ bool NativeReader::read() {
     }
     m_book.m_active = int(active);
     if (m_r.remaining() != 0 && !readCharts())
+        return false;
+    if (m_r.remaining() != 0 && !readBases())
         return false;
     if (m_r.remaining() != 0)
         return false;

@@ -185,7 +185,11 @@ QByteArray encodeBody(const Workbook& book) {
     uint32_t charts = 0;
     for (int i = 1; i <= book.sheetCount(); ++i)
         charts += uint32_t(book.sheet(i).charts().size());
-    if (charts > 0) {
+    // Own parts of computed figures follow the charts (a count of 0 when there are none).
+    uint32_t bases = 0;
+    for (int i = 1; i <= book.sheetCount(); ++i)
+        bases += uint32_t(book.sheet(i).bases().size());
+    if (charts > 0 || bases > 0) {
         w.u32(charts);
         for (int i = 1; i <= book.sheetCount(); ++i)
             for (const ChartObject& c : book.sheet(i).charts()) {
@@ -193,6 +197,17 @@ QByteArray encodeBody(const Workbook& book) {
                 w.i32(c.id);
                 for (const CellRange* r : {&c.frame, &c.data, &c.rowNames, &c.colNames})
                     writeRange(w, *r);
+            }
+    }
+    if (bases > 0) {
+        w.u32(bases);
+        for (int i = 1; i <= book.sheetCount(); ++i)
+            for (const auto& [at, b] : book.sheet(i).bases()) {
+                w.u32(book.sheet(i).id());
+                w.i32(at.first);
+                w.i32(at.second);
+                w.f64(b.base);
+                w.f64(b.result);
             }
     }
     return out;

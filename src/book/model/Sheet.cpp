@@ -452,3 +452,40 @@ const ValidationRule* Sheet::ruleAt(int row, int col) const {
             return &*it;
     return nullptr;
 }
+
+void Sheet::setBase(int row, int col, const CellBase& base) {
+    const auto key = std::make_pair(row, col);
+    const auto it = m_bases.find(key);
+    if (it != m_bases.end() && it->second == base)
+        return;
+    aboutToChange();
+    m_bases[key] = base;
+    // Nothing shown changes: the book is only marked as changed.
+    m_book->setModified(true);
+}
+
+void Sheet::clearBase(int row, int col) {
+    const auto it = m_bases.find(std::make_pair(row, col));
+    if (it == m_bases.end())
+        return;
+    aboutToChange();
+    m_bases.erase(std::make_pair(row, col));
+    m_book->setModified(true);
+}
+
+void Sheet::replaceBases(CellBases bases) {
+    aboutToChange();
+    m_bases = std::move(bases);
+    m_book->setModified(true);
+}
+
+std::optional<double> Sheet::baseOf(int row, int col) const {
+    const auto it = m_bases.find(std::make_pair(row, col));
+    if (it == m_bases.end())
+        return std::nullopt;
+    // A figure typed, filled or moved here since is the cell's own.
+    const Cell* c = cell(row, col);
+    if (!c || c->kind != CellKind::Number || c->number != it->second.result)
+        return std::nullopt;
+    return it->second.base;
+}

@@ -10,6 +10,9 @@
 #include <QList>
 #include <QString>
 
+#include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Workbook;
@@ -23,6 +26,15 @@ struct LineProps {
     bool isDefault() const { return size < 0 && !hidden && heading.isEmpty(); }
     bool operator==(const LineProps&) const = default;
 };
+
+// The part of a computed figure that is the cell's own: kept while the cell still holds the
+// figure computed from it (`result`), so computing again starts from the same part.
+struct CellBase {
+    double base = 0;
+    double result = 0;
+    bool operator==(const CellBase&) const = default;
+};
+using CellBases = std::map<std::pair<int, int>, CellBase>;
 
 // One sheet: cell storage, row/column properties and everything that belongs to the sheet.
 // Cell contents are changed through the Workbook (recalculation and the edit group live
@@ -130,6 +142,14 @@ public:
     const std::vector<ValidationRule>& validationRules() const { return m_rules; }
     const ValidationRule* ruleAt(int row, int col) const;
 
+    // Own parts of computed figures; undone, redone and saved with the sheet.
+    const CellBases& bases() const { return m_bases; }
+    void setBase(int row, int col, const CellBase& base);
+    void clearBase(int row, int col);
+    void replaceBases(CellBases bases);
+    // The base while the cell still holds the figure computed from it.
+    std::optional<double> baseOf(int row, int col) const;
+
 private:
     friend class Workbook;
     friend class NativeReader;
@@ -164,5 +184,6 @@ private:
     int m_nextObjectId = 1;
     std::vector<ChartObject> m_charts;
     std::vector<ValidationRule> m_rules;
+    CellBases m_bases;
     bool m_inGroup = false;
 };

@@ -135,6 +135,7 @@ SheetProps SheetProps::of(const Sheet& s) {
     p.nextObjectId = s.m_nextObjectId;
     p.charts = s.m_charts;
     p.rules = s.m_rules;
+    p.bases = s.m_bases;
     return p;
 }
 
@@ -156,12 +157,13 @@ void SheetProps::applyTo(Sheet& s) const {
     s.m_nextObjectId = nextObjectId;
     s.m_charts = charts;
     s.m_rules = rules;
+    s.m_bases = bases;
 }
 
 size_t SheetProps::bytes() const {
     return sizeof(*this) + (rowProps.capacity() + colProps.capacity()) * sizeof(LineProps) +
            objects.capacity() * sizeof(DropDownObject) + charts.capacity() * sizeof(ChartObject) +
-           rules.capacity() * sizeof(ValidationRule);
+           rules.capacity() * sizeof(ValidationRule) + bases.size() * 64;
 }
 
 // ---- SheetChange

@@ -102,6 +102,7 @@ struct SheetProps {
     int nextObjectId = 1;
     std::vector<ChartObject> charts;
     std::vector<ValidationRule> rules;
+    CellBases bases;
 
     static SheetProps of(const Sheet& sheet);
     void applyTo(Sheet& sheet) const;

@@ -175,6 +175,25 @@ int compareForSort(const CellValue& a, const CellValue& b, bool descending) {
 
 } // namespace
 
+// Own parts of computed figures go with their rows.
+static void moveBasesSorted(Sheet& s, const CellRange& range, const std::vector<int>& order) {
+    if (std::none_of(s.bases().begin(), s.bases().end(),
+                     [&](const auto& b) { return range.contains(b.first.first, b.first.second); }))
+        return;
+    std::vector<int> placeOf(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        placeOf[size_t(order[i])] = int(i);
+    CellBases moved;
+    for (const auto& [cell, base] : s.bases()) {
+        const auto [row, col] = cell;
+        if (range.contains(row, col))
+            moved[{range.row1 + placeOf[size_t(row - range.row1)], col}] = base;
+        else
+            moved[cell] = base;
+    }
+    s.replaceBases(std::move(moved));
+}
+
 void Workbook::sortRange(int sheetIndex, const CellRange& range, const QList<int>& keys) {
     if (!hasSheet(sheetIndex) || !range.isValid() || keys.isEmpty())
         return;
@@ -208,6 +227,7 @@ void Workbook::sortRange(int sheetIndex, const CellRange& range, const QList<int
                 m_undo->noteCell(s, range.row1 + i, c);
     }
     m_recalc->structureChanged();
+    moveBasesSorted(s, range, order);
     std::vector<std::vector<Cell>> taken(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i)
         for (int c = range.col1; c <= range.col2; ++c)

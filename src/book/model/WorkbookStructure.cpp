@@ -100,6 +100,18 @@ void Workbook::shiftLineProps(Sheet& s, bool rows, int at, int count) {
             moved.append(nb);
     }
     breaks = moved;
+    // Own parts of computed figures move with their cells; those of deleted lines go.
+    CellBases shifted;
+    for (const auto& [cell, base] : s.m_bases) {
+        int line = rows ? cell.first : cell.second;
+        if (count < 0 && line >= at && line < at - count)
+            continue;
+        if (line >= at)
+            line += count;
+        if (line >= 1 && line <= limit)
+            shifted[rows ? std::pair{line, cell.second} : std::pair{cell.first, line}] = base;
+    }
+    s.m_bases = std::move(shifted);
 }
 
 void Workbook::insertRows(int sheetIndex, int at, int count) {

@@ -67,6 +67,9 @@ bool IdentModeController::enter(IdentMode mode) {
     else if (!m_ctx.model.isInstanceSheet(m_ctx.state.rememberedSheet))
         m_ctx.state.rememberedSheet = 1;
 
+    // What the mode shows (hints, hidden lines, the title block) is no edit: an "Отменить"
+    // after it would seem to do nothing.
+    UndoSuspend suspend(m_ctx.model.book().undoStack());
     m_ctx.view.setSelectionEvents(false);
     m_ctx.state.mode = mode;
     m_ctx.view.modeChanged(mode);
@@ -206,6 +209,7 @@ void IdentModeController::leave() {
     // An entry still being typed belongs to the mode: it is resolved before the mode ends.
     m_ctx.view.finishEdit();
     IdentModel& model = m_ctx.model;
+    UndoSuspend suspend(model.book().undoStack());
     m_ctx.view.setSelectionEvents(false);
     switch (mode) {
     case IdentMode::Side:

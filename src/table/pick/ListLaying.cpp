@@ -135,6 +135,10 @@ bool ListLaying::layTitle(const QList<ListMember>& members) {
     const int H = m_model.lastHeaderRow();
     const Sheet& rows = b.sheet(m_model.rowIdentSheet());
     const int lastBody = rows.lastRow();
+    // Each tab is named after its member below; names the sheets hold now step aside
+    // first, so no member gets a numbered name because of a tab about to be renamed.
+    for (int i = 0; i < members.size(); ++i)
+        b.renameSheet(1 + i, QStringLiteral("~%1~").arg(b.sheet(1 + i).id()));
     for (int i = 0; i < members.size(); ++i) {
         const ListMember& m = members[members.size() - 1 - i];
         const int sheet = 1 + i;
@@ -152,6 +156,8 @@ bool ListLaying::layTitle(const QList<ListMember>& members) {
                 b.copyRange(b, m_model.rowIdentSheet(), CellRange(r, kSideCol, r, kSideCol), sheet,
                             r, kSideCol);
         Placement::setTitleName(b, sheet, m.name);
+        Placement::nameTab(
+            b, sheet, m.name.simplified().isEmpty() ? QStringLiteral("Лист%1").arg(sheet) : m.name);
         auto put = [&](TitleRow row, int col, double v) {
             if (v != 0)
                 b.setNumber(sheet, int(row), col, v);
@@ -175,21 +181,9 @@ bool ListLaying::linkTable(TdmMSSQL& dm, TableRef& table, Prompter& prompter, in
     if (table.kodElmt == 0)
         return false;
     try {
-        DbStatement& q = dm.query(QStringLiteral("quCommonTAB"));
-        q.setSql(QStringLiteral("Update CAT set KODSPIS = ") + QString::number(kodSpis) +
-                 QStringLiteral(" where kodelmt=") + QString::number(table.kodElmt));
-        q.clearParams();
-        RunInTransaction(dm.dbTab, [&] { q.execute(); });
-        table.kodSpis = kodSpis;
-        DbStatement& cat = dm.query(QStringLiteral("quCAT"));
-        if (cat.isOpen()) {
-            cat.close();
-            cat.open();
-            cat.locate(QStringLiteral("KODELMT"), table.kodElmt);
-        }
+        table.writeListLink(dm, kodSpis);
         return true;
     } catch (const DbError& e) {
-        RollbackQuietly(dm.dbTab);
         if (IsRightsError(e.message(), e.sqlCode()))
             prompter.message(linkRefused(dm.dbMain.userName()), {}, PromptIcon::Warning);
         else
