@@ -501,10 +501,11 @@ void DoorsAndRules::walk(const std::set<Rule>& only) {
             SCOPED_TRACE(std::string(RuleName(rule)) + " × " + DoorName(door));
             const Outcome got = run(door, user, meanwhile);
             EXPECT_EQ(got.through, expected.through) << got.text.toStdString();
-            if (!expected.through)
+            if (!expected.through) {
                 EXPECT_TRUE(got.text.startsWith(expected.text))
                     << "said:     " << got.text.toStdString()
                     << "\nexpected: " << expected.text.toStdString();
+            }
         }
         if (holder) {
             holder->releaseTable(kTable);

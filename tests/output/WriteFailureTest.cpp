@@ -170,7 +170,8 @@ TEST(WriteFailure, EveryWriterLeavesTheOldFileWhenTheDiskFillsUp) {
              }
          }},
         {QStringLiteral("protocol.rtf"),
-         [&](const QString& p, QString* e) { return ProtocolFile::save(p, protocol, e); }},
+         [&](const QString& p, QString* e) { return ProtocolFile::save(p, protocol, e); },
+         {}},
     };
     if (OutsideFileSaver::excelAvailable())
         writers.append(
