@@ -83,7 +83,7 @@ TEST_F(BatchOutputTest, PdfOfTheDemoTableHasThePagesItReports) {
     EXPECT_NE(run({QStringLiteral("pdf"), QStringLiteral("--table"), QStringLiteral("1"),
                    QStringLiteral("--sheet"), QStringLiteral("99"), QStringLiteral("--out"), path}),
               0);
-    EXPECT_TRUE(s_err.contains(QStringLiteral("Нет листа 99")));
+    EXPECT_TRUE(s_err.contains(QStringLiteral("нет листа 99")));
 }
 
 // Every instance sheet of the demo table prints as many pages as the first; the title

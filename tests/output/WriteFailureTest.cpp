@@ -33,7 +33,7 @@ using Write = std::function<bool(const QString& path, QString* error)>;
 struct Writer {
     QString file;
     Write write;
-    QString saysFirst; // the window's own words before the reason, if any
+    QString saysFirst = {}; // the window's own words before the reason, if any
 };
 
 const QByteArray kOld = "прежнее содержимое\r\n";
@@ -170,8 +170,7 @@ TEST(WriteFailure, EveryWriterLeavesTheOldFileWhenTheDiskFillsUp) {
              }
          }},
         {QStringLiteral("protocol.rtf"),
-         [&](const QString& p, QString* e) { return ProtocolFile::save(p, protocol, e); },
-         {}},
+         [&](const QString& p, QString* e) { return ProtocolFile::save(p, protocol, e); }},
     };
     if (OutsideFileSaver::excelAvailable())
         writers.append(

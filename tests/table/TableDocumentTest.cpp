@@ -162,8 +162,12 @@ TEST_F(TableDocumentTest, CorruptStoredTableWarnsAndIsKeptUntilSaved) {
     m_prompter.answer(Answer::Yes);
     ASSERT_EQ(second.save(), TableDocument::SaveResult::Saved);
     EXPECT_NE(storedBytes(table), damaged);
-    // Replaced once, it is this table's own: the usual question again.
+    // Replaced once, it is this table's own: closed as it was saved, without a question;
+    // after an edit, the usual question again.
     m_prompter.clear();
+    EXPECT_TRUE(second.close());
+    EXPECT_TRUE(m_prompter.texts().isEmpty());
+    again.setNumber(1, 1, 5);
     m_prompter.answer(Answer::No);
     EXPECT_TRUE(second.close());
     EXPECT_EQ(m_prompter.texts(), QStringList{QStringLiteral("Сохранить таблицу ?")});
