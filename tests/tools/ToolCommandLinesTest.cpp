@@ -251,21 +251,36 @@ TEST(ToolCommandLines, SpecialFilesLimitsAndSignals) {
     EXPECT_TRUE(QString::fromUtf8(waiting.readAllStandardError())
                     .contains(QStringLiteral("Работа прервана (SIGTERM)")));
 
-    QProcess creating;
-    creating.start(
-        QDir(QStringLiteral(ZEMRAK_TOOLS_DIR)).filePath(QStringLiteral("zemrak-createdb")),
-        createdb);
-    ASSERT_TRUE(creating.waitForStarted());
-    QElapsedTimer clock;
-    clock.start();
-    while (!QFile::exists(fact) && clock.elapsed() < 30000)
-        QThread::msleep(5);
-    ASSERT_TRUE(QFile::exists(fact));
-    creating.terminate();
-    ASSERT_TRUE(creating.waitForFinished(10000));
-    EXPECT_EQ(creating.exitCode(), 128 + SIGTERM) << creating.readAllStandardError().toStdString();
-    EXPECT_FALSE(QFile::exists(fact));
-    EXPECT_FALSE(QFile::exists(tab));
+    // The databases take a fraction of a second, so a signal may come after the tool has
+    // finished: such a run must have made both whole; an interrupted one leaves neither.
+    // Tried until one is interrupted.
+    bool interrupted = false;
+    for (int attempt = 0; attempt < 10 && !interrupted; ++attempt) {
+        QFile::remove(fact);
+        QFile::remove(tab);
+        QProcess creating;
+        creating.start(
+            QDir(QStringLiteral(ZEMRAK_TOOLS_DIR)).filePath(QStringLiteral("zemrak-createdb")),
+            createdb);
+        ASSERT_TRUE(creating.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        while (!QFile::exists(fact) && clock.elapsed() < 30000)
+            QThread::msleep(1);
+        creating.terminate();
+        ASSERT_TRUE(creating.waitForFinished(10000));
+        interrupted = creating.exitCode() != 0;
+        SCOPED_TRACE(creating.readAllStandardError().toStdString());
+        if (interrupted) {
+            EXPECT_EQ(creating.exitCode(), 128 + SIGTERM);
+            EXPECT_FALSE(QFile::exists(fact));
+            EXPECT_FALSE(QFile::exists(tab));
+        } else {
+            EXPECT_TRUE(QFile::exists(fact));
+            EXPECT_TRUE(QFile::exists(tab));
+        }
+    }
+    EXPECT_TRUE(interrupted);
 }
 
 // Every program answers --help on a machine without a display (a terminal, a server
