@@ -74,12 +74,7 @@ void controlBench() {
 void identBench() {
     TestDatabases dbs;
     TdmMSSQL dm(AppPrompter());
-    dm.SetConnectionParams(dm.dbMain, dbs.factPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.SetConnectionParams(dm.dbTab, dbs.tabPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.dbMain.open();
-    dm.dbTab.open();
+    dbs.openBoth(dm);
     constexpr int kTableRows = 2000;
     constexpr int kCodes = 200;
     for (int i = 1; i <= kCodes; ++i) {

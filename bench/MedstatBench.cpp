@@ -55,12 +55,7 @@ void generationBench() {
     BenchPrompter prompter(Answer::Yes);
     SetAppPrompter(&prompter);
     TdmMSSQL dm(prompter);
-    dm.SetConnectionParams(dm.dbMain, dbs.factPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.SetConnectionParams(dm.dbTab, dbs.tabPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.dbMain.open();
-    dm.dbTab.open();
+    dbs.openBoth(dm);
     const int folder = dbtest::call(dm.dbTab, "INSERT_SBR",
                                     {{"NPP", 100},
                                      {"NAMEFOLDER", QStringLiteral("Отчет")},

@@ -51,12 +51,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     TestDatabases dbs;
     TdmMSSQL dm(AppPrompter());
-    dm.SetConnectionParams(dm.dbMain, dbs.factPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.SetConnectionParams(dm.dbTab, dbs.tabPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.dbMain.open();
-    dm.dbTab.open();
+    dbs.openBoth(dm);
     const int table = dbtest::call(dm.dbTab, "INSERT_CAT",
                                    {{"NPP", 1},
                                     {"KODFOLDER", 1},

@@ -33,12 +33,7 @@ TEST(DemoRecalcWindow, AFillTotalsTheDistrictsAndTheirSharesUnlessAutomaticRecal
     TestDatabases dbs(true);
     ScriptedPrompter prompter;
     TdmMSSQL dm(prompter);
-    dm.SetConnectionParams(dm.dbMain, dbs.factPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.SetConnectionParams(dm.dbTab, dbs.tabPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.dbMain.open();
-    dm.dbTab.open();
+    dbs.openBoth(dm);
     ASSERT_EQ(DemoTables::write(dm), 4);
 
     TfmKisTabl w(dm, prompter);

@@ -28,12 +28,7 @@ namespace {
 class DemoSequences : public ::testing::Test {
 protected:
     void SetUp() override {
-        dm.SetConnectionParams(dm.dbMain, dbs.factPath(), TestDatabases::password(),
-                               TestDatabases::user());
-        dm.SetConnectionParams(dm.dbTab, dbs.tabPath(), TestDatabases::password(),
-                               TestDatabases::user());
-        dm.dbMain.open();
-        dm.dbTab.open();
+        dbs.openBoth(dm);
         ASSERT_EQ(DemoTables::write(dm), 4);
         w = std::make_unique<TfmKisTabl>(dm, prompter);
     }

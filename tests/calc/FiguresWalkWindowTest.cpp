@@ -87,12 +87,7 @@ public:
 class FiguresWalk : public ::testing::Test {
 protected:
     void SetUp() override {
-        dm.SetConnectionParams(dm.dbMain, dbs.factPath(), TestDatabases::password(),
-                               TestDatabases::user());
-        dm.SetConnectionParams(dm.dbTab, dbs.tabPath(), TestDatabases::password(),
-                               TestDatabases::user());
-        dm.dbMain.open();
-        dm.dbTab.open();
+        dbs.openBoth(dm);
         ASSERT_EQ(DemoTables::write(dm), 4);
         m_options = CurrentIdentOptions();
         CurrentIdentOptions().showEachTime = false;

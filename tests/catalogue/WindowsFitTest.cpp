@@ -186,15 +186,19 @@ TEST_F(WindowsFit, EachMainWindowFitsTheScreenAndItsTextsAndKeepsTheUsersSize) {
             EXPECT_TRUE(area.contains(w->frameGeometry()))
                 << w->frameGeometry().width() << "x" << w->frameGeometry().height();
             // Where the screen has room the window is no smaller than it ever was.
-            if (area.width() > c.before.width() && area.height() > c.before.height())
+            if (area.width() > c.before.width() && area.height() > c.before.height()) {
                 EXPECT_TRUE(w->width() >= c.before.width() && w->height() >= c.before.height())
                     << w->width() << "x" << w->height();
+            }
             // Texts are cut only where the window already takes the screen's width.
-            if (w->frameGeometry().width() < area.width() - 8)
+            if (w->frameGeometry().width() < area.width() - 8) {
                 EXPECT_EQ(cutTexts(*w), QStringList()) << cutTexts(*w).join(u'|').toStdString();
-            for (QTabWidget* tabs : w->findChildren<QTabWidget*>())
-                if (tabs->isVisibleTo(w.get()))
+            }
+            for (QTabWidget* tabs : w->findChildren<QTabWidget*>()) {
+                if (tabs->isVisibleTo(w.get())) {
                     EXPECT_LE(tabs->tabBar()->sizeHint().width(), tabs->width()) << "a tab cut";
+                }
+            }
             chosen = QSize(area.width() * 2 / 3, area.height() * 2 / 3)
                          .expandedTo(w->minimumSizeHint())
                          .boundedTo(area.size() - QSize(40, 60));

@@ -230,12 +230,7 @@ TEST_F(BatchTest, ATableOpenInAnEditorIsSavedOnlyByForce) {
     // A user has the table open with an edit not saved yet.
     ScriptedPrompter prompter;
     TdmMSSQL editor(prompter);
-    editor.SetConnectionParams(editor.dbMain, m_dbs.factPath(), TestDatabases::password(),
-                               TestDatabases::user());
-    editor.SetConnectionParams(editor.dbTab, m_dbs.tabPath(), TestDatabases::password(),
-                               TestDatabases::user());
-    editor.dbMain.open();
-    editor.dbTab.open();
+    m_dbs.openBoth(editor);
     editor.registerInstance();
     editor.holdTable(m_kod);
     Workbook book;

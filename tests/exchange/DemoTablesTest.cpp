@@ -22,12 +22,7 @@ TEST(DemoTables, FillShowsTheDemoFunds) {
     TestDatabases dbs(true);
     ScriptedPrompter prompter;
     TdmMSSQL dm(prompter);
-    dm.SetConnectionParams(dm.dbMain, dbs.factPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.SetConnectionParams(dm.dbTab, dbs.tabPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.dbMain.open();
-    dm.dbTab.open();
+    dbs.openBoth(dm);
     ASSERT_EQ(DemoTables::write(dm), 4);
     EXPECT_EQ(DemoTables::write(dm), 0); // never over a workbook already there
 

@@ -27,12 +27,7 @@ TEST(DemoMedstat, TheDemoCollectionGeneratesAndPassesItsControl) {
     TestDatabases dbs(true);
     ScriptedPrompter prompter;
     TdmMSSQL dm(prompter);
-    dm.SetConnectionParams(dm.dbMain, dbs.factPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.SetConnectionParams(dm.dbTab, dbs.tabPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.dbMain.open();
-    dm.dbTab.open();
+    dbs.openBoth(dm);
     DemoTables::write(dm);
     QTemporaryDir dir;
     const QString folder = QDir(dir.path()).filePath(QStringLiteral("MEDCTAT"));

@@ -3,6 +3,7 @@
 #include "DbConnection.h"
 #include "DbCreator.h"
 #include "DbError.h"
+#include "TdmMSSQL.h"
 #include "ZemrakConfig.h"
 
 #include <QDir>
@@ -115,4 +116,11 @@ std::unique_ptr<DbConnection> TestDatabases::connect(int tag, const QString& use
     connection->setParams(tag == 1 ? tabPath() : factPath(), userName, secret);
     connection->open();
     return connection;
+}
+
+void TestDatabases::openBoth(TdmMSSQL& dm) const {
+    dm.SetConnectionParams(dm.dbMain, factPath(), password(), user());
+    dm.SetConnectionParams(dm.dbTab, tabPath(), password(), user());
+    dm.dbMain.open();
+    dm.dbTab.open();
 }

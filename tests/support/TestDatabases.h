@@ -7,6 +7,7 @@
 #include <optional>
 
 class DbConnection;
+class TdmMSSQL;
 
 // Both databases of the system, fresh from db/*.sql, in a temporary folder that
 // disappears with the object. The scripts are run once per set of script texts
@@ -45,6 +46,8 @@ public:
     std::unique_ptr<DbConnection> connect(int tag) const;
     std::unique_ptr<DbConnection> connect(int tag, const QString& userName,
                                           const QString& secret) const;
+    // The data module's two connections pointed at these databases as user() and opened.
+    void openBoth(TdmMSSQL& dm) const;
 
 private:
     QTemporaryDir m_dir;

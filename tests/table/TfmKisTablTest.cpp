@@ -241,12 +241,7 @@ TEST(DemoTablesWindow, AnUntouchedTableClosesWithoutAQuestion) {
     TestDatabases dbs(true);
     ScriptedPrompter prompter;
     TdmMSSQL dm(prompter);
-    dm.SetConnectionParams(dm.dbMain, dbs.factPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.SetConnectionParams(dm.dbTab, dbs.tabPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.dbMain.open();
-    dm.dbTab.open();
+    dbs.openBoth(dm);
     ASSERT_GT(DemoTables::write(dm), 0);
     const QVariantList tables =
         dbtest::column(dm.dbTab, QStringLiteral("SELECT KODELMT FROM CAT ORDER BY KODELMT"));

@@ -26,12 +26,7 @@ TEST(TenderDemo, FromOffersToAllocation) {
     TestDatabases dbs(true);
     ScriptedPrompter prompter;
     TdmMSSQL dm(prompter);
-    dm.SetConnectionParams(dm.dbMain, dbs.factPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.SetConnectionParams(dm.dbTab, dbs.tabPath(), TestDatabases::password(),
-                           TestDatabases::user());
-    dm.dbMain.open();
-    dm.dbTab.open();
+    dbs.openBoth(dm);
     ASSERT_EQ(DemoTables::write(dm), 4);
 
     struct Open {
