@@ -1,5 +1,6 @@
 // .xlsx and .ods files made the ways other programs and scripts make them, damaged ones,
 // and our own .xlsx read back.
+#include "RussianDesktopTest.h"
 #include "ZipWriter.h"
 #include "format/BookLocale.h"
 #include "io/ExternalFile.h"
@@ -105,18 +106,8 @@ Parts odsPackage(const QByteArray& styles, const QByteArray& tables,
     return parts;
 }
 
-class SpreadsheetPackageTest : public ::testing::Test {
+class SpreadsheetPackageTest : public RussianDesktopTest {
 protected:
-    // A Russian desktop, as the users have.
-    void SetUp() override {
-        BookLocale::setDecimalSeparator(',');
-        BookLocale::setThousandsSeparator(' ');
-        BookLocale::setDateSeparator('.');
-    }
-    void TearDown() override {
-        BookLocale::setDecimalSeparator('.');
-        BookLocale::setThousandsSeparator(',');
-    }
     QString zip(const QString& name, const Parts& parts) {
         const QString p = dir.filePath(name);
         EXPECT_TRUE(writeZip(p, parts));

@@ -2,6 +2,7 @@
 // export, made here from a flat OpenDocument source (skipped without LibreOffice), and an
 // Excel 5.0/95 workbook made byte by byte, as LibreOffice no longer writes that version
 // (where LibreOffice is installed, its own reading of that file is the expectation).
+#include "RussianDesktopTest.h"
 #include "XlsFile.h"
 #include "format/BookLocale.h"
 #include "io/ExternalFile.h"
@@ -146,19 +147,7 @@ void expectLibreOfficeBook(const Workbook& b) {
     EXPECT_NEAR(s.colWidth(3) / 256.0, 32, 2) << "2.5 inches: some 32 digits";
 }
 
-class XlsReaderTest : public ::testing::Test {
-protected:
-    // A Russian desktop, as the users have.
-    void SetUp() override {
-        BookLocale::setDecimalSeparator(',');
-        BookLocale::setThousandsSeparator(' ');
-        BookLocale::setDateSeparator('.');
-    }
-    void TearDown() override {
-        BookLocale::setDecimalSeparator('.');
-        BookLocale::setThousandsSeparator(',');
-    }
-};
+class XlsReaderTest : public RussianDesktopTest {};
 
 TEST_F(XlsReaderTest, LibreOfficeExcel97ReadsAsShown) {
     if (soffice().isEmpty())
