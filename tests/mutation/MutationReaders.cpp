@@ -162,6 +162,11 @@ bool readNative(const QByteArray& bytes, bool bodyOnly) {
     return bodyOnly ? NativeFormat::decodeBody(b, bytes) : NativeFormat::load(b, bytes);
 }
 
+QByteArray nativeMeaning(const QByteArray& bytes) {
+    Workbook b;
+    return NativeFormat::load(b, bytes) ? NativeFormat::encodeBody(b) : QByteArray();
+}
+
 bool readExternal(const QByteArray& bytes, const QString& path) {
     if (!writeFile(path, bytes))
         return false;
@@ -234,7 +239,7 @@ QList<MutationReader> MutationReaders() {
     readers.append({QStringLiteral("vts"),
                     {nativeBook(false)},
                     [](const QByteArray& b, int, const QString&) { return readNative(b, false); },
-                    true});
+                    nativeMeaning});
     // Behind the checksum: the body decoder meets damage the checksum would have stopped.
     readers.append({QStringLiteral("vts-body"),
                     {nativeBook(true)},

@@ -14,8 +14,10 @@ struct MutationReader {
     QString name;
     QList<QByteArray> seeds;
     std::function<bool(const QByteArray& bytes, int seed, const QString& folder)> read;
-    // Every change of a good file is damage the reader can see (a checksum over it all).
-    bool everyChangeIsDamage = false;
+    // For a reader that sees every change (a checksum over it all): what a taken file says.
+    // A changed file that still says the same (a deflate back-reference moved to equal
+    // bytes) is no damage; any other change it takes is a fault.
+    std::function<QByteArray(const QByteArray& bytes)> meaning;
 };
 
 // Every reader under the run; names are unique.

@@ -52,8 +52,15 @@ int main(int argc, char** argv) {
             slowestCase = i;
         }
         taken += accepted ? 1 : 0;
-        if (accepted && reader->everyChangeIsDamage && damaged != good)
-            std::printf("taken-damaged %d\n", i);
+        if (accepted && reader->meaning && damaged != good &&
+            reader->meaning(damaged) != reader->meaning(good)) {
+            // Where the accepted change begins: the part of the format nothing guards.
+            qsizetype at = 0;
+            while (at < damaged.size() && at < good.size() && damaged[at] == good[at])
+                ++at;
+            std::printf("taken-damaged %d at byte %lld of %lld\n", i, (long long)at,
+                        (long long)good.size());
+        }
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
