@@ -1,5 +1,6 @@
 #include "TfmCrtSpis.h"
 
+#include "DialogButtons.h"
 #include "HelpContexts.h"
 #include "HelpKey.h"
 #include "Helpers.h"
@@ -22,14 +23,10 @@ TfmCrtSpis::TfmCrtSpis(ObjectLists& lists, IdentMode mode, QWidget* parent)
     bCancel->setObjectName(QStringLiteral("bCancel"));
     bOK->setDefault(true);
     bOK->setEnabled(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(bOK);
-    buttons->addWidget(bCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Введите название нового списка:")));
     layout->addWidget(edName);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({bOK, bCancel}));
     connect(edName, &QLineEdit::textChanged, this,
             [this](const QString& text) { bOK->setEnabled(!IsBlank(text)); });
     connect(bOK, &QPushButton::clicked, this, &TfmCrtSpis::bOKClick);

@@ -1,5 +1,6 @@
 #include "TfmDelSpis.h"
 
+#include "DialogButtons.h"
 #include "HelpContexts.h"
 #include "HelpKey.h"
 #include "ObjectLists.h"
@@ -21,14 +22,10 @@ TfmDelSpis::TfmDelSpis(ObjectLists& lists, QWidget* parent)
     bOK->setObjectName(QStringLiteral("bOK"));
     bCancel->setObjectName(QStringLiteral("bCancel"));
     bOK->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(bOK);
-    buttons->addWidget(bCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Выберите удаляемый список:")));
     layout->addWidget(cbName);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({bOK, bCancel}));
     connect(bOK, &QPushButton::clicked, this, &TfmDelSpis::bOKClick);
     connect(bCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,5 +1,6 @@
 #include "TfmFormat.h"
 
+#include "DialogButtons.h"
 #include "HelpContexts.h"
 #include "HelpKey.h"
 
@@ -54,11 +55,8 @@ TfmFormat::TfmFormat(const QString& format, bool locked, QWidget* parent)
     CheckLoc = new QCheckBox(QStringLiteral("Защищаемая ячейка"), this);
     CheckLoc->setObjectName(QStringLiteral("CheckLoc"));
     CheckLoc->setChecked(locked);
-    bOk = new QPushButton(QStringLiteral("Применить"), this);
-    bOk->setObjectName(QStringLiteral("bOk"));
-    bOk->setDefault(true);
-    BCans = new QPushButton(QStringLiteral("Отменить"), this);
-    BCans->setObjectName(QStringLiteral("BCans"));
+    bOk = NamedButton(QStringLiteral("Применить"), "bOk", this, true);
+    BCans = NamedButton(QStringLiteral("Отменить"), "BCans", this);
 
     auto* right = new QGridLayout;
     right->addWidget(m_digitsCaption, 0, 0);
@@ -75,15 +73,10 @@ TfmFormat::TfmFormat(const QString& format, bool locked, QWidget* parent)
     auto* top = new QHBoxLayout;
     top->addLayout(left);
     top->addLayout(right, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(CheckLoc);
-    buttons->addStretch();
-    buttons->addWidget(bOk);
-    buttons->addWidget(BCans);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(Memo1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({bOk, BCans}, CheckLoc));
 
     connect(ListBF, &QListWidget::currentRowChanged, this, [this] { kindChanged(); });
     connect(bOk, &QPushButton::clicked, this, &QDialog::accept);

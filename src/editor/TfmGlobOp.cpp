@@ -1,6 +1,7 @@
 #include "TfmGlobOp.h"
 
 #include "CellOperations.h"
+#include "DialogButtons.h"
 #include "HelpContexts.h"
 #include "HelpKey.h"
 
@@ -32,19 +33,13 @@ TfmGlobOp::TfmGlobOp(CellOperations& operations, Prompter& prompter, QWidget* pa
     group->button(0)->setChecked(true);
     Edit1 = new QLineEdit(QStringLiteral("1"), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    auto* ok = new QPushButton(QStringLiteral("Применить"), this);
-    ok->setObjectName(QStringLiteral("bOk"));
-    auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cancel->setObjectName(QStringLiteral("BCans"));
+    QPushButton* ok = NamedButton(QStringLiteral("Применить"), "bOk", this);
+    QPushButton* cancel = NamedButton(QStringLiteral("Отмена"), "BCans", this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(box);
     layout->addWidget(new QLabel(QStringLiteral("Число"), this));
     layout->addWidget(Edit1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({ok, cancel}));
     connect(group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on)
             Edit1->setEnabled(id != CellOperations::Share);

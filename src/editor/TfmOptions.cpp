@@ -1,5 +1,6 @@
 #include "TfmOptions.h"
 
+#include "DialogButtons.h"
 #include "HelpContexts.h"
 #include "HelpKey.h"
 #include "IdentOptionsController.h"
@@ -68,16 +69,9 @@ TfmOptions::TfmOptions(QWidget* parent) : QDialog(parent) {
     ChBox->setObjectName(QStringLiteral("ChBox"));
     layout->addWidget(ChBox);
 
-    auto* buttons = new QHBoxLayout;
-    bOK = new QPushButton(QStringLiteral("Применить"));
-    bOK->setObjectName(QStringLiteral("bOK"));
-    bOK->setDefault(true);
-    bCancel = new QPushButton(QStringLiteral("Отменить"));
-    bCancel->setObjectName(QStringLiteral("bCancel"));
-    buttons->addStretch();
-    buttons->addWidget(bOK);
-    buttons->addWidget(bCancel);
-    layout->addLayout(buttons);
+    bOK = NamedButton(QStringLiteral("Применить"), "bOK", nullptr, true);
+    bCancel = NamedButton(QStringLiteral("Отменить"), "bCancel");
+    layout->addLayout(ButtonRow({bOK, bCancel}));
 
     connect(bOK, &QPushButton::clicked, this, &TfmOptions::accept);
     connect(bCancel, &QPushButton::clicked, this, &TfmOptions::reject);

@@ -1,5 +1,6 @@
 #include "TfmSpecial.h"
 
+#include "DialogButtons.h"
 #include "HelpContexts.h"
 #include "HelpKey.h"
 #include <QButtonGroup>
@@ -41,16 +42,9 @@ TfmSpecial::TfmSpecial(SpecialIdentification& special, const SpecialLine& line, 
     stepRow->addStretch();
     layout->addLayout(stepRow);
 
-    auto* buttons = new QHBoxLayout;
-    btOK = new QPushButton(QStringLiteral("Применить"));
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btCancel = new QPushButton(QStringLiteral("Убрать"));
-    btCancel->setObjectName(QStringLiteral("btCancel"));
-    buttons->addStretch();
-    buttons->addWidget(btOK);
-    buttons->addWidget(btCancel);
-    layout->addLayout(buttons);
+    btOK = NamedButton(QStringLiteral("Применить"), "btOK", nullptr, true);
+    btCancel = NamedButton(QStringLiteral("Убрать"), "btCancel");
+    layout->addLayout(ButtonRow({btOK, btCancel}));
 
     connect(btOK, &QPushButton::clicked, this, &TfmSpecial::btOKClick);
     connect(btCancel, &QPushButton::clicked, this, &TfmSpecial::btCancelClick);

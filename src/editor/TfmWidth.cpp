@@ -1,5 +1,6 @@
 #include "TfmWidth.h"
 
+#include "DialogButtons.h"
 #include "FormatKinds.h"
 #include "HelpContexts.h"
 #include "HelpKey.h"
@@ -18,21 +19,14 @@ TfmWidth::TfmWidth(bool height, int units, Prompter& prompter, QWidget* parent)
     SetHelpContext(this, HelpContexts::LineSize);
     Edit1 = new QLineEdit(FormatKinds::sizeShown(units, height), this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    auto* ok = new QPushButton(QStringLiteral("Применить"), this);
-    ok->setObjectName(QStringLiteral("bOk"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Отменить"), this);
-    cancel->setObjectName(QStringLiteral("BCans"));
+    QPushButton* ok = NamedButton(QStringLiteral("Применить"), "bOk", this, true);
+    QPushButton* cancel = NamedButton(QStringLiteral("Отменить"), "BCans", this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(height ? QStringLiteral("Высота строки в миллиметрах:")
                                         : QStringLiteral("Ширина колонки (количество символов):"),
                                  this));
     layout->addWidget(Edit1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({ok, cancel}));
     connect(Edit1, &QLineEdit::textEdited, this, [this] { m_edited = true; });
     connect(Edit1, &QLineEdit::returnPressed, this, [this] { m_edited = true; });
     connect(ok, &QPushButton::clicked, this, &TfmWidth::apply);

@@ -1,5 +1,6 @@
 #include "TfmZamena.h"
 
+#include "DialogButtons.h"
 #include "HelpContexts.h"
 #include "HelpKey.h"
 #include "SupplierReplacement.h"
@@ -50,8 +51,7 @@ TfmZamena::TfmZamena(SupplierReplacement& replacement, QWidget* parent)
     Lotkl = named("Lotkl", this);
     cbAll = new QCheckBox(QStringLiteral("Заменить по всей номенклатуре"), this);
     cbAll->setObjectName(QStringLiteral("cbAll"));
-    bApply = new QPushButton(QStringLiteral("Применить"), this);
-    bApply->setObjectName(QStringLiteral("bApply"));
+    bApply = NamedButton(QStringLiteral("Применить"), "bApply", this);
     auto* bClose = new QPushButton(QStringLiteral("Закрыть"), this);
 
     auto* current = new QGroupBox(QStringLiteral("Текущий поставщик"), this);
@@ -71,15 +71,10 @@ TfmZamena::TfmZamena(SupplierReplacement& replacement, QWidget* parent)
     auto* sides = new QHBoxLayout;
     sides->addWidget(current);
     sides->addWidget(other);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cbAll);
-    buttons->addStretch();
-    buttons->addWidget(bApply);
-    buttons->addWidget(bClose);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Lmed);
     layout->addLayout(sides);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({bApply, bClose}, cbAll));
 
     Lmed->setText(replacement.item());
     pnPost->setText(replacement.currentSupplier());
