@@ -1,9 +1,6 @@
 #include "Evaluator.h"
-#include "format/DateSerial.h"
 #include "format/EntryParser.h"
 #include "format/NumberFormat.h"
-
-#include <QDate>
 
 #include <cmath>
 
@@ -86,46 +83,5 @@ EvalValue Evaluator::textFunction(Fn fn, EvalValue* args, int argc) {
     }
     default:
         return EvalValue::err(CellError::Value);
-    }
-}
-
-EvalValue Evaluator::dateFunction(Fn fn, EvalValue* args, int argc) {
-    CellError e = CellError::None;
-    if (fn == Fn::Today)
-        return EvalValue::number(DateSerial::fromDate(QDate::currentDate()));
-    if (fn == Fn::Date) {
-        double y, m, d;
-        if (!toNumber(args[0], y, e) || !toNumber(args[1], m, e) || !toNumber(args[2], d, e))
-            return EvalValue::err(e);
-        int yi = wholeArg(y);
-        if (yi < 1900)
-            yi += 1900;
-        if (yi < 1900 || yi > 9999 || std::fabs(m) > 120000 || std::fabs(d) > 3e6)
-            return EvalValue::err(CellError::Num);
-        const QDate date =
-            QDate(yi, 1, 1).addMonths(wholeArg(m) - 1).addDays(qint64(wholeArg(d)) - 1);
-        const double serial = DateSerial::fromDate(date);
-        if (!date.isValid() || serial < 0)
-            return EvalValue::err(CellError::Num);
-        return EvalValue::number(serial);
-    }
-    (void)argc;
-    double x;
-    if (!toNumber(args[0], x, e))
-        return EvalValue::err(e);
-    if (x == 0 && fn != Fn::Year)
-        return EvalValue::number(fn == Fn::Day ? 0 : 1);
-    const QDate d = x == 0 ? QDate(1900, 1, 1) : DateSerial::toDate(x);
-    if (!d.isValid())
-        return EvalValue::err(CellError::Num);
-    if (std::floor(x) == 60)
-        return EvalValue::number(fn == Fn::Year ? 1900 : fn == Fn::Month ? 2 : 29);
-    switch (fn) {
-    case Fn::Year:
-        return EvalValue::number(x == 0 ? 1900 : d.year());
-    case Fn::Month:
-        return EvalValue::number(d.month());
-    default:
-        return EvalValue::number(d.day());
     }
 }
