@@ -1,18 +1,36 @@
 #include "Criteria.h"
-#include "Evaluator.h"
+#include "FunctionCall.h"
+#include "FunctionLibrary.h"
 #include "model/CellAddress.h"
 
 #include <algorithm>
 #include <limits>
 
-EvalValue Evaluator::aggregate(Fn fn, EvalValue* args, int argc) {
+// Numbers and numeric results of one sheet's range: the common case, kept tight. The first
+// error met is kept in `e`.
+void AggregateFunctions::sumOfCells(const EvalValue& range, double& sum, CellError& e) {
+    forEachStoredCell(range, [&](int, int, const Cell& cell) {
+        if (cell.kind == CellKind::Number) {
+            sum += cell.number;
+        } else if (cell.kind == CellKind::Formula) {
+            const CellValue& v = cell.formula->value;
+            if (v.type == CellValue::Number)
+                sum += v.number;
+            else if (v.type == CellValue::Error && e == CellError::None)
+                e = v.error;
+        }
+    });
+}
+
+EvalValue AggregateFunctions::aggregate(FunctionCall& call) {
+    const Fn fn = call.fn;
     double sum = 0;
     double product = 1;
     double best = fn == Fn::Min ? std::numeric_limits<double>::infinity()
                                 : -std::numeric_limits<double>::infinity();
     long count = 0;
     long counta = 0;
-    CellError e = CellError::None;
+    CellError& e = call.error;
     auto addNumber = [&](double x) {
         sum += x;
         product *= x;
@@ -20,35 +38,12 @@ EvalValue Evaluator::aggregate(Fn fn, EvalValue* args, int argc) {
             best = x;
         ++count;
     };
-    for (int i = 0; i < argc; ++i) {
-        const EvalValue& a = args[i];
-        if (a.type == EvalValue::Range) {
-            if (fn == Fn::Sum && a.sheet != m_overrideSheet) {
-                // The common case, kept tight: numbers and numeric results of one sheet.
-                const CellStore& store = a.sheet->cells();
-                const int last = std::min(a.r2, store.allocatedRows());
-                for (int r = a.r1; r <= last; ++r) {
-                    const CellRow* row = store.rowAt(r);
-                    if (!row)
-                        continue;
-                    const int c1 = std::max(a.c1, row->first);
-                    const int c2 = std::min(a.c2, row->first + int(row->cells.size()) - 1);
-                    for (int c = c1; c <= c2; ++c) {
-                        const Cell& cell = row->cells[size_t(c - row->first)];
-                        if (cell.kind == CellKind::Number) {
-                            sum += cell.number;
-                        } else if (cell.kind == CellKind::Formula) {
-                            const CellValue& v = cell.formula->value;
-                            if (v.type == CellValue::Number)
-                                sum += v.number;
-                            else if (v.type == CellValue::Error && e == CellError::None)
-                                e = v.error;
-                        }
-                    }
-                }
-                continue;
-            }
-            forEachInRange(a, [&](const EvalValue& v) {
+    for (int i = 0; i < call.argc; ++i) {
+        const EvalValue& a = call.args[i];
+        if (a.type == EvalValue::Range && fn == Fn::Sum && !call.overridden(a.sheet)) {
+            sumOfCells(a, sum, e);
+        } else if (a.type == EvalValue::Range) {
+            call.forEachInRange(a, [&](const EvalValue& v) {
                 if (v.type == EvalValue::Error) {
                     if (e == CellError::None)
                         e = v.error;
@@ -59,33 +54,29 @@ EvalValue Evaluator::aggregate(Fn fn, EvalValue* args, int argc) {
                 if (v.type == EvalValue::Number)
                     addNumber(v.num);
             });
-            continue;
-        }
-        if (a.type == EvalValue::Missing)
-            continue;
-        if (fn == Fn::CountA) {
+        } else if (a.type == EvalValue::Missing) {
+            // a left-out argument counts for nothing
+        } else if (fn == Fn::CountA) {
             ++counta;
-            continue;
-        }
-        if (fn == Fn::Count) {
+        } else if (fn == Fn::Count) {
             double x;
             CellError ignore;
             if (a.type == EvalValue::Number || a.type == EvalValue::Bool ||
-                (a.type == EvalValue::Text && toNumber(a, x, ignore)))
+                (a.type == EvalValue::Text && call.toNumber(a, x, ignore)))
                 ++count;
-            continue;
+        } else {
+            double x;
+            if (!call.toNumber(a, x, e))
+                return call.failed();
+            addNumber(x);
         }
-        double x;
-        if (!toNumber(a, x, e))
-            return EvalValue::err(e);
-        addNumber(x);
     }
     if (fn == Fn::Count)
         return EvalValue::number(double(count));
     if (fn == Fn::CountA)
         return EvalValue::number(double(counta));
     if (e != CellError::None)
-        return EvalValue::err(e);
+        return call.failed();
     switch (fn) {
     case Fn::Sum:
         return EvalValue::number(sum);
@@ -98,42 +89,43 @@ EvalValue Evaluator::aggregate(Fn fn, EvalValue* args, int argc) {
     }
 }
 
-EvalValue Evaluator::countIf(EvalValue* args, int argc, bool sum) {
+// COUNTIF and SUMIF.
+EvalValue AggregateFunctions::countIf(FunctionCall& call) {
+    const bool sum = call.fn == Fn::SumIf;
+    const EvalValue* args = call.args;
     if (args[0].type != EvalValue::Range)
         return EvalValue::err(CellError::Value);
-    const EvalValue crit = scalar(args[1]);
+    const EvalValue crit = call.scalar(args[1]);
     if (crit.type == EvalValue::Error)
         return crit;
-    const Criteria criteria(crit.type == EvalValue::Text ? textOf(crit) : toText(crit), crit.num,
-                            crit.type == EvalValue::Number);
+    const Criteria criteria(crit.type == EvalValue::Text ? call.textOf(crit) : call.toText(crit),
+                            crit.num, crit.type == EvalValue::Number);
     const EvalValue& range = args[0];
-    const EvalValue* sumRange =
-        (sum && argc > 2 && args[2].type == EvalValue::Range) ? &args[2] : &range;
-    if (sum && argc > 2 && args[2].type != EvalValue::Range)
+    const bool ownSumRange = sum && call.argc > 2;
+    if (ownSumRange && args[2].type != EvalValue::Range)
         return EvalValue::err(CellError::Value);
+    const EvalValue& sumRange = ownSumRange ? args[2] : range;
     double total = 0;
     long count = 0;
     for (int r = range.r1; r <= range.r2; ++r) {
         for (int c = range.c1; c <= range.c2; ++c) {
-            const EvalValue v = cellValue(range.sheet, r, c);
+            const EvalValue v = call.cellValue(range.sheet, r, c);
             bool match = false;
             if (v.type == EvalValue::Number)
                 match = criteria.matchesNumber(v.num);
             else if (v.type == EvalValue::Text)
-                match = criteria.matchesText(textOf(v));
+                match = criteria.matchesText(call.textOf(v));
             else if (v.type == EvalValue::Empty)
                 match = criteria.matchesEmpty();
             if (!match)
                 continue;
             ++count;
-            if (sum) {
-                const int sr = sumRange->r1 + (r - range.r1);
-                const int sc = sumRange->c1 + (c - range.c1);
-                if (sr <= kMaxRows && sc <= kMaxCols) {
-                    const EvalValue s = cellValue(sumRange->sheet, sr, sc);
-                    if (s.type == EvalValue::Number)
-                        total += s.num;
-                }
+            const int sr = sumRange.r1 + (r - range.r1);
+            const int sc = sumRange.c1 + (c - range.c1);
+            if (sum && sr <= kMaxRows && sc <= kMaxCols) {
+                const EvalValue s = call.cellValue(sumRange.sheet, sr, sc);
+                if (s.type == EvalValue::Number)
+                    total += s.num;
             }
         }
         // Whole empty rows past the stored cells match or miss all at once.

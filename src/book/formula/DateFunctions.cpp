@@ -1,34 +1,37 @@
-#include "Evaluator.h"
+#include "FunctionCall.h"
+#include "FunctionLibrary.h"
 #include "format/DateSerial.h"
 
 #include <QDate>
 
 #include <cmath>
 
-EvalValue Evaluator::dateFunction(Fn fn, EvalValue* args, int argc) {
-    CellError e = CellError::None;
-    if (fn == Fn::Today)
-        return EvalValue::number(DateSerial::fromDate(QDate::currentDate()));
-    if (fn == Fn::Date) {
-        double y, m, d;
-        if (!toNumber(args[0], y, e) || !toNumber(args[1], m, e) || !toNumber(args[2], d, e))
-            return EvalValue::err(e);
-        int yi = wholeArg(y);
-        if (yi < 1900)
-            yi += 1900;
-        if (yi < 1900 || yi > 9999 || std::fabs(m) > 120000 || std::fabs(d) > 3e6)
-            return EvalValue::err(CellError::Num);
-        const QDate date =
-            QDate(yi, 1, 1).addMonths(wholeArg(m) - 1).addDays(qint64(wholeArg(d)) - 1);
-        const double serial = DateSerial::fromDate(date);
-        if (!date.isValid() || serial < 0)
-            return EvalValue::err(CellError::Num);
-        return EvalValue::number(serial);
-    }
-    (void)argc;
+EvalValue DateFunctions::today(FunctionCall&) {
+    return EvalValue::number(DateSerial::fromDate(QDate::currentDate()));
+}
+
+EvalValue DateFunctions::date(FunctionCall& call) {
+    double y, m, d;
+    if (!call.number(0, y) || !call.number(1, m) || !call.number(2, d))
+        return call.failed();
+    int yi = wholeArg(y);
+    if (yi < 1900)
+        yi += 1900;
+    if (yi < 1900 || yi > 9999 || std::fabs(m) > 120000 || std::fabs(d) > 3e6)
+        return EvalValue::err(CellError::Num);
+    const QDate date = QDate(yi, 1, 1).addMonths(wholeArg(m) - 1).addDays(qint64(wholeArg(d)) - 1);
+    const double serial = DateSerial::fromDate(date);
+    if (!date.isValid() || serial < 0)
+        return EvalValue::err(CellError::Num);
+    return EvalValue::number(serial);
+}
+
+// YEAR, MONTH, DAY.
+EvalValue DateFunctions::part(FunctionCall& call) {
+    const Fn fn = call.fn;
     double x;
-    if (!toNumber(args[0], x, e))
-        return EvalValue::err(e);
+    if (!call.number(0, x))
+        return call.failed();
     if (x == 0 && fn != Fn::Year)
         return EvalValue::number(fn == Fn::Day ? 0 : 1);
     const QDate d = x == 0 ? QDate(1900, 1, 1) : DateSerial::toDate(x);

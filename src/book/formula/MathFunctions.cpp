@@ -1,4 +1,5 @@
-#include "Evaluator.h"
+#include "FunctionCall.h"
+#include "FunctionLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,16 +27,19 @@ double roundAway(double x, int digits, bool up) {
 
 } // namespace
 
-EvalValue Evaluator::mathFunction(Fn fn, EvalValue* args, int argc) {
+EvalValue MathFunctions::pi(FunctionCall&) {
+    return EvalValue::number(M_PI);
+}
+
+EvalValue MathFunctions::numeric(FunctionCall& call) {
     double x = 0, y = 0;
-    CellError e = CellError::None;
-    if (!toNumber(args[0], x, e))
-        return EvalValue::err(e);
-    if (argc > 1 && !toNumber(args[1], y, e))
-        return EvalValue::err(e);
+    if (!call.number(0, x))
+        return call.failed();
+    if (call.argc > 1 && !call.number(1, y))
+        return call.failed();
     const int digits = std::clamp(wholeArg(y), -300, 300);
     double r = 0;
-    switch (fn) {
+    switch (call.fn) {
     case Fn::Abs:
         r = std::fabs(x);
         break;
@@ -49,7 +53,7 @@ EvalValue Evaluator::mathFunction(Fn fn, EvalValue* args, int argc) {
         r = roundAway(x, digits, false);
         break;
     case Fn::Trunc:
-        r = roundAway(x, argc > 1 ? digits : 0, false);
+        r = roundAway(x, call.argc > 1 ? digits : 0, false);
         break;
     case Fn::Int:
         r = std::floor(x);
