@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+
 // Numbers and numeric results of one sheet's range: the common case, kept tight. The first
 // error met is kept in `e`.
-void AggregateFunctions::sumOfCells(const EvalValue& range, double& sum, CellError& e) {
+void sumOfCells(const EvalValue& range, double& sum, CellError& e) {
     forEachStoredCell(range, [&](int, int, const Cell& cell) {
         if (cell.kind == CellKind::Number) {
             sum += cell.number;
@@ -22,7 +24,7 @@ void AggregateFunctions::sumOfCells(const EvalValue& range, double& sum, CellErr
     });
 }
 
-EvalValue AggregateFunctions::aggregate(FunctionCall& call) {
+EvalValue aggregate(FunctionCall& call) {
     const Fn fn = call.fn;
     double sum = 0;
     double product = 1;
@@ -90,7 +92,7 @@ EvalValue AggregateFunctions::aggregate(FunctionCall& call) {
 }
 
 // COUNTIF and SUMIF.
-EvalValue AggregateFunctions::countIf(FunctionCall& call) {
+EvalValue countIf(FunctionCall& call) {
     const bool sum = call.fn == Fn::SumIf;
     const EvalValue* args = call.args;
     if (args[0].type != EvalValue::Range)
@@ -133,4 +135,12 @@ EvalValue AggregateFunctions::countIf(FunctionCall& call) {
             break;
     }
     return EvalValue::number(sum ? total : double(count));
+}
+
+} // namespace
+
+void addAggregateFunctions(FunctionTable& t) {
+    t.serve({Fn::Sum, Fn::Average, Fn::Min, Fn::Max, Fn::Count, Fn::CountA, Fn::Product},
+            aggregate);
+    t.serve({Fn::CountIf, Fn::SumIf}, countIf);
 }

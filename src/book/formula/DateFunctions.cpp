@@ -6,11 +6,13 @@
 
 #include <cmath>
 
-EvalValue DateFunctions::today(FunctionCall&) {
+namespace {
+
+EvalValue today(FunctionCall&) {
     return EvalValue::number(DateSerial::fromDate(QDate::currentDate()));
 }
 
-EvalValue DateFunctions::date(FunctionCall& call) {
+EvalValue date(FunctionCall& call) {
     double y, m, d;
     if (!call.number(0, y) || !call.number(1, m) || !call.number(2, d))
         return call.failed();
@@ -27,7 +29,7 @@ EvalValue DateFunctions::date(FunctionCall& call) {
 }
 
 // YEAR, MONTH, DAY.
-EvalValue DateFunctions::part(FunctionCall& call) {
+EvalValue part(FunctionCall& call) {
     const Fn fn = call.fn;
     double x;
     if (!call.number(0, x))
@@ -47,4 +49,12 @@ EvalValue DateFunctions::part(FunctionCall& call) {
     default:
         return EvalValue::number(d.day());
     }
+}
+
+} // namespace
+
+void addDateFunctions(FunctionTable& t) {
+    t.serve({Fn::Date}, date);
+    t.serve({Fn::Year, Fn::Month, Fn::Day}, part);
+    t.serve({Fn::Today}, today);
 }

@@ -11,7 +11,7 @@
 
 #include <cmath>
 
-Evaluator::Evaluator(const Workbook& book) : m_book(book) {
+Evaluator::Evaluator(const Workbook& book) : m_book(book), m_library(functionLibrary()) {
     m_stack.reserve(64);
     m_strings.reserve(16);
 }
@@ -455,29 +455,10 @@ void Evaluator::applyComparison(Op op, EvalValue& a0, const EvalValue& b0) {
         a0 = a.type == EvalValue::Error ? a : b;
         return;
     }
-    const int c = compare(a, b);
-    switch (op) {
-    case Op::Eq:
-        a0 = EvalValue::boolean(c == 0);
-        break;
-    case Op::Ne:
-        a0 = EvalValue::boolean(c != 0);
-        break;
-    case Op::Lt:
-        a0 = EvalValue::boolean(c < 0);
-        break;
-    case Op::Le:
-        a0 = EvalValue::boolean(c <= 0);
-        break;
-    case Op::Gt:
-        a0 = EvalValue::boolean(c > 0);
-        break;
-    default:
-        a0 = EvalValue::boolean(c >= 0);
-    }
+    a0 = EvalValue::boolean(comparisonHolds(op, compare(a, b)));
 }
 
 EvalValue Evaluator::call(Fn fn, EvalValue* args, int argc) {
     FunctionCall c(*this, fn, args, argc);
-    return FunctionLibrary::body(fn)(c);
+    return m_library.body(fn)(c);
 }

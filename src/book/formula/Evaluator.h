@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+class FunctionTable;
 class Workbook;
 class Sheet;
 struct Cell;
@@ -84,6 +85,7 @@ private:
     template <typename F> void forEachInRange(const EvalValue& range, F f);
 
     const Workbook& m_book;
+    const FunctionTable& m_library;
     std::vector<EvalValue> m_stack;
     std::vector<QString> m_strings;
     const Sheet* m_host = nullptr;

@@ -1,7 +1,9 @@
 #include "FunctionCall.h"
 #include "FunctionLibrary.h"
 
-EvalValue LogicFunctions::choose(FunctionCall& call) {
+namespace {
+
+EvalValue choose(FunctionCall& call) {
     bool c;
     if (!call.boolean(0, c))
         return call.failed();
@@ -11,7 +13,7 @@ EvalValue LogicFunctions::choose(FunctionCall& call) {
     return chosen.type == EvalValue::Missing ? EvalValue::number(0) : call.scalar(chosen);
 }
 
-EvalValue LogicFunctions::allOrAny(FunctionCall& call) {
+EvalValue allOrAny(FunctionCall& call) {
     const bool all = call.fn == Fn::And;
     bool acc = all;
     bool any = false;
@@ -39,14 +41,14 @@ EvalValue LogicFunctions::allOrAny(FunctionCall& call) {
     return any ? EvalValue::boolean(acc) : EvalValue::err(CellError::Value);
 }
 
-EvalValue LogicFunctions::negation(FunctionCall& call) {
+EvalValue negation(FunctionCall& call) {
     bool b;
     if (!call.boolean(0, b))
         return call.failed();
     return EvalValue::boolean(!b);
 }
 
-EvalValue LogicFunctions::isKind(FunctionCall& call) {
+EvalValue isKind(FunctionCall& call) {
     const EvalValue::Type type = call.scalar(call.args[0]).type;
     switch (call.fn) {
     case Fn::IsBlank:
@@ -61,13 +63,24 @@ EvalValue LogicFunctions::isKind(FunctionCall& call) {
     }
 }
 
-EvalValue LogicFunctions::ifError(FunctionCall& call) {
+EvalValue ifError(FunctionCall& call) {
     const EvalValue v = call.scalar(call.args[0]);
     return v.type == EvalValue::Error ? call.scalar(call.args[1]) : v;
 }
 
-EvalValue LogicFunctions::constant(FunctionCall& call) {
+EvalValue constant(FunctionCall& call) {
     if (call.fn == Fn::NA)
         return EvalValue::err(CellError::NA);
     return EvalValue::boolean(call.fn == Fn::True);
+}
+
+} // namespace
+
+void addLogicFunctions(FunctionTable& t) {
+    t.serve({Fn::If}, choose);
+    t.serve({Fn::And, Fn::Or}, allOrAny);
+    t.serve({Fn::Not}, negation);
+    t.serve({Fn::IsBlank, Fn::IsNumber, Fn::IsText, Fn::IsError}, isKind);
+    t.serve({Fn::IfError}, ifError);
+    t.serve({Fn::True, Fn::False, Fn::NA}, constant);
 }

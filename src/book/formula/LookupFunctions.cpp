@@ -5,8 +5,10 @@
 
 #include <optional>
 
+namespace {
+
 // ROW and COLUMN.
-EvalValue LookupFunctions::position(FunctionCall& call) {
+EvalValue position(FunctionCall& call) {
     const bool row = call.fn == Fn::Row;
     if (call.argc == 0)
         return EvalValue::number(row ? call.hostRow() : call.hostCol());
@@ -16,7 +18,7 @@ EvalValue LookupFunctions::position(FunctionCall& call) {
     return EvalValue::number(row ? a.r1 : a.c1);
 }
 
-EvalValue LookupFunctions::address(FunctionCall& call) {
+EvalValue address(FunctionCall& call) {
     double r, c, absNum = 1;
     bool a1 = true;
     if (!call.number(0, r) || !call.number(1, c) || !call.optionalNumber(2, absNum) ||
@@ -39,7 +41,7 @@ EvalValue LookupFunctions::address(FunctionCall& call) {
     return call.text(out);
 }
 
-EvalValue LookupFunctions::index(FunctionCall& call) {
+EvalValue index(FunctionCall& call) {
     const EvalValue& a = call.args[0];
     if (a.type != EvalValue::Range)
         return a.type == EvalValue::Error ? a : EvalValue::err(CellError::Value);
@@ -67,43 +69,11 @@ EvalValue LookupFunctions::index(FunctionCall& call) {
     return EvalValue::range(a.sheet, a.r1 + ri - 1, a.c1 + ci - 1, a.r1 + ri - 1, a.c1 + ci - 1);
 }
 
-// MATCH gives the key's place in a row or column; VLOOKUP the value beside it.
-EvalValue LookupFunctions::match(FunctionCall& call) {
-    const EvalValue key = call.scalar(call.args[0]);
-    if (key.type == EvalValue::Error)
-        return key;
-    const EvalValue& a = call.args[1];
-    if (a.type != EvalValue::Range)
-        return a.type == EvalValue::Error ? a : EvalValue::err(CellError::NA);
-    if (call.fn == Fn::Match) {
-        double m = 1;
-        if (!call.optionalNumber(2, m))
-            return call.failed();
-        const int found = find(call, key, a, m > 0 ? 1 : (m < 0 ? -1 : 0));
-        return found ? EvalValue::number(found) : EvalValue::err(CellError::NA);
-    }
-    double col;
-    if (!call.number(2, col))
-        return call.failed();
-    const int resultCol = wholeArg(col);
-    if (resultCol < 1)
-        return EvalValue::err(CellError::Value);
-    if (resultCol > a.c2 - a.c1 + 1)
-        return EvalValue::err(CellError::Ref);
-    bool approx = true;
-    if (!call.optionalBoolean(3, approx))
-        return call.failed();
-    const int found = find(call, key, a, approx ? 1 : 0);
-    if (found == 0)
-        return EvalValue::err(CellError::NA);
-    return call.cellValue(a.sheet, a.r1 + found - 1, a.c1 + resultCol - 1);
-}
-
 // The 1-based place of `key` down the range's first column (across a one-row range for
 // MATCH), 0 when absent. Mode 0 wants an equal value (a text key may hold wildcards); mode
 // 1 the last value not above the key in ascending order, -1 the last not below it in
 // descending order.
-int LookupFunctions::find(FunctionCall& call, const EvalValue& key, const EvalValue& a, int mode) {
+int find(FunctionCall& call, const EvalValue& key, const EvalValue& a, int mode) {
     const bool vertical = call.fn == Fn::VLookup || a.c1 == a.c2;
     const int n = vertical ? a.r2 - a.r1 + 1 : a.c2 - a.c1 + 1;
     const int stored = a.sheet->cells().allocatedRows();
@@ -136,4 +106,45 @@ int LookupFunctions::find(FunctionCall& call, const EvalValue& key, const EvalVa
         found = i;
     }
     return found;
+}
+
+// MATCH gives the key's place in a row or column; VLOOKUP the value beside it.
+EvalValue match(FunctionCall& call) {
+    const EvalValue key = call.scalar(call.args[0]);
+    if (key.type == EvalValue::Error)
+        return key;
+    const EvalValue& a = call.args[1];
+    if (a.type != EvalValue::Range)
+        return a.type == EvalValue::Error ? a : EvalValue::err(CellError::NA);
+    if (call.fn == Fn::Match) {
+        double m = 1;
+        if (!call.optionalNumber(2, m))
+            return call.failed();
+        const int found = find(call, key, a, m > 0 ? 1 : (m < 0 ? -1 : 0));
+        return found ? EvalValue::number(found) : EvalValue::err(CellError::NA);
+    }
+    double col;
+    if (!call.number(2, col))
+        return call.failed();
+    const int resultCol = wholeArg(col);
+    if (resultCol < 1)
+        return EvalValue::err(CellError::Value);
+    if (resultCol > a.c2 - a.c1 + 1)
+        return EvalValue::err(CellError::Ref);
+    bool approx = true;
+    if (!call.optionalBoolean(3, approx))
+        return call.failed();
+    const int found = find(call, key, a, approx ? 1 : 0);
+    if (found == 0)
+        return EvalValue::err(CellError::NA);
+    return call.cellValue(a.sheet, a.r1 + found - 1, a.c1 + resultCol - 1);
+}
+
+} // namespace
+
+void addLookupFunctions(FunctionTable& t) {
+    t.serve({Fn::Row, Fn::Column}, position);
+    t.serve({Fn::Address}, address);
+    t.serve({Fn::Index}, index);
+    t.serve({Fn::Match, Fn::VLookup}, match);
 }

@@ -25,13 +25,11 @@ double roundAway(double x, int digits, bool up) {
     return std::copysign(r / p, x);
 }
 
-} // namespace
-
-EvalValue MathFunctions::pi(FunctionCall&) {
+EvalValue pi(FunctionCall&) {
     return EvalValue::number(M_PI);
 }
 
-EvalValue MathFunctions::numeric(FunctionCall& call) {
+EvalValue numeric(FunctionCall& call) {
     double x = 0, y = 0;
     if (!call.number(0, x))
         return call.failed();
@@ -79,4 +77,13 @@ EvalValue MathFunctions::numeric(FunctionCall& call) {
     if (!std::isfinite(r))
         return EvalValue::err(CellError::Num);
     return EvalValue::number(r);
+}
+
+} // namespace
+
+void addMathFunctions(FunctionTable& t) {
+    t.serve({Fn::Abs, Fn::Round, Fn::RoundUp, Fn::RoundDown, Fn::Int, Fn::Trunc, Fn::Mod, Fn::Sqrt,
+             Fn::Power},
+            numeric);
+    t.serve({Fn::Pi}, pi);
 }

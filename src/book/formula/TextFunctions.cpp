@@ -3,7 +3,9 @@
 #include "format/EntryParser.h"
 #include "format/NumberFormat.h"
 
-EvalValue TextFunctions::concatenate(FunctionCall& call) {
+namespace {
+
+EvalValue concatenate(FunctionCall& call) {
     QString out;
     for (int i = 0; i < call.argc; ++i) {
         const EvalValue v = call.scalar(call.args[i]);
@@ -14,7 +16,58 @@ EvalValue TextFunctions::concatenate(FunctionCall& call) {
     return call.text(out);
 }
 
-EvalValue TextFunctions::ofText(FunctionCall& call) {
+// A count of characters or a position: a whole number from 0 up.
+bool countArg(FunctionCall& call, int i, int byDefault, int& out) {
+    double d = byDefault;
+    if (!call.optionalNumber(i, d))
+        return false;
+    if (d < 0 || d > 1e9) {
+        call.error = CellError::Value;
+        return false;
+    }
+    out = wholeArg(d);
+    return true;
+}
+
+// LEFT, RIGHT, MID.
+EvalValue part(FunctionCall& call, const QString& s) {
+    if (call.fn != Fn::Mid) {
+        int n;
+        if (!countArg(call, 1, 1, n))
+            return call.failed();
+        return call.text(call.fn == Fn::Left ? s.left(n) : s.right(n));
+    }
+    int start, n;
+    if (!countArg(call, 1, 1, start) || !countArg(call, 2, 0, n))
+        return call.failed();
+    if (start < 1)
+        return EvalValue::err(CellError::Value);
+    return call.text(s.mid(start - 1, n));
+}
+
+EvalValue value(const EvalValue& v, const QString& s) {
+    if (v.type == EvalValue::Number)
+        return v;
+    const ParsedEntry p = EntryParser::parse(s.trimmed());
+    if (p.kind == ParsedEntry::Number)
+        return EvalValue::number(p.number);
+    return EvalValue::err(CellError::Value);
+}
+
+EvalValue formatted(FunctionCall& call, const EvalValue& v, const QString& s) {
+    const NumberFormat nf(call.toText(call.args[1]));
+    double d;
+    if (v.type == EvalValue::Text) {
+        if (!EntryParser::parseNumber(s, d))
+            return call.text(nf.formatText(s));
+        return call.text(nf.formatNumber(d));
+    }
+    if (!call.toNumber(v, d, call.error))
+        return call.failed();
+    return call.text(nf.formatNumber(d));
+}
+
+EvalValue ofText(FunctionCall& call) {
     const EvalValue v = call.scalar(call.args[0]);
     if (v.type == EvalValue::Error)
         return v;
@@ -41,53 +94,11 @@ EvalValue TextFunctions::ofText(FunctionCall& call) {
     }
 }
 
-// A count of characters or a position: a whole number from 0 up.
-bool TextFunctions::countArg(FunctionCall& call, int i, int byDefault, int& out) {
-    double d = byDefault;
-    if (!call.optionalNumber(i, d))
-        return false;
-    if (d < 0 || d > 1e9) {
-        call.error = CellError::Value;
-        return false;
-    }
-    out = wholeArg(d);
-    return true;
-}
+} // namespace
 
-// LEFT, RIGHT, MID.
-EvalValue TextFunctions::part(FunctionCall& call, const QString& s) {
-    if (call.fn != Fn::Mid) {
-        int n;
-        if (!countArg(call, 1, 1, n))
-            return call.failed();
-        return call.text(call.fn == Fn::Left ? s.left(n) : s.right(n));
-    }
-    int start, n;
-    if (!countArg(call, 1, 1, start) || !countArg(call, 2, 0, n))
-        return call.failed();
-    if (start < 1)
-        return EvalValue::err(CellError::Value);
-    return call.text(s.mid(start - 1, n));
-}
-
-EvalValue TextFunctions::value(const EvalValue& v, const QString& s) {
-    if (v.type == EvalValue::Number)
-        return v;
-    const ParsedEntry p = EntryParser::parse(s.trimmed());
-    if (p.kind == ParsedEntry::Number)
-        return EvalValue::number(p.number);
-    return EvalValue::err(CellError::Value);
-}
-
-EvalValue TextFunctions::formatted(FunctionCall& call, const EvalValue& v, const QString& s) {
-    const NumberFormat nf(call.toText(call.args[1]));
-    double d;
-    if (v.type == EvalValue::Text) {
-        if (!EntryParser::parseNumber(s, d))
-            return call.text(nf.formatText(s));
-        return call.text(nf.formatNumber(d));
-    }
-    if (!call.toNumber(v, d, call.error))
-        return call.failed();
-    return call.text(nf.formatNumber(d));
+void addTextFunctions(FunctionTable& t) {
+    t.serve({Fn::Concatenate}, concatenate);
+    t.serve({Fn::Len, Fn::Left, Fn::Right, Fn::Mid, Fn::Trim, Fn::Upper, Fn::Lower, Fn::Value,
+             Fn::Text},
+            ofText);
 }
