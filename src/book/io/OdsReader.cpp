@@ -191,11 +191,14 @@ private:
     qint64 count(const QXmlStreamAttributes& a, QLatin1String name, qint64 limit) {
         if (!XmlAttributes::has(a, name))
             return 1;
+        return count(XmlAttributes::value(a, name), name, limit);
+    }
+    qint64 count(QStringView value, QLatin1String name, qint64 limit) {
         bool ok = false;
-        const qint64 n = XmlAttributes::value(a, name).toLongLong(&ok);
+        const qint64 n = value.toLongLong(&ok);
         if (!ok || n < 1 || n > limit) {
             m_fill.fail(QStringLiteral("неверное число повторов %1=\"%2\"")
-                            .arg(name.toString(), XmlAttributes::value(a, name).toString()));
+                            .arg(name.toString(), value.toString()));
             return -1;
         }
         return n;
@@ -250,14 +253,10 @@ private:
         const CellAttributes a(x.attributes());
         OdsCell c;
         if (!a.repeated.isNull()) {
-            bool ok = false;
-            const qint64 n = a.repeated.toLongLong(&ok);
-            if (!ok || n < 1 || n > ImportLimits::kMaxRepeatCols) {
-                m_fill.fail(QStringLiteral("неверное число повторов "
-                                           "number-columns-repeated=\"%1\"")
-                                .arg(a.repeated.toString()));
+            const qint64 n = count(a.repeated, QLatin1String("number-columns-repeated"),
+                                   ImportLimits::kMaxRepeatCols);
+            if (n < 0)
                 return c;
-            }
             c.repeat = int(n);
         }
         if (a.hasStyle) {
