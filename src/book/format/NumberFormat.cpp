@@ -241,11 +241,28 @@ int NumberFormat::decimals() const {
     return m_sections.front().decimals;
 }
 
-QString NumberFormat::general(double value, int digits) {
-    QString s = plain(value, digits);
+namespace {
+
+QString withLocalSeparator(QString s) {
     if (BookLocale::decimalSeparator() != '.')
         s.replace('.', BookLocale::decimalSeparator());
     return s;
+}
+
+// "1.500" as "1.5", "2.000" as "2".
+void dropTrailingZeros(QString& s) {
+    if (!s.contains('.'))
+        return;
+    while (s.endsWith('0'))
+        s.chop(1);
+    if (s.endsWith('.'))
+        s.chop(1);
+}
+
+} // namespace
+
+QString NumberFormat::general(double value, int digits) {
+    return withLocalSeparator(plain(value, digits));
 }
 
 QString NumberFormat::plain(double value, int digits) {
@@ -257,12 +274,7 @@ QString NumberFormat::plain(double value, int digits) {
     const double a = std::fabs(value);
     if (a >= 1e-5 && a < 1e15) {
         s = QString::number(value, 'f', std::max(0, digits - 1 - int(std::floor(std::log10(a)))));
-        if (s.contains('.')) {
-            while (s.endsWith('0'))
-                s.chop(1);
-            if (s.endsWith('.'))
-                s.chop(1);
-        }
+        dropTrailingZeros(s);
         if (s == "-0")
             s = "0";
     } else {
@@ -272,10 +284,7 @@ QString NumberFormat::plain(double value, int digits) {
 }
 
 QString NumberFormat::scientific(double value, int digits) {
-    QString s = scientificPlain(value, digits);
-    if (BookLocale::decimalSeparator() != '.')
-        s.replace('.', BookLocale::decimalSeparator());
-    return s;
+    return withLocalSeparator(scientificPlain(value, digits));
 }
 
 QString NumberFormat::scientificPlain(double value, int digits) {
@@ -283,12 +292,7 @@ QString NumberFormat::scientificPlain(double value, int digits) {
     const qsizetype e = s.indexOf('E');
     QString mant = s.left(e);
     const QString exp = s.mid(e + 1);
-    if (mant.contains('.')) {
-        while (mant.endsWith('0'))
-            mant.chop(1);
-        if (mant.endsWith('.'))
-            mant.chop(1);
-    }
+    dropTrailingZeros(mant);
     const int ev = exp.toInt();
     return mant + 'E' + (ev < 0 ? '-' : '+') + QString::number(std::abs(ev)).rightJustified(2, '0');
 }
