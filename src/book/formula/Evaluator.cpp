@@ -335,13 +335,7 @@ EvalValue* Evaluator::run(const FormulaCode& code, EvalValue* sp) {
         case Op::Mul:
         case Op::Div:
         case Op::Pow:
-            --sp;
-            applyArithmetic(in.op, sp[-1], *sp);
-            break;
         case Op::Concat:
-            --sp;
-            applyConcat(sp[-1], *sp);
-            break;
         case Op::Eq:
         case Op::Ne:
         case Op::Lt:
@@ -349,7 +343,12 @@ EvalValue* Evaluator::run(const FormulaCode& code, EvalValue* sp) {
         case Op::Gt:
         case Op::Ge:
             --sp;
-            applyComparison(in.op, sp[-1], *sp);
+            if (in.op == Op::Concat)
+                applyConcat(sp[-1], *sp);
+            else if (in.op >= Op::Eq)
+                applyComparison(in.op, sp[-1], *sp);
+            else
+                applyArithmetic(in.op, sp[-1], *sp);
             break;
         case Op::Call: {
             sp -= in.argc;

@@ -17,34 +17,14 @@ constexpr int kMaxLength = 8192;
 int stackNeed(const FormulaCode& code) {
     int depth = 0, best = 0;
     for (const Instr& in : code.code) {
-        switch (in.op) {
-        case Op::Neg:
-        case Op::Plus:
-        case Op::Percent:
-        case Op::Paren:
-            break;
-        case Op::Add:
-        case Op::Sub:
-        case Op::Mul:
-        case Op::Div:
-        case Op::Pow:
-        case Op::Concat:
-        case Op::Eq:
-        case Op::Ne:
-        case Op::Lt:
-        case Op::Le:
-        case Op::Gt:
-        case Op::Ge:
+        // The binary operators stand together in Op, from Add to Ge.
+        if (in.op >= Op::Add && in.op <= Op::Ge)
             --depth;
-            break;
-        case Op::Call:
-        case Op::CallUnknown:
-            depth -= in.argc;
+        else if (in.op == Op::Call || in.op == Op::CallUnknown)
+            depth += 1 - in.argc;
+        else if (in.op != Op::Neg && in.op != Op::Plus && in.op != Op::Percent &&
+                 in.op != Op::Paren)
             ++depth;
-            break;
-        default:
-            ++depth;
-        }
         best = std::max(best, depth);
     }
     return best;
