@@ -560,7 +560,7 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
                       .arg(x.errorString())
                       .arg(x.lineNumber()));
     if (!fill.failed() && sheets == 0)
-        fill.fail(QStringLiteral("в файле нет ни одного листа"));
+        fill.failWithoutSheets();
     if (fill.failed())
         return failed();
     fill.finish();

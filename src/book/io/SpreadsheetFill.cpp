@@ -14,13 +14,22 @@
 
 SpreadsheetFill::SpreadsheetFill(Workbook& book) : m_book(book) {}
 
+bool SpreadsheetFill::sheetsWithinLimit(qsizetype count) {
+    if (count <= ImportLimits::kMaxSheets)
+        return true;
+    fail(QStringLiteral("в файле больше %1 листов").arg(ImportLimits::kMaxSheets), true);
+    return false;
+}
+
+void SpreadsheetFill::failWithoutSheets() {
+    fail(QStringLiteral("в файле нет ни одного листа"));
+}
+
 int SpreadsheetFill::addSheet(const QString& name) {
     if (failed())
         return 0;
-    if (m_book.sheetCount() >= ImportLimits::kMaxSheets && m_sheet > 0) {
-        fail(QStringLiteral("в файле больше %1 листов").arg(ImportLimits::kMaxSheets), true);
+    if (m_sheet > 0 && !sheetsWithinLimit(m_book.sheetCount() + 1))
         return 0;
-    }
     const QString clean = name.trimmed();
     if (clean.isEmpty()) {
         fail(QStringLiteral("у листа %1 нет имени").arg(m_sheet + 1));

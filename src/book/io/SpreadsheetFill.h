@@ -59,6 +59,10 @@ public:
     void cutSheet();
     const QStringList& warnings() const { return m_warnings; }
 
+    // False, with the problem noted, when the file has more sheets than a workbook takes.
+    bool sheetsWithinLimit(qsizetype count);
+    // A file without a sheet of cells (none at all, or charts and dialogs only).
+    void failWithoutSheets();
     // `tooLarge`: the file passes a limit rather than being malformed.
     void fail(const QString& problem, bool tooLarge = false);
     // A damaged part explains whatever else went wrong while it was read.

@@ -717,12 +717,8 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
                 // Chart and dialog sheets hold no cells.
                 if (r.type == u"worksheet")
                     sheets.append({a.value(QLatin1String("name")).toString(), r.target});
-                if (sheets.size() > ImportLimits::kMaxSheets) {
-                    fill.fail(
-                        QStringLiteral("в файле больше %1 листов").arg(ImportLimits::kMaxSheets),
-                        true);
+                if (!fill.sheetsWithinLimit(sheets.size()))
                     return failed();
-                }
             } else if (x.name() == u"workbookView") {
                 activeTab = a.value(QLatin1String("activeTab")).toInt();
             } else if (x.name() == u"workbookPr") {
@@ -734,7 +730,7 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
             return failed();
     }
     if (sheets.isEmpty()) {
-        fill.fail(QStringLiteral("в файле нет ни одного листа"));
+        fill.failWithoutSheets();
         return failed();
     }
 
