@@ -488,7 +488,7 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
                 if (!readStyles(x) && x.name() != u"document-styles")
                     x.skipCurrentElement();
         if (x.hasError()) {
-            fill.fail(QStringLiteral("часть \"styles.xml\" повреждена (%1)").arg(x.errorString()));
+            fill.failBadXml(QStringLiteral("styles.xml"), x, false);
             return failed();
         }
     }
@@ -556,9 +556,7 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
     if (!content->drain().isEmpty())
         fill.failDamaged(content->damage());
     if (x.hasError() && !fill.failed())
-        fill.fail(QStringLiteral("часть \"content.xml\" повреждена (%1, строка %2)")
-                      .arg(x.errorString())
-                      .arg(x.lineNumber()));
+        fill.failBadXml(QStringLiteral("content.xml"), x);
     if (!fill.failed() && sheets == 0)
         fill.failWithoutSheets();
     if (fill.failed())

@@ -8,6 +8,7 @@
 #include "model/Workbook.h"
 
 #include <QHash>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,15 @@ bool SpreadsheetFill::sheetsWithinLimit(qsizetype count) {
         return true;
     fail(QStringLiteral("в файле больше %1 листов").arg(ImportLimits::kMaxSheets), true);
     return false;
+}
+
+void SpreadsheetFill::failBadXml(const QString& part, const QXmlStreamReader& x, bool atLine) {
+    if (atLine)
+        fail(QStringLiteral("часть \"%1\" повреждена (%2, строка %3)")
+                 .arg(part, x.errorString())
+                 .arg(x.lineNumber()));
+    else
+        fail(QStringLiteral("часть \"%1\" повреждена (%2)").arg(part, x.errorString()));
 }
 
 void SpreadsheetFill::failWithoutSheets() {

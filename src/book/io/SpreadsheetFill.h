@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class QXmlStreamReader;
 class Workbook;
 class Sheet;
 
@@ -65,6 +66,9 @@ public:
     void failWithoutSheets();
     // `tooLarge`: the file passes a limit rather than being malformed.
     void fail(const QString& problem, bool tooLarge = false);
+    // XML a package part could not be read as: the reader's words, and where it stopped
+    // when `atLine`.
+    void failBadXml(const QString& part, const QXmlStreamReader& x, bool atLine = true);
     // A damaged part explains whatever else went wrong while it was read.
     void failDamaged(const QString& damage);
     bool failed() const { return !m_problem.isEmpty(); }

@@ -190,9 +190,7 @@ public:
     bool xmlOk(const QXmlStreamReader& x, const QString& part) {
         if (!x.hasError())
             return true;
-        m_fill.fail(QStringLiteral("часть \"%1\" повреждена (%2, строка %3)")
-                        .arg(part, x.errorString())
-                        .arg(x.lineNumber()));
+        m_fill.failBadXml(part, x);
         return false;
     }
 
@@ -250,7 +248,7 @@ bool readSharedStrings(Package& p, const QString& part, QStringList* strings,
         return false;
     }
     if (x.hasError()) {
-        fill.fail(QStringLiteral("часть \"%1\" повреждена (%2)").arg(part, x.errorString()));
+        fill.failBadXml(part, x, false);
         return false;
     }
     return true;
@@ -319,9 +317,7 @@ public:
         if (!xml.drain().isEmpty())
             m_fill.failDamaged(xml.damage());
         if (x.hasError() && !m_fill.failed())
-            m_fill.fail(QStringLiteral("часть \"%1\" повреждена (%2, строка %3)")
-                            .arg(part, x.errorString())
-                            .arg(x.lineNumber()));
+            m_fill.failBadXml(part, x);
         if (!m_fill.failed())
             m_fill.sheet().setOptions(m_options);
     }
