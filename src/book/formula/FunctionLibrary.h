@@ -26,6 +26,8 @@ private:
 };
 
 // The library, filled once from its categories; each category serves its own functions.
+// A new function takes its `Fn` and name (Functions.h, FormulaCode.cpp) and a body in its
+// category's file, served by that file's add…Functions.
 const FunctionTable& functionLibrary();
 
 void addAggregateFunctions(FunctionTable& table);
