@@ -222,20 +222,25 @@ QUrl HelpLibrary::url(const QString& target) const {
     return u;
 }
 
-QStringList HelpLibrary::anchorsOf(const QString& html) {
-    static const QRegularExpression re(QStringLiteral("\\b(?:id|name)\\s*=\\s*\"([^\"]*)\""));
-    QStringList anchors;
+namespace {
+
+// The quoted values the pattern's first group catches, in page order.
+QStringList attributeValues(const QString& html, const QRegularExpression& re) {
+    QStringList values;
     auto it = re.globalMatch(html);
     while (it.hasNext())
-        anchors.append(it.next().captured(1));
-    return anchors;
+        values.append(it.next().captured(1));
+    return values;
+}
+
+} // namespace
+
+QStringList HelpLibrary::anchorsOf(const QString& html) {
+    static const QRegularExpression re(QStringLiteral("\\b(?:id|name)\\s*=\\s*\"([^\"]*)\""));
+    return attributeValues(html, re);
 }
 
 QStringList HelpLibrary::linksOf(const QString& html) {
     static const QRegularExpression re(QStringLiteral("\\b(?:href|src)\\s*=\\s*\"([^\"]*)\""));
-    QStringList links;
-    auto it = re.globalMatch(html);
-    while (it.hasNext())
-        links.append(it.next().captured(1));
-    return links;
+    return attributeValues(html, re);
 }

@@ -1,4 +1,5 @@
 #include "format/BookLocale.h"
+#include "formula/FunctionLibrary.h"
 #include "io/CommandScript.h"
 #include "model/Workbook.h"
 
@@ -108,3 +109,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, FormulaFixture, ::testing::ValuesIn(fixtureFi
                                      c = '_';
                              return name;
                          });
+
+// The fixtures call functions by name; a function the parser accepts but no category
+// serves would only show when someone types it.
+TEST(FunctionLibrary, EveryFunctionHasABody) {
+    for (uint32_t i = 0; i < uint32_t(Fn::Count_); ++i)
+        EXPECT_NE(functionLibrary().body(Fn(i)), nullptr) << functionInfo(Fn(i)).name;
+}

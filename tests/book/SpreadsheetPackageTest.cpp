@@ -510,6 +510,23 @@ TEST_F(SpreadsheetPackageTest, DamagedAndHostileFilesAreRefusedAndTheBookKept) {
         {zip("nostring.xlsx", parts), xlsx + "ячейка A1 ссылается на несуществующую строку 5"});
     cases.append({write("text.xlsx", "Район;12\r\n"),
                   xlsx + "это не zip-архив или его оглавление повреждено"});
+    // A workbook of more sheets than ours take, and packages without a sheet.
+    QList<QByteArray> names;
+    QList<QPair<QByteArray, QByteArray>> sheetRels;
+    for (int i = 1; i <= 4097; ++i) {
+        names.append("Л" + QByteArray::number(i));
+        sheetRels.append(
+            qMakePair(QByteArray("worksheet"), QByteArray("/xl/worksheets/sheet1.xml")));
+    }
+    parts = scriptPackage(small, small);
+    parts[2].second = workbook(names);
+    parts[3].second = rels(sheetRels);
+    cases.append({zip("many.xlsx", parts),
+                  "Файл \"many.xlsx\" слишком велик или повреждён: в файле больше 4096 листов"});
+    parts = scriptPackage(small, small);
+    parts[2].second = workbook({});
+    cases.append({zip("nosheet.xlsx", parts), xlsx + "в файле нет ни одного листа"});
+    cases.append({zip("nosheet.ods", odsPackage({}, {})), ods + "в файле нет ни одного листа"});
     // An .ods that repeats a cell two billion times, or a filled row past the sheet's end.
     const QByteArray repeated = "<table:table table:name=\"Т\"><table:table-row><table:table-cell "
                                 "table:number-columns-repeated=\"2000000000\"/>"

@@ -179,6 +179,32 @@ TEST(ProtocolWindowTest, ClosingAModifiedTextAsksUnderTheDocumentName) {
     EXPECT_TRUE(window.close());
 }
 
+TEST(ProtocolWindowTest, MenuCommandsCarryTheirShortcutsAndReachTheText) {
+    ScriptedPrompter prompter;
+    TfmProtocol window(prompter);
+    const std::vector<std::pair<const char*, QKeySequence>> commands = {
+        {"FileNewItem", Qt::CTRL | Qt::Key_N},
+        {"FileOpenItem", Qt::CTRL | Qt::Key_O},
+        {"FileSaveItem", Qt::CTRL | Qt::Key_S},
+        {"FileSaveAsItem", {}},
+        {"FilePrintItem", Qt::CTRL | Qt::Key_P},
+        {"FileExitItem", Qt::ALT | Qt::Key_X},
+        {"EditUndoItem", Qt::CTRL | Qt::Key_Z},
+        {"EditCutItem", Qt::CTRL | Qt::Key_X},
+        {"EditCopyItem", Qt::CTRL | Qt::Key_C},
+        {"EditPasteItem", Qt::CTRL | Qt::Key_V},
+        {"EditFontItem", {}}};
+    for (const auto& [name, key] : commands) {
+        const QAction* a = window.action(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->shortcut(), key) << name;
+    }
+    window.show();
+    window.Editor->insertPlainText(QStringLiteral("правка"));
+    window.action(QStringLiteral("EditUndoItem"))->trigger();
+    EXPECT_TRUE(window.Editor->toPlainText().isEmpty());
+}
+
 TEST(ProtocolWindowTest, PrintsIntoAPdfFileWhenChosen) {
     QTemporaryDir dir;
     ScriptedPrompter prompter;

@@ -241,11 +241,40 @@ int NumberFormat::decimals() const {
     return m_sections.front().decimals;
 }
 
-QString NumberFormat::general(double value, int digits) {
-    QString s = plain(value, digits);
+namespace {
+
+QString withLocalSeparator(QString s) {
     if (BookLocale::decimalSeparator() != '.')
         s.replace('.', BookLocale::decimalSeparator());
     return s;
+}
+
+// "1.500" as "1.5", "2.000" as "2".
+void dropTrailingZeros(QString& s) {
+    if (!s.contains('.'))
+        return;
+    while (s.endsWith('0'))
+        s.chop(1);
+    if (s.endsWith('.'))
+        s.chop(1);
+}
+
+// Literal tokens as written and each date or time code as `code` spells it, after `out`.
+template <typename F>
+QString spellDate(const std::vector<NumberFormat::Token>& tokens, QString out, F code) {
+    for (const NumberFormat::Token& t : tokens) {
+        if (t.kind == NumberFormat::TokenKind::Literal)
+            out += t.text;
+        else if (t.kind == NumberFormat::TokenKind::Date)
+            out += code(t.text);
+    }
+    return out;
+}
+
+} // namespace
+
+QString NumberFormat::general(double value, int digits) {
+    return withLocalSeparator(plain(value, digits));
 }
 
 QString NumberFormat::plain(double value, int digits) {
@@ -257,12 +286,7 @@ QString NumberFormat::plain(double value, int digits) {
     const double a = std::fabs(value);
     if (a >= 1e-5 && a < 1e15) {
         s = QString::number(value, 'f', std::max(0, digits - 1 - int(std::floor(std::log10(a)))));
-        if (s.contains('.')) {
-            while (s.endsWith('0'))
-                s.chop(1);
-            if (s.endsWith('.'))
-                s.chop(1);
-        }
+        dropTrailingZeros(s);
         if (s == "-0")
             s = "0";
     } else {
@@ -272,10 +296,7 @@ QString NumberFormat::plain(double value, int digits) {
 }
 
 QString NumberFormat::scientific(double value, int digits) {
-    QString s = scientificPlain(value, digits);
-    if (BookLocale::decimalSeparator() != '.')
-        s.replace('.', BookLocale::decimalSeparator());
-    return s;
+    return withLocalSeparator(scientificPlain(value, digits));
 }
 
 QString NumberFormat::scientificPlain(double value, int digits) {
@@ -283,12 +304,7 @@ QString NumberFormat::scientificPlain(double value, int digits) {
     const qsizetype e = s.indexOf('E');
     QString mant = s.left(e);
     const QString exp = s.mid(e + 1);
-    if (mant.contains('.')) {
-        while (mant.endsWith('0'))
-            mant.chop(1);
-        if (mant.endsWith('.'))
-            mant.chop(1);
-    }
+    dropTrailingZeros(mant);
     const int ev = exp.toInt();
     return mant + 'E' + (ev < 0 ? '-' : '+') + QString::number(std::abs(ev)).rightJustified(2, '0');
 }
@@ -537,15 +553,8 @@ QString NumberFormat::formatElapsed(const Section& s, double value) const {
     if (a * 86400 >= 9e15)
         return QString(8, '#');
     const qint64 total = std::llround(a * 86400);
-    QString out = value < 0 && total > 0 ? QStringLiteral("-") : QString();
-    for (const Token& t : s.tokens) {
-        if (t.kind == TokenKind::Literal) {
-            out += t.text;
-            continue;
-        }
-        if (t.kind != TokenKind::Date)
-            continue;
-        const QString& c = t.text;
+    const QString sign = value < 0 && total > 0 ? QStringLiteral("-") : QString();
+    return spellDate(s.tokens, sign, [&](const QString& c) -> QString {
         const int width = c.startsWith('[') ? int(c.size()) - 2 : int(c.size());
         qint64 n = 0;
         if (c.startsWith('['))
@@ -556,9 +565,8 @@ QString NumberFormat::formatElapsed(const Section& s, double value) const {
             n = total % 60;
         else if (c.startsWith('h'))
             n = total / 3600 % 24;
-        out += QString::number(n).rightJustified(std::min(width, 2), '0');
-    }
-    return out;
+        return QString::number(n).rightJustified(std::min(width, 2), '0');
+    });
 }
 
 QString NumberFormat::formatDate(const Section& s, double value) const {
@@ -574,49 +582,41 @@ QString NumberFormat::formatDate(const Section& s, double value) const {
     for (const Token& t : s.tokens)
         if (t.kind == TokenKind::Date && t.text == "am/pm")
             ampm = true;
-    QString out;
-    for (const Token& t : s.tokens) {
-        if (t.kind == TokenKind::Literal) {
-            out += t.text;
-            continue;
-        }
-        if (t.kind != TokenKind::Date)
-            continue;
-        const QString& c = t.text;
+    return spellDate(s.tokens, QString(), [&](const QString& c) -> QString {
         if (c == "d")
-            out += QString::number(d.day());
+            return QString::number(d.day());
         else if (c == "dd")
-            out += QString::number(d.day()).rightJustified(2, '0');
+            return QString::number(d.day()).rightJustified(2, '0');
         else if (c == "ddd")
-            out += QString::fromUtf8(kDayShort[d.dayOfWeek() - 1]);
+            return QString::fromUtf8(kDayShort[d.dayOfWeek() - 1]);
         else if (c.startsWith(QLatin1String("dddd")))
-            out += QString::fromUtf8(kDayLong[d.dayOfWeek() - 1]);
+            return QString::fromUtf8(kDayLong[d.dayOfWeek() - 1]);
         else if (c == "m")
-            out += QString::number(d.month());
+            return QString::number(d.month());
         else if (c == "mm")
-            out += QString::number(d.month()).rightJustified(2, '0');
+            return QString::number(d.month()).rightJustified(2, '0');
         else if (c == "mmm")
-            out += QString::fromUtf8(kMonthShort[d.month() - 1]);
+            return QString::fromUtf8(kMonthShort[d.month() - 1]);
         else if (c == "mmmmm")
-            out += QString::fromUtf8(kMonthLong[d.month() - 1]).left(1);
+            return QString::fromUtf8(kMonthLong[d.month() - 1]).left(1);
         else if (c.startsWith(QLatin1String("mmmm")))
-            out += QString::fromUtf8(kMonthLong[d.month() - 1]);
+            return QString::fromUtf8(kMonthLong[d.month() - 1]);
         else if (c == "yy" || c == "y")
-            out += QString::number(d.year() % 100).rightJustified(2, '0');
+            return QString::number(d.year() % 100).rightJustified(2, '0');
         else if (c.startsWith('y'))
-            out += QString::number(d.year());
+            return QString::number(d.year());
         else if (c.startsWith('h')) {
             int hh = ampm ? (h % 12 == 0 ? 12 : h % 12) : h;
-            out += c.size() >= 2 ? QString::number(hh).rightJustified(2, '0') : QString::number(hh);
+            return c.size() >= 2 ? QString::number(hh).rightJustified(2, '0') : QString::number(hh);
         } else if (c == "n")
-            out += QString::number(mi);
+            return QString::number(mi);
         else if (c == "nn")
-            out += QString::number(mi).rightJustified(2, '0');
+            return QString::number(mi).rightJustified(2, '0');
         else if (c.startsWith('s'))
-            out +=
-                c.size() >= 2 ? QString::number(sec).rightJustified(2, '0') : QString::number(sec);
+            return c.size() >= 2 ? QString::number(sec).rightJustified(2, '0')
+                                 : QString::number(sec);
         else if (c == "am/pm")
-            out += h < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-    }
-    return out;
+            return h < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+        return QString();
+    });
 }

@@ -13,9 +13,9 @@ Criteria::Criteria(const QString& text, double number, bool isNumber) {
     QString rest = text;
     static const struct {
         const char* op;
-        Cmp cmp;
-    } ops[] = {{"<>", Cmp::Ne}, {"<=", Cmp::Le}, {">=", Cmp::Ge},
-               {"<", Cmp::Lt},  {">", Cmp::Gt},  {"=", Cmp::Eq}};
+        Op cmp;
+    } ops[] = {{"<>", Op::Ne}, {"<=", Op::Le}, {">=", Op::Ge},
+               {"<", Op::Lt},  {">", Op::Gt},  {"=", Op::Eq}};
     for (const auto& o : ops) {
         if (rest.startsWith(QLatin1String(o.op))) {
             m_cmp = o.cmp;
@@ -48,53 +48,23 @@ Criteria::Criteria(const QString& text, double number, bool isNumber) {
 
 bool Criteria::matchesNumber(double x) const {
     if (!m_numeric)
-        return m_cmp == Cmp::Ne;
-    const int c = compareNumbers(x, m_number);
-    switch (m_cmp) {
-    case Cmp::Eq:
-        return c == 0;
-    case Cmp::Ne:
-        return c != 0;
-    case Cmp::Lt:
-        return c < 0;
-    case Cmp::Le:
-        return c <= 0;
-    case Cmp::Gt:
-        return c > 0;
-    case Cmp::Ge:
-        return c >= 0;
-    }
-    return false;
+        return m_cmp == Op::Ne;
+    return comparisonHolds(m_cmp, compareNumbers(x, m_number));
 }
 
 bool Criteria::matchesText(const QString& s) const {
     if (m_numeric) {
-        return m_cmp == Cmp::Ne;
+        return m_cmp == Op::Ne;
     }
     if (m_wildcard) {
         const bool m = m_pattern.match(s).hasMatch();
-        return m_cmp == Cmp::Ne ? !m : (m_cmp == Cmp::Eq && m);
+        return m_cmp == Op::Ne ? !m : (m_cmp == Op::Eq && m);
     }
-    const int c = BookLocale::compareText(s, m_text);
-    switch (m_cmp) {
-    case Cmp::Eq:
-        return c == 0;
-    case Cmp::Ne:
-        return c != 0;
-    case Cmp::Lt:
-        return c < 0;
-    case Cmp::Le:
-        return c <= 0;
-    case Cmp::Gt:
-        return c > 0;
-    case Cmp::Ge:
-        return c >= 0;
-    }
-    return false;
+    return comparisonHolds(m_cmp, BookLocale::compareText(s, m_text));
 }
 
 bool Criteria::matchesEmpty() const {
     if (m_numeric)
-        return m_cmp == Cmp::Ne;
-    return m_text.isEmpty() ? m_cmp == Cmp::Eq : m_cmp == Cmp::Ne;
+        return m_cmp == Op::Ne;
+    return m_text.isEmpty() ? m_cmp == Op::Eq : m_cmp == Op::Ne;
 }

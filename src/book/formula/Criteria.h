@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FormulaCode.h"
+
 #include <QRegularExpression>
 #include <QString>
 
@@ -14,8 +16,7 @@ public:
     bool matchesEmpty() const;
 
 private:
-    enum class Cmp { Eq, Ne, Lt, Le, Gt, Ge };
-    Cmp m_cmp = Cmp::Eq;
+    Op m_cmp = Op::Eq; // one of the comparisons
     bool m_numeric = false;
     double m_number = 0;
     QString m_text;

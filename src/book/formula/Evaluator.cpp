@@ -1,5 +1,7 @@
 #include "Evaluator.h"
 
+#include "FunctionCall.h"
+#include "FunctionLibrary.h"
 #include "NumberCompare.h"
 #include "format/BookLocale.h"
 #include "format/EntryParser.h"
@@ -9,7 +11,7 @@
 
 #include <cmath>
 
-Evaluator::Evaluator(const Workbook& book) : m_book(book) {
+Evaluator::Evaluator(const Workbook& book) : m_book(book), m_library(functionLibrary()) {
     m_stack.reserve(64);
     m_strings.reserve(16);
 }
@@ -78,6 +80,12 @@ EvalValue Evaluator::scalar(const EvalValue& v) {
     return EvalValue::err(CellError::Value);
 }
 
+// The error a value gives where it cannot serve: its own, or #VALUE!.
+static bool cannotServe(const EvalValue& v, CellError& err) {
+    err = v.type == EvalValue::Error ? v.error : CellError::Value;
+    return false;
+}
+
 bool Evaluator::toNumber(const EvalValue& in, double& out, CellError& err) {
     const EvalValue v = in.type == EvalValue::Range ? scalar(in) : in;
     switch (v.type) {
@@ -100,15 +108,10 @@ bool Evaluator::toNumber(const EvalValue& in, double& out, CellError& err) {
             out = e.number;
             return true;
         }
-        err = CellError::Value;
-        return false;
+        return cannotServe(v, err);
     }
-    case EvalValue::Error:
-        err = v.error;
-        return false;
     default:
-        err = CellError::Value;
-        return false;
+        return cannotServe(v, err);
     }
 }
 
@@ -148,33 +151,27 @@ bool Evaluator::toBool(const EvalValue& in, bool& out, CellError& err) {
             out = false;
             return true;
         }
-        err = CellError::Value;
-        return false;
-    case EvalValue::Error:
-        err = v.error;
-        return false;
+        return cannotServe(v, err);
     default:
-        err = CellError::Value;
-        return false;
+        return cannotServe(v, err);
     }
 }
 
 // Orders numbers before texts before booleans; an empty value equals 0, "" or FALSE.
 int Evaluator::compare(const EvalValue& a0, const EvalValue& b0) {
-    EvalValue a = a0, b = b0;
     auto rank = [](EvalValue::Type t) {
         return t == EvalValue::Number ? 0 : t == EvalValue::Text ? 1 : 2;
     };
-    if (a.type == EvalValue::Empty) {
-        a = b.type == EvalValue::Text
-                ? text(QString())
-                : (b.type == EvalValue::Bool ? EvalValue::boolean(false) : EvalValue::number(0));
-    }
-    if (b.type == EvalValue::Empty) {
-        b = a.type == EvalValue::Text
-                ? text(QString())
-                : (a.type == EvalValue::Bool ? EvalValue::boolean(false) : EvalValue::number(0));
-    }
+    // An empty value stands for the other side's kind of nothing.
+    auto nothingLike = [this](const EvalValue& v, const EvalValue& other) {
+        if (v.type != EvalValue::Empty)
+            return v;
+        if (other.type == EvalValue::Text)
+            return text(QString());
+        return other.type == EvalValue::Bool ? EvalValue::boolean(false) : EvalValue::number(0);
+    };
+    const EvalValue a = nothingLike(a0, b0);
+    const EvalValue b = nothingLike(b0, a);
     if (rank(a.type) != rank(b.type))
         return rank(a.type) < rank(b.type) ? -1 : 1;
     if (a.type == EvalValue::Text) {
@@ -275,19 +272,26 @@ void Evaluator::evaluateInto(const FormulaCode& code, const Sheet* host, int row
     if (m_stack.size() < size_t(code.maxStack + 1))
         m_stack.resize(size_t(code.maxStack + 1));
     EvalValue* const base = m_stack.data();
-    EvalValue* sp = base; // next free slot
+    EvalValue* const sp = run(code, base);
+    if (sp == base) {
+        result = CellValue::fromError(CellError::Value);
+        return;
+    }
+    const EvalValue& top = sp[-1];
+    // Plain numbers, the common result, are stored without reading the old value: its
+    // text member may be left behind and is ignored for a number.
+    if (top.type == EvalValue::Number && std::isfinite(top.num)) {
+        result.type = CellValue::Number;
+        result.error = CellError::None;
+        result.number = top.num;
+        return;
+    }
+    result = toCellValue(top);
+}
 
-    auto numberArg = [this](const EvalValue& v, double& x, CellError& e) {
-        if (v.type == EvalValue::Number) {
-            x = v.num;
-            return true;
-        }
-        if (v.type == EvalValue::Range && v.r1 == v.r2 && v.c1 == v.c2 &&
-            v.sheet != m_overrideSheet && cellNumber(v.sheet->cells().find(v.r1, v.c1), x))
-            return true;
-        return toNumber(v, x, e);
-    };
-
+// The stack machine: runs the code over the stack from `sp` (the next free slot) and gives
+// the slot past the result.
+EvalValue* Evaluator::run(const FormulaCode& code, EvalValue* sp) {
     for (const Instr& in : code.code) {
         switch (in.op) {
         case Op::Number:
@@ -298,141 +302,57 @@ void Evaluator::evaluateInto(const FormulaCode& code, const Sheet* host, int row
             ++sp;
             break;
         case Op::String:
-            *sp++ = (text(in.func < code.strings.size() ? code.strings[in.func] : QString()));
+            *sp++ = text(in.func < code.strings.size() ? code.strings[in.func] : QString());
             break;
         case Op::Bool:
-            *sp++ = (EvalValue::boolean(in.func != 0));
+            *sp++ = EvalValue::boolean(in.func != 0);
             break;
         case Op::Error:
-            *sp++ = (EvalValue::err(CellError(in.func)));
+            *sp++ = EvalValue::err(CellError(in.func));
             break;
         case Op::RefError:
-            *sp++ = (EvalValue::err(CellError::Ref));
+            *sp++ = EvalValue::err(CellError::Ref);
             break;
         case Op::Missing: {
             EvalValue v;
             v.type = EvalValue::Missing;
-            *sp++ = (v);
+            *sp++ = v;
             break;
         }
         case Op::Ref:
-        case Op::Area: {
-            const Sheet* s = (in.flags & OtherSheet) ? m_book.sheetById(in.sheet) : host;
-            const int r1 = refRow(in, row, false), c1 = refCol(in, col, false);
-            const int r2 = in.op == Op::Area ? refRow(in, row, true) : r1;
-            const int c2 = in.op == Op::Area ? refCol(in, col, true) : c1;
-            if (!s || r1 < 1 || c1 < 1 || r2 > kMaxRows || c2 > kMaxCols || r1 > r2 || c1 > c2) {
-                *sp++ = EvalValue::err(CellError::Ref);
-                break;
-            }
-            sp->type = EvalValue::Range;
-            sp->sheet = s;
-            sp->r1 = r1;
-            sp->c1 = c1;
-            sp->r2 = r2;
-            sp->c2 = c2;
-            ++sp;
+        case Op::Area:
+            pushReference(in, sp);
             break;
-        }
         case Op::Paren:
             break;
         case Op::Neg:
         case Op::Plus:
-        case Op::Percent: {
-            EvalValue& v = sp[-1];
-            if (in.op == Op::Plus) {
-                v = scalar(v);
-                break;
-            }
-            double x;
-            CellError e = CellError::None;
-            if (!numberArg(v, x, e))
-                v = EvalValue::err(e);
-            else
-                v = EvalValue::number(in.op == Op::Neg ? -x : x / 100);
+        case Op::Percent:
+            applyUnary(in.op, sp[-1]);
             break;
-        }
         case Op::Add:
         case Op::Sub:
         case Op::Mul:
         case Op::Div:
-        case Op::Pow: {
-            const EvalValue& b = *--sp;
-            EvalValue& a = sp[-1];
-            double x, y;
-            CellError e = CellError::None;
-            if (!numberArg(a, x, e) || !numberArg(b, y, e)) {
-                a = EvalValue::err(e);
-                break;
-            }
-            double r = 0;
-            if ((in.op == Op::Div && y == 0) || (in.op == Op::Pow && x == 0 && y < 0)) {
-                a = EvalValue::err(CellError::Div0);
-                break;
-            }
-            if (in.op == Op::Pow)
-                r = std::pow(x, y);
-            else if (!plainArithmetic(in.op, x, y, r))
-                r = HUGE_VAL; // an overflow: #NUM! below
-            if (std::isfinite(r)) {
-                a.type = EvalValue::Number;
-                a.num = r;
-            } else {
-                a = EvalValue::err(CellError::Num);
-            }
-            break;
-        }
-        case Op::Concat: {
-            const EvalValue b = scalar(*--sp);
-            const EvalValue a = scalar(sp[-1]);
-            if (a.type == EvalValue::Error || b.type == EvalValue::Error) {
-                sp[-1] = a.type == EvalValue::Error ? a : b;
-                break;
-            }
-            sp[-1] = text(toText(a) + toText(b));
-            break;
-        }
+        case Op::Pow:
+        case Op::Concat:
         case Op::Eq:
         case Op::Ne:
         case Op::Lt:
         case Op::Le:
         case Op::Gt:
-        case Op::Ge: {
-            const EvalValue b = scalar(*--sp);
-            const EvalValue a = scalar(sp[-1]);
-            if (a.type == EvalValue::Error || b.type == EvalValue::Error) {
-                sp[-1] = a.type == EvalValue::Error ? a : b;
-                break;
-            }
-            const int c = compare(a, b);
-            bool r = false;
-            switch (in.op) {
-            case Op::Eq:
-                r = c == 0;
-                break;
-            case Op::Ne:
-                r = c != 0;
-                break;
-            case Op::Lt:
-                r = c < 0;
-                break;
-            case Op::Le:
-                r = c <= 0;
-                break;
-            case Op::Gt:
-                r = c > 0;
-                break;
-            default:
-                r = c >= 0;
-            }
-            sp[-1] = EvalValue::boolean(r);
+        case Op::Ge:
+            --sp;
+            if (in.op == Op::Concat)
+                applyConcat(sp[-1], *sp);
+            else if (in.op >= Op::Eq)
+                applyComparison(in.op, sp[-1], *sp);
+            else
+                applyArithmetic(in.op, sp[-1], *sp);
             break;
-        }
         case Op::Call: {
-            const int argc = in.argc;
-            EvalValue* args = sp - argc;
-            const EvalValue r = call(Fn(in.func), args, argc);
-            sp -= argc;
+            sp -= in.argc;
+            const EvalValue r = call(Fn(in.func), sp, in.argc);
             if (r.type == EvalValue::Number) {
                 sp->type = EvalValue::Number;
                 sp->num = r.num;
@@ -448,18 +368,96 @@ void Evaluator::evaluateInto(const FormulaCode& code, const Sheet* host, int row
             break;
         }
     }
-    if (sp == base) {
-        result = CellValue::fromError(CellError::Value);
+    return sp;
+}
+
+void Evaluator::pushReference(const Instr& in, EvalValue*& sp) {
+    const Sheet* s = (in.flags & OtherSheet) ? m_book.sheetById(in.sheet) : m_host;
+    const int r1 = refRow(in, m_row, false), c1 = refCol(in, m_col, false);
+    const int r2 = in.op == Op::Area ? refRow(in, m_row, true) : r1;
+    const int c2 = in.op == Op::Area ? refCol(in, m_col, true) : c1;
+    if (!s || r1 < 1 || c1 < 1 || r2 > kMaxRows || c2 > kMaxCols || r1 > r2 || c1 > c2) {
+        *sp++ = EvalValue::err(CellError::Ref);
         return;
     }
-    const EvalValue& top = sp[-1];
-    // Plain numbers, the common result, are stored without reading the old value: its
-    // text member may be left behind and is ignored for a number.
-    if (top.type == EvalValue::Number && std::isfinite(top.num)) {
-        result.type = CellValue::Number;
-        result.error = CellError::None;
-        result.number = top.num;
+    sp->type = EvalValue::Range;
+    sp->sheet = s;
+    sp->r1 = r1;
+    sp->c1 = c1;
+    sp->r2 = r2;
+    sp->c2 = c2;
+    ++sp;
+}
+
+// An operand of an operator: a single cell holding a number is read straight.
+inline bool Evaluator::numberArg(const EvalValue& v, double& x, CellError& e) {
+    if (v.type == EvalValue::Number) {
+        x = v.num;
+        return true;
+    }
+    if (v.type == EvalValue::Range && v.r1 == v.r2 && v.c1 == v.c2 && v.sheet != m_overrideSheet &&
+        cellNumber(v.sheet->cells().find(v.r1, v.c1), x))
+        return true;
+    return toNumber(v, x, e);
+}
+
+void Evaluator::applyUnary(Op op, EvalValue& v) {
+    if (op == Op::Plus) {
+        v = scalar(v);
         return;
     }
-    result = toCellValue(top);
+    double x;
+    CellError e = CellError::None;
+    if (!numberArg(v, x, e))
+        v = EvalValue::err(e);
+    else
+        v = EvalValue::number(op == Op::Neg ? -x : x / 100);
+}
+
+void Evaluator::applyArithmetic(Op op, EvalValue& a, const EvalValue& b) {
+    double x, y;
+    CellError e = CellError::None;
+    if (!numberArg(a, x, e) || !numberArg(b, y, e)) {
+        a = EvalValue::err(e);
+        return;
+    }
+    double r = 0;
+    if ((op == Op::Div && y == 0) || (op == Op::Pow && x == 0 && y < 0)) {
+        a = EvalValue::err(CellError::Div0);
+        return;
+    }
+    if (op == Op::Pow)
+        r = std::pow(x, y);
+    else if (!plainArithmetic(op, x, y, r))
+        r = HUGE_VAL; // an overflow: #NUM! below
+    if (std::isfinite(r)) {
+        a.type = EvalValue::Number;
+        a.num = r;
+    } else {
+        a = EvalValue::err(CellError::Num);
+    }
+}
+
+void Evaluator::applyConcat(EvalValue& a0, const EvalValue& b0) {
+    const EvalValue b = scalar(b0);
+    const EvalValue a = scalar(a0);
+    if (a.type == EvalValue::Error || b.type == EvalValue::Error)
+        a0 = a.type == EvalValue::Error ? a : b;
+    else
+        a0 = text(toText(a) + toText(b));
+}
+
+void Evaluator::applyComparison(Op op, EvalValue& a0, const EvalValue& b0) {
+    const EvalValue b = scalar(b0);
+    const EvalValue a = scalar(a0);
+    if (a.type == EvalValue::Error || b.type == EvalValue::Error) {
+        a0 = a.type == EvalValue::Error ? a : b;
+        return;
+    }
+    a0 = EvalValue::boolean(comparisonHolds(op, compare(a, b)));
+}
+
+EvalValue Evaluator::call(Fn fn, EvalValue* args, int argc) {
+    FunctionCall c(*this, fn, args, argc);
+    return m_library.body(fn)(c);
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+class FunctionTable;
 class Workbook;
 class Sheet;
 struct Cell;
@@ -57,11 +58,18 @@ public:
     bool overriding() const { return m_overrideSheet != nullptr; }
 
 private:
-    friend struct FunctionCall;
+    friend class FunctionCall;
 
     bool tryArithmetic(const FormulaCode& code, const Sheet* host, int row, int col,
                        CellValue& result);
     bool plainOperand(const Instr& in, const Sheet* host, int row, int col, double& out) const;
+    EvalValue* run(const FormulaCode& code, EvalValue* sp);
+    void pushReference(const Instr& in, EvalValue*& sp);
+    void applyUnary(Op op, EvalValue& v);
+    void applyArithmetic(Op op, EvalValue& a, const EvalValue& b);
+    void applyConcat(EvalValue& a, const EvalValue& b);
+    void applyComparison(Op op, EvalValue& a, const EvalValue& b);
+    bool numberArg(const EvalValue& v, double& x, CellError& e);
     EvalValue cellValue(const Sheet* sheet, int row, int col);
     EvalValue fromCell(const Cell* cell);
     EvalValue fromCellValue(const CellValue& v);
@@ -74,17 +82,10 @@ private:
     int compare(const EvalValue& a, const EvalValue& b);
     EvalValue call(Fn fn, EvalValue* args, int argc);
     CellValue toCellValue(const EvalValue& v);
-
-    // Functions.cpp
-    EvalValue aggregate(Fn fn, EvalValue* args, int argc);
-    EvalValue countIf(EvalValue* args, int argc, bool sum);
-    EvalValue lookup(Fn fn, EvalValue* args, int argc);
-    EvalValue textFunction(Fn fn, EvalValue* args, int argc);
-    EvalValue mathFunction(Fn fn, EvalValue* args, int argc);
-    EvalValue dateFunction(Fn fn, EvalValue* args, int argc);
     template <typename F> void forEachInRange(const EvalValue& range, F f);
 
     const Workbook& m_book;
+    const FunctionTable& m_library;
     std::vector<EvalValue> m_stack;
     std::vector<QString> m_strings;
     const Sheet* m_host = nullptr;
@@ -96,10 +97,9 @@ private:
     CellValue m_override;
 };
 
-// Calls f(value) for every cell of the range that holds something (override included).
-template <typename F> void Evaluator::forEachInRange(const EvalValue& range, F f) {
+// Calls f(row, col, cell) for every stored cell of the range, in row order.
+template <typename F> void forEachStoredCell(const EvalValue& range, F f) {
     const CellStore& store = range.sheet->cells();
-    const bool overrideHere = m_overrideSheet == range.sheet;
     const int last = std::min(range.r2, store.allocatedRows());
     for (int r = range.r1; r <= last; ++r) {
         const CellRow* row = store.rowAt(r);
@@ -107,14 +107,20 @@ template <typename F> void Evaluator::forEachInRange(const EvalValue& range, F f
             continue;
         const int c1 = std::max(range.c1, row->first);
         const int c2 = std::min(range.c2, row->first + int(row->cells.size()) - 1);
-        for (int c = c1; c <= c2; ++c) {
-            const Cell& cell = row->cells[size_t(c - row->first)];
-            if (overrideHere && r == m_overrideRow && c == m_overrideCol)
-                continue;
-            if (cell.kind != CellKind::Empty)
-                f(fromCell(&cell));
-        }
+        for (int c = c1; c <= c2; ++c)
+            f(r, c, row->cells[size_t(c - row->first)]);
     }
+}
+
+// Calls f(value) for every cell of the range that holds something (override included).
+template <typename F> void Evaluator::forEachInRange(const EvalValue& range, F f) {
+    const bool overrideHere = m_overrideSheet == range.sheet;
+    forEachStoredCell(range, [&](int r, int c, const Cell& cell) {
+        if (overrideHere && r == m_overrideRow && c == m_overrideCol)
+            return;
+        if (cell.kind != CellKind::Empty)
+            f(fromCell(&cell));
+    });
     if (overrideHere && range.r1 <= m_overrideRow && m_overrideRow <= range.r2 &&
         range.c1 <= m_overrideCol && m_overrideCol <= range.c2 && !m_override.isEmpty())
         f(fromCellValue(m_override));

@@ -36,6 +36,24 @@ enum class Op : uint8_t {
     CallUnknown // a name that is no function: "#NAME?"; `str` holds the name
 };
 
+// Whether a comparison holds for two values that compare as `c` (negative, zero, positive).
+inline bool comparisonHolds(Op op, int c) {
+    switch (op) {
+    case Op::Eq:
+        return c == 0;
+    case Op::Ne:
+        return c != 0;
+    case Op::Lt:
+        return c < 0;
+    case Op::Le:
+        return c <= 0;
+    case Op::Gt:
+        return c > 0;
+    default:
+        return c >= 0;
+    }
+}
+
 enum RefFlags : uint8_t {
     RowAbs1 = 1,
     ColAbs1 = 2,

@@ -5,6 +5,9 @@
 #include "model/CellValue.h"
 #include "model/Workbook.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 constexpr int kMaxDepth = 100;
@@ -14,34 +17,14 @@ constexpr int kMaxLength = 8192;
 int stackNeed(const FormulaCode& code) {
     int depth = 0, best = 0;
     for (const Instr& in : code.code) {
-        switch (in.op) {
-        case Op::Neg:
-        case Op::Plus:
-        case Op::Percent:
-        case Op::Paren:
-            break;
-        case Op::Add:
-        case Op::Sub:
-        case Op::Mul:
-        case Op::Div:
-        case Op::Pow:
-        case Op::Concat:
-        case Op::Eq:
-        case Op::Ne:
-        case Op::Lt:
-        case Op::Le:
-        case Op::Gt:
-        case Op::Ge:
+        // The binary operators stand together in Op, from Add to Ge.
+        if (in.op >= Op::Add && in.op <= Op::Ge)
             --depth;
-            break;
-        case Op::Call:
-        case Op::CallUnknown:
-            depth -= in.argc;
+        else if (in.op == Op::Call || in.op == Op::CallUnknown)
+            depth += 1 - in.argc;
+        else if (in.op != Op::Neg && in.op != Op::Plus && in.op != Op::Percent &&
+                 in.op != Op::Paren)
             ++depth;
-            break;
-        default:
-            ++depth;
-        }
         best = std::max(best, depth);
     }
     return best;
@@ -78,7 +61,7 @@ std::shared_ptr<FormulaCode> FormulaParser::compile(const QString& text, QString
         fail(QStringLiteral("formula too long"));
     if (ok) {
         next();
-        ok = parseComparison();
+        ok = parseExpression();
         if (ok && m_tok.kind != Tok::End)
             ok = fail(QStringLiteral("unexpected \"%1\"").arg(m_tok.text));
     }
@@ -91,80 +74,43 @@ std::shared_ptr<FormulaCode> FormulaParser::compile(const QString& text, QString
     return m_code;
 }
 
-bool FormulaParser::parseComparison() {
-    if (!parseConcat())
+namespace {
+
+// The binary operators by precedence, loosest first; each associates to the left.
+struct BinaryOp {
+    const char* token;
+    Op op;
+};
+const std::vector<std::vector<BinaryOp>> kBinaryLevels = {
+    {{"=", Op::Eq}, {"<>", Op::Ne}, {"<", Op::Lt}, {"<=", Op::Le}, {">", Op::Gt}, {">=", Op::Ge}},
+    {{"&", Op::Concat}},
+    {{"+", Op::Add}, {"-", Op::Sub}},
+    {{"*", Op::Mul}, {"/", Op::Div}},
+    {{"^", Op::Pow}},
+};
+
+} // namespace
+
+bool FormulaParser::parseExpression() {
+    return parseBinary(0);
+}
+
+// Operands of one precedence level joined by its operators.
+bool FormulaParser::parseBinary(size_t level) {
+    if (level == kBinaryLevels.size())
+        return parseUnary();
+    if (!parseBinary(level + 1))
         return false;
     while (m_tok.kind == Tok::Op) {
-        Op op;
-        const QString& t = m_tok.text;
-        if (t == "=")
-            op = Op::Eq;
-        else if (t == "<>")
-            op = Op::Ne;
-        else if (t == "<")
-            op = Op::Lt;
-        else if (t == "<=")
-            op = Op::Le;
-        else if (t == ">")
-            op = Op::Gt;
-        else if (t == ">=")
-            op = Op::Ge;
-        else
+        const auto& ops = kBinaryLevels[level];
+        const auto it = std::find_if(ops.begin(), ops.end(),
+                                     [&](const BinaryOp& o) { return m_tok.text == o.token; });
+        if (it == ops.end())
             break;
         next();
-        if (!parseConcat())
+        if (!parseBinary(level + 1))
             return false;
-        emitOp(op);
-    }
-    return true;
-}
-
-bool FormulaParser::parseConcat() {
-    if (!parseAdditive())
-        return false;
-    while (m_tok.kind == Tok::Op && m_tok.text == "&") {
-        next();
-        if (!parseAdditive())
-            return false;
-        emitOp(Op::Concat);
-    }
-    return true;
-}
-
-bool FormulaParser::parseAdditive() {
-    if (!parseMultiplicative())
-        return false;
-    while (m_tok.kind == Tok::Op && (m_tok.text == "+" || m_tok.text == "-")) {
-        const Op op = m_tok.text == "+" ? Op::Add : Op::Sub;
-        next();
-        if (!parseMultiplicative())
-            return false;
-        emitOp(op);
-    }
-    return true;
-}
-
-bool FormulaParser::parseMultiplicative() {
-    if (!parsePower())
-        return false;
-    while (m_tok.kind == Tok::Op && (m_tok.text == "*" || m_tok.text == "/")) {
-        const Op op = m_tok.text == "*" ? Op::Mul : Op::Div;
-        next();
-        if (!parsePower())
-            return false;
-        emitOp(op);
-    }
-    return true;
-}
-
-bool FormulaParser::parsePower() {
-    if (!parseUnary())
-        return false;
-    while (m_tok.kind == Tok::Op && m_tok.text == "^") {
-        next();
-        if (!parseUnary())
-            return false;
-        emitOp(Op::Pow);
+        emitOp(it->op);
     }
     return true;
 }
@@ -221,7 +167,7 @@ bool FormulaParser::parsePrimary() {
     }
     case Tok::LParen:
         next();
-        ok = parseComparison();
+        ok = parseExpression();
         if (ok && m_tok.kind != Tok::RParen)
             ok = fail(QStringLiteral("\")\" expected"));
         if (ok) {
@@ -332,7 +278,7 @@ bool FormulaParser::parseCall(const QString& name) {
         while (true) {
             if (m_tok.kind == Tok::Sep || m_tok.kind == Tok::RParen) {
                 emitOp(Op::Missing);
-            } else if (!parseComparison()) {
+            } else if (!parseExpression()) {
                 return false;
             }
             ++argc;

@@ -43,11 +43,8 @@ private:
     };
 
     void next();
-    bool parseComparison();
-    bool parseConcat();
-    bool parseAdditive();
-    bool parseMultiplicative();
-    bool parsePower();
+    bool parseExpression();
+    bool parseBinary(size_t level);
     bool parseUnary();
     bool parsePostfix();
     bool parsePrimary();

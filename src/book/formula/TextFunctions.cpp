@@ -1,131 +1,104 @@
-#include "Evaluator.h"
-#include "format/DateSerial.h"
+#include "FunctionCall.h"
+#include "FunctionLibrary.h"
 #include "format/EntryParser.h"
 #include "format/NumberFormat.h"
 
-#include <QDate>
+namespace {
 
-#include <cmath>
-
-EvalValue Evaluator::textFunction(Fn fn, EvalValue* args, int argc) {
-    if (fn == Fn::Concatenate) {
-        QString out;
-        for (int i = 0; i < argc; ++i) {
-            const EvalValue v = scalar(args[i]);
-            if (v.type == EvalValue::Error)
-                return v;
-            out += toText(v);
-        }
-        return text(out);
+EvalValue concatenate(FunctionCall& call) {
+    QString out;
+    for (int i = 0; i < call.argc; ++i) {
+        const EvalValue v = call.scalar(call.args[i]);
+        if (v.type == EvalValue::Error)
+            return v;
+        out += call.toText(v);
     }
-    const EvalValue v = scalar(args[0]);
+    return call.text(out);
+}
+
+// A count of characters or a position: a whole number from 0 up.
+bool countArg(FunctionCall& call, int i, int byDefault, int& out) {
+    double d = byDefault;
+    if (!call.optionalNumber(i, d))
+        return false;
+    if (d < 0 || d > 1e9) {
+        call.error = CellError::Value;
+        return false;
+    }
+    out = wholeArg(d);
+    return true;
+}
+
+// LEFT, RIGHT, MID.
+EvalValue part(FunctionCall& call, const QString& s) {
+    if (call.fn != Fn::Mid) {
+        int n;
+        if (!countArg(call, 1, 1, n))
+            return call.failed();
+        return call.text(call.fn == Fn::Left ? s.left(n) : s.right(n));
+    }
+    int start, n;
+    if (!countArg(call, 1, 1, start) || !countArg(call, 2, 0, n))
+        return call.failed();
+    if (start < 1)
+        return EvalValue::err(CellError::Value);
+    return call.text(s.mid(start - 1, n));
+}
+
+EvalValue value(const EvalValue& v, const QString& s) {
+    if (v.type == EvalValue::Number)
+        return v;
+    const ParsedEntry p = EntryParser::parse(s.trimmed());
+    if (p.kind == ParsedEntry::Number)
+        return EvalValue::number(p.number);
+    return EvalValue::err(CellError::Value);
+}
+
+EvalValue formatted(FunctionCall& call, const EvalValue& v, const QString& s) {
+    const NumberFormat nf(call.toText(call.args[1]));
+    double d;
+    if (v.type == EvalValue::Text) {
+        if (!EntryParser::parseNumber(s, d))
+            return call.text(nf.formatText(s));
+        return call.text(nf.formatNumber(d));
+    }
+    if (!call.toNumber(v, d, call.error))
+        return call.failed();
+    return call.text(nf.formatNumber(d));
+}
+
+EvalValue ofText(FunctionCall& call) {
+    const EvalValue v = call.scalar(call.args[0]);
     if (v.type == EvalValue::Error)
         return v;
-    const QString s = toText(v);
-    CellError e = CellError::None;
-    auto intArg = [&](int i, int def, int& out) {
-        if (i >= argc || args[i].type == EvalValue::Missing) {
-            out = def;
-            return true;
-        }
-        double d;
-        if (!toNumber(args[i], d, e))
-            return false;
-        if (d < 0 || d > 1e9) {
-            e = CellError::Value;
-            return false;
-        }
-        out = wholeArg(d);
-        return true;
-    };
-    switch (fn) {
+    const QString s = call.toText(v);
+    switch (call.fn) {
     case Fn::Len:
         return EvalValue::number(double(s.size()));
     case Fn::Left:
-    case Fn::Right: {
-        int n;
-        if (!intArg(1, 1, n))
-            return EvalValue::err(e);
-        return text(fn == Fn::Left ? s.left(n) : s.right(n));
-    }
-    case Fn::Mid: {
-        int start, n;
-        if (!intArg(1, 1, start) || !intArg(2, 0, n))
-            return EvalValue::err(e);
-        if (start < 1)
-            return EvalValue::err(CellError::Value);
-        return text(s.mid(start - 1, n));
-    }
+    case Fn::Right:
+    case Fn::Mid:
+        return part(call, s);
     case Fn::Trim:
-        return text(s.simplified());
+        return call.text(s.simplified());
     case Fn::Upper:
-        return text(s.toUpper());
+        return call.text(s.toUpper());
     case Fn::Lower:
-        return text(s.toLower());
-    case Fn::Value: {
-        if (v.type == EvalValue::Number)
-            return v;
-        const ParsedEntry p = EntryParser::parse(s.trimmed());
-        if (p.kind == ParsedEntry::Number)
-            return EvalValue::number(p.number);
-        return EvalValue::err(CellError::Value);
-    }
-    case Fn::Text: {
-        const QString fmt = toText(args[1]);
-        const NumberFormat nf(fmt);
-        if (v.type == EvalValue::Text) {
-            double d;
-            if (!EntryParser::parseNumber(s, d))
-                return text(nf.formatText(s));
-            return text(nf.formatNumber(d));
-        }
-        double d;
-        if (!toNumber(v, d, e))
-            return EvalValue::err(e);
-        return text(nf.formatNumber(d));
-    }
+        return call.text(s.toLower());
+    case Fn::Value:
+        return value(v, s);
+    case Fn::Text:
+        return formatted(call, v, s);
     default:
         return EvalValue::err(CellError::Value);
     }
 }
 
-EvalValue Evaluator::dateFunction(Fn fn, EvalValue* args, int argc) {
-    CellError e = CellError::None;
-    if (fn == Fn::Today)
-        return EvalValue::number(DateSerial::fromDate(QDate::currentDate()));
-    if (fn == Fn::Date) {
-        double y, m, d;
-        if (!toNumber(args[0], y, e) || !toNumber(args[1], m, e) || !toNumber(args[2], d, e))
-            return EvalValue::err(e);
-        int yi = wholeArg(y);
-        if (yi < 1900)
-            yi += 1900;
-        if (yi < 1900 || yi > 9999 || std::fabs(m) > 120000 || std::fabs(d) > 3e6)
-            return EvalValue::err(CellError::Num);
-        const QDate date =
-            QDate(yi, 1, 1).addMonths(wholeArg(m) - 1).addDays(qint64(wholeArg(d)) - 1);
-        const double serial = DateSerial::fromDate(date);
-        if (!date.isValid() || serial < 0)
-            return EvalValue::err(CellError::Num);
-        return EvalValue::number(serial);
-    }
-    (void)argc;
-    double x;
-    if (!toNumber(args[0], x, e))
-        return EvalValue::err(e);
-    if (x == 0 && fn != Fn::Year)
-        return EvalValue::number(fn == Fn::Day ? 0 : 1);
-    const QDate d = x == 0 ? QDate(1900, 1, 1) : DateSerial::toDate(x);
-    if (!d.isValid())
-        return EvalValue::err(CellError::Num);
-    if (std::floor(x) == 60)
-        return EvalValue::number(fn == Fn::Year ? 1900 : fn == Fn::Month ? 2 : 29);
-    switch (fn) {
-    case Fn::Year:
-        return EvalValue::number(x == 0 ? 1900 : d.year());
-    case Fn::Month:
-        return EvalValue::number(d.month());
-    default:
-        return EvalValue::number(d.day());
-    }
+} // namespace
+
+void addTextFunctions(FunctionTable& t) {
+    t.serve({Fn::Concatenate}, concatenate);
+    t.serve({Fn::Len, Fn::Left, Fn::Right, Fn::Mid, Fn::Trim, Fn::Upper, Fn::Lower, Fn::Value,
+             Fn::Text},
+            ofText);
 }

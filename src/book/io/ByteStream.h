@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 // Little-endian writer for the native format.
 class ByteWriter {
@@ -35,6 +36,14 @@ public:
     void svarint(int64_t v) { varint((uint64_t(v) << 1) ^ uint64_t(v >> 63)); }
     void string(const QString& s);
     void boolean(bool b) { u8(b ? 1 : 0); }
+    // Up to eight yes/no settings in one byte, the first in the lowest bit.
+    void flags(std::initializer_list<bool> bits) {
+        uint8_t v = 0;
+        int bit = 0;
+        for (const bool b : bits)
+            v |= uint8_t((b ? 1 : 0) << bit++);
+        u8(v);
+    }
 
 private:
     QByteArray& m_out;
@@ -102,6 +111,15 @@ public:
         if (v > 1)
             fail();
         return v == 1;
+    }
+    // The byte ByteWriter::flags wrote; a bit beyond the settings named is damage.
+    void flags(std::initializer_list<bool*> bits) {
+        const uint8_t v = u8();
+        if (v >> bits.size())
+            fail();
+        int bit = 0;
+        for (bool* b : bits)
+            *b = v & (1 << bit++);
     }
     // A value that must lie in lo..hi.
     int32_t ranged(int32_t lo, int32_t hi) {

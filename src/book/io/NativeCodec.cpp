@@ -9,8 +9,7 @@ QString badFile() {
 void writeFont(ByteWriter& w, const CellFont& f) {
     w.string(f.name);
     w.f64(f.size);
-    w.u8(uint8_t((f.bold ? 1 : 0) | (f.italic ? 2 : 0) | (f.underline ? 4 : 0) |
-                 (f.strikeout ? 8 : 0)));
+    w.flags({f.bold, f.italic, f.underline, f.strikeout});
     w.u32(f.color);
     w.i32(f.charset);
 }
@@ -21,13 +20,7 @@ CellFont readFont(ByteReader& r) {
     f.size = r.f64();
     if (!(f.size >= 0 && f.size <= 1000))
         r.fail();
-    const uint8_t flags = r.u8();
-    if (flags > 15)
-        r.fail();
-    f.bold = flags & 1;
-    f.italic = flags & 2;
-    f.underline = flags & 4;
-    f.strikeout = flags & 8;
+    r.flags({&f.bold, &f.italic, &f.underline, &f.strikeout});
     f.color = r.u32();
     f.charset = r.ranged(0, 255);
     return f;

@@ -183,15 +183,8 @@ bool NativeReader::readSheet(Sheet& s) {
     o.frozenRows = m_r.ranged(0, kMaxRows);
     o.frozenCols = m_r.ranged(0, kMaxCols);
     o.zoom = m_r.ranged(10, 400);
-    const uint8_t flags = m_r.u8();
-    if (flags > 63)
-        m_r.fail();
-    o.showZeros = flags & 1;
-    o.showFormulas = flags & 2;
-    o.showRowHeadings = flags & 4;
-    o.showColHeadings = flags & 8;
-    o.showGrid = flags & 16;
-    o.protection = flags & 32;
+    m_r.flags({&o.showZeros, &o.showFormulas, &o.showRowHeadings, &o.showColHeadings, &o.showGrid,
+               &o.protection});
     o.topRow = m_r.ranged(1, kMaxRows);
     o.leftCol = m_r.ranged(1, kMaxCols);
     o.activeRow = m_r.ranged(1, kMaxRows);
@@ -199,16 +192,8 @@ bool NativeReader::readSheet(Sheet& s) {
     o.selection = readRange(m_r, true);
     s.m_defaultFont = readFont(m_r);
     PrintSettings& p = s.m_print;
-    const uint8_t pf = m_r.u8();
-    if (pf > 127)
-        m_r.fail();
-    p.landscape = pf & 1;
-    p.noColor = pf & 2;
-    p.centerHorizontally = pf & 4;
-    p.centerVertically = pf & 8;
-    p.gridLines = pf & 16;
-    p.rowHeadings = pf & 32;
-    p.colHeadings = pf & 64;
+    m_r.flags({&p.landscape, &p.noColor, &p.centerHorizontally, &p.centerVertically, &p.gridLines,
+               &p.rowHeadings, &p.colHeadings});
     p.scale = m_r.ranged(10, 400);
     for (double* m : {&p.leftMargin, &p.rightMargin, &p.topMargin, &p.bottomMargin, &p.headerMargin,
                       &p.footerMargin}) {

@@ -39,8 +39,8 @@ void writeSheet(ByteWriter& w, const Workbook& book, const Sheet& s) {
     w.i32(o.frozenRows);
     w.i32(o.frozenCols);
     w.i32(o.zoom);
-    w.u8(uint8_t((o.showZeros ? 1 : 0) | (o.showFormulas ? 2 : 0) | (o.showRowHeadings ? 4 : 0) |
-                 (o.showColHeadings ? 8 : 0) | (o.showGrid ? 16 : 0) | (o.protection ? 32 : 0)));
+    w.flags({o.showZeros, o.showFormulas, o.showRowHeadings, o.showColHeadings, o.showGrid,
+             o.protection});
     w.i32(o.topRow);
     w.i32(o.leftCol);
     w.i32(o.activeRow);
@@ -48,9 +48,8 @@ void writeSheet(ByteWriter& w, const Workbook& book, const Sheet& s) {
     writeRange(w, o.selection);
     writeFont(w, s.defaultFont());
     const PrintSettings& p = s.printSettings();
-    w.u8(uint8_t((p.landscape ? 1 : 0) | (p.noColor ? 2 : 0) | (p.centerHorizontally ? 4 : 0) |
-                 (p.centerVertically ? 8 : 0) | (p.gridLines ? 16 : 0) | (p.rowHeadings ? 32 : 0) |
-                 (p.colHeadings ? 64 : 0)));
+    w.flags({p.landscape, p.noColor, p.centerHorizontally, p.centerVertically, p.gridLines,
+             p.rowHeadings, p.colHeadings});
     w.i32(p.scale);
     for (double m :
          {p.leftMargin, p.rightMargin, p.topMargin, p.bottomMargin, p.headerMargin, p.footerMargin})

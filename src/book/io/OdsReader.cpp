@@ -191,11 +191,14 @@ private:
     qint64 count(const QXmlStreamAttributes& a, QLatin1String name, qint64 limit) {
         if (!XmlAttributes::has(a, name))
             return 1;
+        return count(XmlAttributes::value(a, name), name, limit);
+    }
+    qint64 count(QStringView value, QLatin1String name, qint64 limit) {
         bool ok = false;
-        const qint64 n = XmlAttributes::value(a, name).toLongLong(&ok);
+        const qint64 n = value.toLongLong(&ok);
         if (!ok || n < 1 || n > limit) {
             m_fill.fail(QStringLiteral("неверное число повторов %1=\"%2\"")
-                            .arg(name.toString(), XmlAttributes::value(a, name).toString()));
+                            .arg(name.toString(), value.toString()));
             return -1;
         }
         return n;
@@ -250,14 +253,10 @@ private:
         const CellAttributes a(x.attributes());
         OdsCell c;
         if (!a.repeated.isNull()) {
-            bool ok = false;
-            const qint64 n = a.repeated.toLongLong(&ok);
-            if (!ok || n < 1 || n > ImportLimits::kMaxRepeatCols) {
-                m_fill.fail(QStringLiteral("неверное число повторов "
-                                           "number-columns-repeated=\"%1\"")
-                                .arg(a.repeated.toString()));
+            const qint64 n = count(a.repeated, QLatin1String("number-columns-repeated"),
+                                   ImportLimits::kMaxRepeatCols);
+            if (n < 0)
                 return c;
-            }
             c.repeat = int(n);
         }
         if (a.hasStyle) {
@@ -489,7 +488,7 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
                 if (!readStyles(x) && x.name() != u"document-styles")
                     x.skipCurrentElement();
         if (x.hasError()) {
-            fill.fail(QStringLiteral("часть \"styles.xml\" повреждена (%1)").arg(x.errorString()));
+            fill.failBadXml(QStringLiteral("styles.xml"), x, false);
             return failed();
         }
     }
@@ -557,11 +556,9 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
     if (!content->drain().isEmpty())
         fill.failDamaged(content->damage());
     if (x.hasError() && !fill.failed())
-        fill.fail(QStringLiteral("часть \"content.xml\" повреждена (%1, строка %2)")
-                      .arg(x.errorString())
-                      .arg(x.lineNumber()));
+        fill.failBadXml(QStringLiteral("content.xml"), x);
     if (!fill.failed() && sheets == 0)
-        fill.fail(QStringLiteral("в файле нет ни одного листа"));
+        fill.failWithoutSheets();
     if (fill.failed())
         return failed();
     fill.finish();

@@ -8,19 +8,38 @@
 #include "model/Workbook.h"
 
 #include <QHash>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
 
 SpreadsheetFill::SpreadsheetFill(Workbook& book) : m_book(book) {}
 
+bool SpreadsheetFill::sheetsWithinLimit(qsizetype count) {
+    if (count <= ImportLimits::kMaxSheets)
+        return true;
+    fail(QStringLiteral("в файле больше %1 листов").arg(ImportLimits::kMaxSheets), true);
+    return false;
+}
+
+void SpreadsheetFill::failBadXml(const QString& part, const QXmlStreamReader& x, bool atLine) {
+    if (atLine)
+        fail(QStringLiteral("часть \"%1\" повреждена (%2, строка %3)")
+                 .arg(part, x.errorString())
+                 .arg(x.lineNumber()));
+    else
+        fail(QStringLiteral("часть \"%1\" повреждена (%2)").arg(part, x.errorString()));
+}
+
+void SpreadsheetFill::failWithoutSheets() {
+    fail(QStringLiteral("в файле нет ни одного листа"));
+}
+
 int SpreadsheetFill::addSheet(const QString& name) {
     if (failed())
         return 0;
-    if (m_book.sheetCount() >= ImportLimits::kMaxSheets && m_sheet > 0) {
-        fail(QStringLiteral("в файле больше %1 листов").arg(ImportLimits::kMaxSheets), true);
+    if (m_sheet > 0 && !sheetsWithinLimit(m_book.sheetCount() + 1))
         return 0;
-    }
     const QString clean = name.trimmed();
     if (clean.isEmpty()) {
         fail(QStringLiteral("у листа %1 нет имени").arg(m_sheet + 1));

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class QXmlStreamReader;
 class Workbook;
 class Sheet;
 
@@ -59,8 +60,15 @@ public:
     void cutSheet();
     const QStringList& warnings() const { return m_warnings; }
 
+    // False, with the problem noted, when the file has more sheets than a workbook takes.
+    bool sheetsWithinLimit(qsizetype count);
+    // A file without a sheet of cells (none at all, or charts and dialogs only).
+    void failWithoutSheets();
     // `tooLarge`: the file passes a limit rather than being malformed.
     void fail(const QString& problem, bool tooLarge = false);
+    // XML a package part could not be read as: the reader's words, and where it stopped
+    // when `atLine`.
+    void failBadXml(const QString& part, const QXmlStreamReader& x, bool atLine = true);
     // A damaged part explains whatever else went wrong while it was read.
     void failDamaged(const QString& damage);
     bool failed() const { return !m_problem.isEmpty(); }

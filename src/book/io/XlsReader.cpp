@@ -107,7 +107,7 @@ public:
         for (const SheetEntry& s : std::as_const(m_sheets))
             indexes << (s.worksheet ? m_fill.addSheet(s.name) : -1);
         if (indexes.count(-1) == indexes.size())
-            m_fill.fail(QStringLiteral("в файле нет ни одного листа"));
+            m_fill.failWithoutSheets();
         for (qsizetype i = 0; i < m_sheets.size() && !m_fill.failed(); ++i) {
             if (indexes[i] < 0)
                 continue;
@@ -168,12 +168,8 @@ private:
                 const QString name = text8(r);
                 if (!r.ok())
                     return damaged(recordDamaged(r));
-                if (m_sheets.size() >= ImportLimits::kMaxSheets) {
-                    m_fill.fail(
-                        QStringLiteral("в файле больше %1 листов").arg(ImportLimits::kMaxSheets),
-                        true);
+                if (!m_fill.sheetsWithinLimit(m_sheets.size() + 1))
                     return false;
-                }
                 m_sheets.append({name, offset, worksheet});
                 break;
             }

@@ -190,9 +190,7 @@ public:
     bool xmlOk(const QXmlStreamReader& x, const QString& part) {
         if (!x.hasError())
             return true;
-        m_fill.fail(QStringLiteral("часть \"%1\" повреждена (%2, строка %3)")
-                        .arg(part, x.errorString())
-                        .arg(x.lineNumber()));
+        m_fill.failBadXml(part, x);
         return false;
     }
 
@@ -250,7 +248,7 @@ bool readSharedStrings(Package& p, const QString& part, QStringList* strings,
         return false;
     }
     if (x.hasError()) {
-        fill.fail(QStringLiteral("часть \"%1\" повреждена (%2)").arg(part, x.errorString()));
+        fill.failBadXml(part, x, false);
         return false;
     }
     return true;
@@ -319,9 +317,7 @@ public:
         if (!xml.drain().isEmpty())
             m_fill.failDamaged(xml.damage());
         if (x.hasError() && !m_fill.failed())
-            m_fill.fail(QStringLiteral("часть \"%1\" повреждена (%2, строка %3)")
-                            .arg(part, x.errorString())
-                            .arg(x.lineNumber()));
+            m_fill.failBadXml(part, x);
         if (!m_fill.failed())
             m_fill.sheet().setOptions(m_options);
     }
@@ -717,12 +713,8 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
                 // Chart and dialog sheets hold no cells.
                 if (r.type == u"worksheet")
                     sheets.append({a.value(QLatin1String("name")).toString(), r.target});
-                if (sheets.size() > ImportLimits::kMaxSheets) {
-                    fill.fail(
-                        QStringLiteral("в файле больше %1 листов").arg(ImportLimits::kMaxSheets),
-                        true);
+                if (!fill.sheetsWithinLimit(sheets.size()))
                     return failed();
-                }
             } else if (x.name() == u"workbookView") {
                 activeTab = a.value(QLatin1String("activeTab")).toInt();
             } else if (x.name() == u"workbookPr") {
@@ -734,7 +726,7 @@ bool read(SpreadsheetFill& fill, const QString& path, QString* reason, bool* too
             return failed();
     }
     if (sheets.isEmpty()) {
-        fill.fail(QStringLiteral("в файле нет ни одного листа"));
+        fill.failWithoutSheets();
         return failed();
     }
 

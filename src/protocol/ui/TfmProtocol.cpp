@@ -25,6 +25,9 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 const QString kFilter = QStringLiteral(
@@ -48,49 +51,53 @@ TfmProtocol::TfmProtocol(Prompter& prompter, QWidget* parent)
     Editor->document()->setDefaultFont(m_ownFont);
 
     auto* menuBar = new QMenuBar(this);
-    QMenu* file = menuBar->addMenu(QStringLiteral("&Файл"));
-    connect(addAction(file, QStringLiteral("FileNewItem"), QStringLiteral("&Новый"),
-                      QKeySequence(Qt::CTRL | Qt::Key_N)),
-            &QAction::triggered, this, &TfmProtocol::fileNew);
-    connect(addAction(file, QStringLiteral("FileOpenItem"), QStringLiteral("&Открыть..."),
-                      QKeySequence(Qt::CTRL | Qt::Key_O)),
-            &QAction::triggered, this, &TfmProtocol::fileOpen);
-    connect(addAction(file, QStringLiteral("FileSaveItem"), QStringLiteral("&Сохранить"),
-                      QKeySequence(Qt::CTRL | Qt::Key_S)),
-            &QAction::triggered, this, &TfmProtocol::fileSave);
-    connect(addAction(file, QStringLiteral("FileSaveAsItem"), QStringLiteral("Сохранить &как...")),
-            &QAction::triggered, this, &TfmProtocol::fileSaveAs);
-    file->addSeparator();
-    connect(addAction(file, QStringLiteral("FilePrintItem"), QStringLiteral("&Печать"),
-                      QKeySequence(Qt::CTRL | Qt::Key_P)),
-            &QAction::triggered, this, &TfmProtocol::filePrint);
-    file->addSeparator();
-    connect(addAction(file, QStringLiteral("FileExitItem"), QStringLiteral("&Выход"),
-                      QKeySequence(Qt::ALT | Qt::Key_X)),
-            &QAction::triggered, this, &QDialog::close);
-
-    QMenu* edit = menuBar->addMenu(QStringLiteral("&Редактирование"));
-    connect(addAction(edit, QStringLiteral("EditUndoItem"), QStringLiteral("Отмена"),
-                      QKeySequence(Qt::CTRL | Qt::Key_Z)),
-            &QAction::triggered, Editor, &QTextEdit::undo);
-    edit->addSeparator();
-    connect(addAction(edit, QStringLiteral("EditCutItem"), QStringLiteral("Вырезать"),
-                      QKeySequence(Qt::CTRL | Qt::Key_X)),
-            &QAction::triggered, Editor, &QTextEdit::cut);
-    connect(addAction(edit, QStringLiteral("EditCopyItem"), QStringLiteral("Копировать"),
-                      QKeySequence(Qt::CTRL | Qt::Key_C)),
-            &QAction::triggered, Editor, &QTextEdit::copy);
-    connect(addAction(edit, QStringLiteral("EditPasteItem"), QStringLiteral("Вставить"),
-                      QKeySequence(Qt::CTRL | Qt::Key_V)),
-            &QAction::triggered, Editor, &QTextEdit::paste);
-    edit->addSeparator();
-    connect(addAction(edit, QStringLiteral("EditFontItem"), QStringLiteral("&Шрифт...")),
-            &QAction::triggered, this, [this] {
-                bool ok = false;
-                const QFont f = QFontDialog::getFont(&ok, Editor->currentFont(), this);
-                if (ok)
-                    Editor->setCurrentFont(f);
-            });
+    // A menu's commands: object name, caption, shortcut and what it does; a command without
+    // a name stands for a separator.
+    struct Command {
+        const char* name;
+        QString caption;
+        QKeySequence key;
+        std::function<void()> run;
+    };
+    const auto addMenu = [&](const QString& title, const std::vector<Command>& commands) {
+        QMenu* menu = menuBar->addMenu(title);
+        for (const Command& c : commands) {
+            if (!c.name)
+                menu->addSeparator();
+            else
+                connect(addAction(menu, QString::fromLatin1(c.name), c.caption, c.key),
+                        &QAction::triggered, this, c.run);
+        }
+    };
+    addMenu(QStringLiteral("&Файл"),
+            {{"FileNewItem", QStringLiteral("&Новый"), Qt::CTRL | Qt::Key_N, [this] { fileNew(); }},
+             {"FileOpenItem", QStringLiteral("&Открыть..."), Qt::CTRL | Qt::Key_O,
+              [this] { fileOpen(); }},
+             {"FileSaveItem", QStringLiteral("&Сохранить"), Qt::CTRL | Qt::Key_S,
+              [this] { fileSave(); }},
+             {"FileSaveAsItem", QStringLiteral("Сохранить &как..."), {}, [this] { fileSaveAs(); }},
+             {},
+             {"FilePrintItem", QStringLiteral("&Печать"), Qt::CTRL | Qt::Key_P,
+              [this] { filePrint(); }},
+             {},
+             {"FileExitItem", QStringLiteral("&Выход"), Qt::ALT | Qt::Key_X, [this] { close(); }}});
+    addMenu(QStringLiteral("&Редактирование"),
+            {{"EditUndoItem", QStringLiteral("Отмена"), Qt::CTRL | Qt::Key_Z,
+              [this] { Editor->undo(); }},
+             {},
+             {"EditCutItem", QStringLiteral("Вырезать"), Qt::CTRL | Qt::Key_X,
+              [this] { Editor->cut(); }},
+             {"EditCopyItem", QStringLiteral("Копировать"), Qt::CTRL | Qt::Key_C,
+              [this] { Editor->copy(); }},
+             {"EditPasteItem", QStringLiteral("Вставить"), Qt::CTRL | Qt::Key_V,
+              [this] { Editor->paste(); }},
+             {},
+             {"EditFontItem", QStringLiteral("&Шрифт..."), {}, [this] {
+                  bool ok = false;
+                  const QFont f = QFontDialog::getFont(&ok, Editor->currentFont(), this);
+                  if (ok)
+                      Editor->setCurrentFont(f);
+              }}});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
