@@ -36,7 +36,7 @@ TfmKisMain0::TfmKisMain0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     BookLocale::setDateSeparator(AppContext::systemDateSeparator());
     BookLocale::adoptProgramLocale();
     m_state.nppStep = 100;
-    m_state.currentCatalogue = 1;
+    m_state.currentCatalogue = OutlineState::Catalogue::Collections;
 
     buildWidgets();
     buildMenu();

@@ -25,7 +25,7 @@ TfmKisPok0::TfmKisPok0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     setObjectName(QStringLiteral("fmKisPok0"));
     SetHelpContext(this, HelpContexts::Indicators);
     m_catalogueBefore = m_state.currentCatalogue;
-    m_state.currentCatalogue = 2;
+    m_state.currentCatalogue = OutlineState::Catalogue::Rubrics;
     WindowFit::manage(this, QSize(760, 520));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

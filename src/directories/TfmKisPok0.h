@@ -52,7 +52,7 @@ private:
     TdmMSSQL& m_dm;
     Prompter& m_prompter;
     OutlineState& m_state;
-    int m_catalogueBefore = 1;
+    OutlineState::Catalogue m_catalogueBefore = OutlineState::Catalogue::Collections;
     QWidget* m_toolPanel = nullptr;
     QToolButton *sbAdd = nullptr, *sbDelete = nullptr, *sbUp = nullptr, *sbDown = nullptr,
                 *sbLeft = nullptr, *sbRight = nullptr, *sbAdds = nullptr, *sbDeletes = nullptr;
