@@ -1,7 +1,7 @@
 #include "TfmKisMain0.h"
 
 #include "AppContext.h"
-#include "DirectoryMenu.h"
+#include "DirectoriesMenu.h"
 #include "DirectoryWindowParts.h"
 #include "HelpContexts.h"
 #include "HelpKey.h"

@@ -95,7 +95,7 @@ private:
     QToolButton *sbAdd = nullptr, *sbDelete = nullptr, *sbUp = nullptr, *sbDown = nullptr,
                 *sbLeft = nullptr, *sbRight = nullptr, *sbAdds = nullptr, *sbDeletes = nullptr;
 
-    class DirectoryMenu* m_directories = nullptr;
+    class DirectoriesMenu* m_directories = nullptr;
     class ProtectionMenu* m_protection = nullptr;
     QAction *m_copy = nullptr, *m_paste = nullptr, *m_add = nullptr, *m_delete = nullptr;
     QAction *m_down = nullptr, *m_up = nullptr, *m_left = nullptr, *m_right = nullptr;

@@ -5,7 +5,7 @@
 #include "AboutText.h"
 #include "DbError.h"
 #include "DbTransaction.h"
-#include "DirectoryMenu.h"
+#include "DirectoriesMenu.h"
 #include "HelpViewer.h"
 #include "HtmlExport.h"
 #include "Prompter.h"
@@ -67,7 +67,7 @@ void TfmKisMain0::buildMenu() {
         updateCopyPaste();
     });
 
-    m_directories = new DirectoryMenu(m_menuContext, mmKis);
+    m_directories = new DirectoriesMenu(m_menuContext, mmKis);
 
     QMenu* setup = mmKis->addMenu(QStringLiteral("Настройка"));
     QAction* composition = item(setup, QStringLiteral("Состав  справочников  объектов"));

@@ -12,9 +12,9 @@ class TfmKisElm0;
 // The "Справочники" menu of the collections window: the indicators, the directories of
 // independent objects as the fact database lists them, and the objects directory, whose
 // window is kept between openings (with its filter) until the directories change.
-class DirectoryMenu : public QObject {
+class DirectoriesMenu : public QObject {
 public:
-    DirectoryMenu(const CollectionsMenuContext& context, QMenuBar* bar);
+    DirectoriesMenu(const CollectionsMenuContext& context, QMenuBar* bar);
 
     // The entries read again from the fact database (throws).
     void rebuild();

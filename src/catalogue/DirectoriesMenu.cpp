@@ -1,4 +1,4 @@
-#include "DirectoryMenu.h"
+#include "DirectoriesMenu.h"
 
 #include "CollectionsController.h"
 #include "DbError.h"
@@ -11,7 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-DirectoryMenu::DirectoryMenu(const CollectionsMenuContext& context, QMenuBar* bar)
+DirectoriesMenu::DirectoriesMenu(const CollectionsMenuContext& context, QMenuBar* bar)
     : QObject(context.window), m_context(context) {
     m_menu = bar->addMenu(QStringLiteral("Справочники"));
     QAction* indicators = m_menu->addAction(QStringLiteral("Показатели"));
@@ -19,7 +19,7 @@ DirectoryMenu::DirectoryMenu(const CollectionsMenuContext& context, QMenuBar* ba
             [this] { TfmKisPok0::run(m_context.dm, m_context.prompter, m_context.window); });
 }
 
-void DirectoryMenu::rebuild() {
+void DirectoriesMenu::rebuild() {
     const QList<QAction*> entries = m_menu->actions();
     for (int i = 1; i < entries.size(); ++i) {
         m_menu->removeAction(entries[i]);
@@ -49,7 +49,7 @@ void DirectoryMenu::rebuild() {
     }
 }
 
-void DirectoryMenu::rebuildOrTell() {
+void DirectoriesMenu::rebuildOrTell() {
     try {
         rebuild();
     } catch (const std::exception& e) {
@@ -59,11 +59,11 @@ void DirectoryMenu::rebuildOrTell() {
     }
 }
 
-void DirectoryMenu::forgetObjects() {
+void DirectoriesMenu::forgetObjects() {
     delete m_objects.data();
 }
 
-void DirectoryMenu::showObjects(const QString& caption) {
+void DirectoriesMenu::showObjects(const QString& caption) {
     if (!m_objects)
         m_objects = new TfmKisElm0(m_context.dm, m_context.prompter, caption, m_context.window);
     m_objects->setWindowTitle(caption);
