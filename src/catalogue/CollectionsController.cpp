@@ -18,6 +18,7 @@ const QString kKodElmt = QStringLiteral("KODELMT");
 const QString kIsInUse = QStringLiteral("ISINUSE");
 const QString kTableDeleted = QStringLiteral("Выбранная таблица удалена другим пользователем");
 const QString kTablesChanged = QStringLiteral("Каталог таблиц изменен другим пользователем");
+const QString kTablesChangedRetry = kTablesChanged + QStringLiteral(". Повторите...");
 
 QString SbrCaption() {
     return QStringLiteral("Пароль сборника");
@@ -95,17 +96,7 @@ bool CollectionsController::levelDown() {
 bool CollectionsController::subtreeInUse(OutlineNode* node) {
     DbStatement& st = m_dm.dbTab.statement(QStringLiteral("quInUseSBR"));
     st.setSql(QStringLiteral("SELECT ISINUSE FROM CAT WHERE KodFolder = :KOD_FOLDER"));
-    for (OutlineNode* n : m_engine.tree().subtree(node)) {
-        st.setParam(QStringLiteral("KOD_FOLDER"), m_engine.keyOf(n));
-        st.open();
-        bool used = false;
-        for (st.first(); !st.eof() && !used; st.next())
-            used = st.value(0).toInt() > 0;
-        st.close();
-        if (used)
-            return true;
-    }
-    return false;
+    return m_engine.subtreeInUse(node, st);
 }
 
 bool CollectionsController::deleteCollection() {
@@ -128,17 +119,19 @@ bool CollectionsController::deleteCollection() {
 }
 
 bool CollectionsController::addTable() {
-    if (const int change = m_elements.CheckChange(); change != ChangeFlags::Unchanged) {
-        if (change == ChangeFlags::Failed)
-            return false;
-        m_prompter.info(kTablesChanged);
+    if (!m_elements.unchangedOrTell(kTablesChanged, kTablesChanged))
         return false;
-    }
     if (m_elements.AddElement())
         return true;
     if (m_elements.folderDeleted())
         leaveDeletedCollection();
     return false;
+}
+
+bool CollectionsController::moveTable(int sourceRow, int targetRow) {
+    if (sourceRow == targetRow || !m_elements.unchangedOrTell(kTableDeleted, kTablesChanged))
+        return false;
+    return m_elements.MoveElementByDrag(sourceRow, targetRow);
 }
 
 void CollectionsController::leaveDeletedCollection() {
@@ -211,10 +204,9 @@ bool CollectionsController::deleteTable() {
     if (!m_prompter.confirm(QStringLiteral("Вы действительно хотите удалить таблицу ?"),
                             Answer::No))
         return false;
-    if (m_elements.CheckChange() == 1) {
-        m_prompter.info(kTableDeleted);
+    // Another change of the catalogue leaves the table in place: the delete goes on.
+    if (!m_elements.unchangedOrTell(kTableDeleted, {}))
         return false;
-    }
     if (!rows.locate(kKodElmt, key) || !askTablePassword())
         return false;
     return m_elements.DeleteElement();
@@ -314,11 +306,8 @@ void CollectionsController::showCollectionPassword() {
 void CollectionsController::showTablePassword() {
     if (tabUser().toUpper() != QLatin1String("SYSDBA"))
         return;
-    if (const int change = m_elements.CheckChange(); change != ChangeFlags::Unchanged) {
-        if (change != ChangeFlags::Failed)
-            m_prompter.info(kTablesChanged + QStringLiteral(". Повторите..."));
+    if (!m_elements.unchangedOrTell(kTablesChangedRetry, kTablesChangedRetry))
         return;
-    }
     if (m_elements.rows().isEmpty())
         return;
     const QString parol = m_elements.rows().value(QStringLiteral("PAROL")).toString();
@@ -424,11 +413,8 @@ bool CollectionsController::enterTablePassword(const TablePasswordDialog& dialog
     ElementRowSet& rows = m_elements.rows();
     if (rows.isEmpty() || rows.currentRow() < 0)
         return false;
-    if (const int change = m_elements.CheckChange(); change != ChangeFlags::Unchanged) {
-        if (change != ChangeFlags::Failed)
-            m_prompter.info(kTablesChanged + QStringLiteral(". Повторите..."));
+    if (!m_elements.unchangedOrTell(kTablesChangedRetry, kTablesChangedRetry))
         return false;
-    }
     if (!askTablePassword())
         return false;
     const QString parol = rows.value(QStringLiteral("PAROL")).toString().trimmed();

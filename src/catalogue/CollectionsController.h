@@ -60,6 +60,8 @@ public:
     // the rebuilt tree (the mode is then Collections).
     bool addTable();
     bool deleteTable();
+    // A table dragged to another row of the grid.
+    bool moveTable(int sourceRow, int targetRow);
     // Opens the current table through `editor` (given the table's key) with the
     // in-use counter raised while it is shown.
     bool openTable(const std::function<void(int)>& editor);
@@ -126,6 +128,8 @@ public:
     QString tablesCaption() const;
 
 private:
+    // True for the administrator; others are told who may do `what`.
+    bool administratorOnly(const QString& what);
     QString collectionPassword(int key);
     bool subtreeInUse(OutlineNode* node);
     void leaveDeletedCollection();

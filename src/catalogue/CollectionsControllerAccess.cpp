@@ -19,20 +19,19 @@ bool CollectionsController::isAdministrator() const {
     return m_dm.dbMain.userName().toUpper() == QLatin1String("SYSDBA");
 }
 
-bool CollectionsController::mayChangeComposition() {
+bool CollectionsController::administratorOnly(const QString& what) {
     if (isAdministrator())
         return true;
-    m_prompter.info(QStringLiteral(
-        "Изменить состав справочников\r\nимеет право только администратор БД (SYSDBA)"));
+    m_prompter.info(what + QStringLiteral("\r\nимеет право только администратор БД (SYSDBA)"));
     return false;
 }
 
+bool CollectionsController::mayChangeComposition() {
+    return administratorOnly(QStringLiteral("Изменить состав справочников"));
+}
+
 bool CollectionsController::mayChangePeriods() {
-    if (isAdministrator())
-        return true;
-    m_prompter.info(QStringLiteral(
-        "Изменить периоды хранения\r\nимеет право только администратор БД (SYSDBA)"));
-    return false;
+    return administratorOnly(QStringLiteral("Изменить периоды хранения"));
 }
 
 DirectoryMenuModel CollectionsController::readDirectoryMenu() {

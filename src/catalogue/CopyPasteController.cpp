@@ -234,10 +234,7 @@ bool CopyPasteController::pasteCollection() {
             copyTables(row.key, key);
             ++j;
         }
-        m_engine.flags().FlagChangeForOthers(m_engine.descriptor().spOne);
-        m_dm.dbTab.commit();
-        if (m_dm.dbMain.inTransaction())
-            m_dm.dbMain.commit();
+        m_engine.flags().FlagAndCommit(m_engine.descriptor().spOne);
     } catch (const std::exception& error) {
         reportFailure(error);
         m_engine.closeDataset();
@@ -269,12 +266,10 @@ bool CopyPasteController::pasteTable() {
     ElementRowSet& rows = m_elements.rows();
     if (!m_heldTable || !rows.isOpen())
         return false;
-    if (const int change = m_elements.CheckChange(); change != ChangeFlags::Unchanged) {
-        if (change != ChangeFlags::Failed)
-            m_prompter.info(
-                QStringLiteral("Каталог таблиц изменен другим пользователем. Повторите..."));
+    const QString changed =
+        QStringLiteral("Каталог таблиц изменен другим пользователем. Повторите...");
+    if (!m_elements.unchangedOrTell(changed, changed))
         return false;
-    }
     const QVariant remembered = rows.isEmpty() ? QVariant() : rows.value(kKodElmt);
     const auto returnToRemembered = [&] {
         try {
@@ -305,10 +300,7 @@ bool CopyPasteController::pasteTable() {
         lockFolder(folder);
         const int npp = m_elements.NppAfterCurrent();
         insertTable(folder, npp, name, kodAlt, kodSpis, m_heldTable);
-        m_elements.flags().FlagChangeForOthers(m_elements.descriptor().spOne);
-        m_dm.dbTab.commit();
-        if (m_dm.dbMain.inTransaction())
-            m_dm.dbMain.commit();
+        m_elements.flags().FlagAndCommit(m_elements.descriptor().spOne);
     } catch (const FolderGone&) {
         RollbackQuietly(m_dm.dbMain);
         RollbackQuietly(m_dm.dbTab);

@@ -1,6 +1,7 @@
 #include "TfmKisMain0.h"
 
 #include "AppContext.h"
+#include "DirectoriesMenu.h"
 #include "DirectoryWindowParts.h"
 #include "HelpContexts.h"
 #include "HelpKey.h"
@@ -36,7 +37,7 @@ TfmKisMain0::TfmKisMain0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     BookLocale::setDateSeparator(AppContext::systemDateSeparator());
     BookLocale::adoptProgramLocale();
     m_state.nppStep = 100;
-    m_state.currentCatalogue = 1;
+    m_state.currentCatalogue = OutlineState::Catalogue::Collections;
 
     buildWidgets();
     buildMenu();
@@ -49,6 +50,8 @@ TfmKisMain0::TfmKisMain0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
         std::make_unique<CollectionsController>(dm, prompter, m_tree->engine(), m_elements);
     m_copyPaste = std::make_unique<CopyPasteController>(dm, prompter, m_tree->engine(), m_elements,
                                                         *m_controller);
+    // A level changes only after the collection's password is given.
+    DirectoryWindowParts::wireTreeMoves(this, m_tree->engine(), m_treeCommands, false);
     m_tree->binding().onCurrentShown = [this](OutlineNode*) { showIdentifier(); };
     m_controller->attachGridEditing();
     m_controller->setPasswordReader([this](const QString& caption, const QString& label,
@@ -67,7 +70,7 @@ TfmKisMain0::~TfmKisMain0() {
 }
 
 bool TfmKisMain0::connectDatabases() {
-    m_connected = m_connections.connectAtCreation([this] { buildDirectoryMenu(); },
+    m_connected = m_connections.connectAtCreation([this] { m_directories->rebuild(); },
                                                   [this] { m_tree->engine().BuildOutline(); });
     if (m_connected)
         afterTreeBuilt();
@@ -100,14 +103,6 @@ void TfmKisMain0::buildWidgets() {
     sbDeletes->hide();
     connect(sbAdd, &QToolButton::clicked, this, [this] { m_controller->addCollection(); });
     connect(sbDelete, &QToolButton::clicked, this, [this] { deleteByMode(); });
-    connect(sbUp, &QToolButton::clicked, this, [this] {
-        if (m_tree->engine().BeginCommand())
-            m_tree->engine().MoveNodeUp();
-    });
-    connect(sbDown, &QToolButton::clicked, this, [this] {
-        if (m_tree->engine().BeginCommand())
-            m_tree->engine().MoveNodeDown();
-    });
     connect(sbLeft, &QToolButton::clicked, this, [this] { m_controller->levelUp(); });
     connect(sbRight, &QToolButton::clicked, this, [this] { m_controller->levelDown(); });
     connect(sbAdds, &QToolButton::clicked, this, [this] { addByMode(); });
@@ -153,12 +148,8 @@ void TfmKisMain0::buildWidgets() {
     m_toolBar->addWidget(m_toolPanel);
 
     auto* splitter = new QSplitter(this);
-    trvMaster = new OutlineTreeWidget(splitter);
-    trvMaster->setObjectName(QStringLiteral("trvMaster"));
-    trvMaster->setHeaderHidden(true);
-    dgSlave = new TMyDBGrid(splitter);
-    dgSlave->setObjectName(QStringLiteral("dgSlave"));
-    dgSlave->setEnabled(false);
+    trvMaster = DirectoryWindowParts::addCatalogueTree(splitter);
+    dgSlave = DirectoryWindowParts::addElementGrid(splitter);
     dgSlave->setReadOnly(true);
     // The grid's columns follow its width only while it shows tables.
     connect(splitter, &QSplitter::splitterMoved, this, [this] {
@@ -175,15 +166,6 @@ void TfmKisMain0::buildWidgets() {
         return m_controller->mayCollapse(m_tree->binding().nodeOf(it));
     });
     connect(dgSlave, &QAbstractItemView::doubleClicked, this, [this] { openTable(); });
-    connect(dgSlave, &TMyDBGrid::rowDropped, this, [this](int source, int target) {
-        if (source == target)
-            return;
-        const int change = m_elements.CheckChange();
-        if (change == 1)
-            m_prompter.info(QStringLiteral("Выбранная таблица удалена другим пользователем"));
-        else if (change == 2)
-            m_prompter.info(QStringLiteral("Каталог таблиц изменен другим пользователем"));
-        else if (change == 0)
-            m_elements.MoveElementByDrag(source, target);
-    });
+    connect(dgSlave, &TMyDBGrid::rowDropped, this,
+            [this](int source, int target) { m_controller->moveTable(source, target); });
 }

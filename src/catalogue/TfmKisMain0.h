@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CollectionsController.h"
+#include "CollectionsMenuContext.h"
 #include "CopyPasteController.h"
 #include "ElementOperations.h"
 #include "ElementRowSet.h"
@@ -8,7 +9,6 @@
 #include "OutlineTreeController.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -47,7 +47,6 @@ private:
     QToolButton* toolButton(const QString& hint, QStyle::StandardPixmap pixmap);
     QAction* item(QMenu* menu, const QString& caption, const QKeySequence& key = {},
                   bool enabled = true);
-    void buildDirectoryMenu();
     void afterTreeBuilt();
 
     void enterTree();
@@ -69,7 +68,6 @@ private:
     void showPeriods();
     // The composition of the aggregation directories, a directory's tree, the objects.
     void showComposition();
-    void showObjects(const QString& caption);
     // "HTML": the index page of the selected collection.
     void writeHtmlIndex();
     void showAbout();
@@ -97,13 +95,11 @@ private:
     QToolButton *sbAdd = nullptr, *sbDelete = nullptr, *sbUp = nullptr, *sbDown = nullptr,
                 *sbLeft = nullptr, *sbRight = nullptr, *sbAdds = nullptr, *sbDeletes = nullptr;
 
-    QMenu* m_directories = nullptr;
-    // Kept between openings (with its filter) until the directories change.
-    QPointer<class TfmKisElm0> m_objects;
+    class DirectoriesMenu* m_directories = nullptr;
+    class ProtectionMenu* m_protection = nullptr;
     QAction *m_copy = nullptr, *m_paste = nullptr, *m_add = nullptr, *m_delete = nullptr;
     QAction *m_down = nullptr, *m_up = nullptr, *m_left = nullptr, *m_right = nullptr;
-    QAction *m_kod = nullptr, *m_html = nullptr, *m_protectSbr = nullptr, *m_protectCat = nullptr;
-    QAction *m_viewSbrPassword = nullptr, *m_viewCatPassword = nullptr, *m_rights = nullptr;
+    QAction *m_kod = nullptr, *m_html = nullptr, *m_rights = nullptr;
     QAction *m_userMain = nullptr, *m_userTab = nullptr;
 
     OutlineCommandSet m_treeCommands;
@@ -113,6 +109,7 @@ private:
     ElementRowSet m_rows;
     ElementOperations m_elements;
     std::unique_ptr<CollectionsController> m_controller;
+    CollectionsMenuContext m_menuContext{m_dm, m_prompter, m_controller, this};
     std::unique_ptr<CopyPasteController> m_copyPaste;
     // While edKod has focus: the tree commands are held, and the key of the
     // collection the identifier is typed for (the tree may be rebuilt meanwhile).

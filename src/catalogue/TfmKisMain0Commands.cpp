@@ -6,6 +6,7 @@
 #include "MedstatGenerator.h"
 #include "OpenFolderElements.h"
 #include "Prompter.h"
+#include "ProtectionMenu.h"
 #include "TMyDBGrid.h"
 #include "TableEditorLauncher.h"
 #include "TdmMSSQL.h"
@@ -21,12 +22,11 @@
 void TfmKisMain0::afterTreeBuilt() {
     const bool any = !m_tree->tree().isEmpty();
     m_copyPaste->clear();
-    m_protectSbr->setEnabled(any);
+    m_protection->setCollectionEnabled(any);
     // The database may be another one: its NAMEID is asked when an identifier is typed.
     m_kodWidthRead = false;
     const bool admin = m_controller->isAdministrator();
-    m_viewSbrPassword->setEnabled(admin);
-    m_viewCatPassword->setEnabled(admin);
+    m_protection->setViewEnabled(admin);
     applyConnectionState();
     enterTree();
     trvMaster->setFocus();
@@ -44,8 +44,8 @@ void TfmKisMain0::enterTree() {
         edKod->setEnabled(true);
     }
     m_controller->enterTree();
-    m_protectSbr->setEnabled(!m_tree->tree().isEmpty());
-    m_protectCat->setEnabled(false);
+    m_protection->setCollectionEnabled(!m_tree->tree().isEmpty());
+    m_protection->setTableEnabled(false);
     ShowTreeButtons(m_treeCommands, m_elementCommands);
     updateCopyPaste();
     if (!m_kodTyping)
@@ -58,7 +58,7 @@ void TfmKisMain0::openCollection() {
     edKod->setEnabled(false);
     try {
         OpenFolderElements(m_tree->engine(), m_elements, *dgSlave, m_treeCommands,
-                           m_elementCommands, m_protectCat);
+                           m_elementCommands, m_protection->tableMenu());
     } catch (const std::exception& e) {
         m_prompter.error(QString::fromUtf8(e.what()));
         m_controller->enterTree();
@@ -76,7 +76,7 @@ void TfmKisMain0::openCollection() {
 
 void TfmKisMain0::afterTablesChanged() {
     const bool any = !m_rows.isEmpty();
-    m_protectCat->setEnabled(any);
+    m_protection->setTableEnabled(any);
     m_elementCommands.remove.setEnabled(any);
     dgSlave->setEnabled(true);
     updateCopyPaste();
@@ -100,7 +100,7 @@ void TfmKisMain0::pasteByMode() {
         return;
     }
     m_copyPaste->paste();
-    m_protectSbr->setEnabled(!m_tree->tree().isEmpty());
+    m_protection->setCollectionEnabled(!m_tree->tree().isEmpty());
     updateCopyPaste();
 }
 
@@ -114,7 +114,7 @@ void TfmKisMain0::openTable() {
 void TfmKisMain0::addByMode() {
     if (m_controller->mode() == CollectionsController::Mode::Collections) {
         if (m_controller->addCollection())
-            m_protectSbr->setEnabled(true);
+            m_protection->setCollectionEnabled(true);
         updateCopyPaste();
         return;
     }
@@ -132,7 +132,7 @@ void TfmKisMain0::deleteByMode() {
     if (m_controller->mode() == CollectionsController::Mode::Collections) {
         if (m_controller->deleteCollection())
             m_copyPaste->afterCollectionsDeleted();
-        m_protectSbr->setEnabled(!m_tree->tree().isEmpty());
+        m_protection->setCollectionEnabled(!m_tree->tree().isEmpty());
         updateCopyPaste();
         return;
     }

@@ -5,18 +5,15 @@
 #include "AboutText.h"
 #include "DbError.h"
 #include "DbTransaction.h"
+#include "DirectoriesMenu.h"
 #include "HelpViewer.h"
 #include "HtmlExport.h"
-#include "MenuColumns.h"
 #include "Prompter.h"
+#include "ProtectionMenu.h"
 #include "TdmMSSQL.h"
 #include "TfmIBRights.h"
-#include "TfmKisAgr0.h"
-#include "TfmKisElm0.h"
 #include "TfmKisObj0.h"
-#include "TfmKisPok0.h"
 #include "TfmPeriod.h"
-#include "TfmPswdCAT.h"
 
 #include <QMenuBar>
 #include <QToolBar>
@@ -59,10 +56,6 @@ void TfmKisMain0::buildMenu() {
     connect(m_paste, &QAction::triggered, this, [this] { pasteByMode(); });
     connect(m_add, &QAction::triggered, this, [this] { addByMode(); });
     connect(m_delete, &QAction::triggered, this, [this] { deleteByMode(); });
-    connect(m_down, &QAction::triggered, sbDown, &QToolButton::click);
-    connect(m_up, &QAction::triggered, sbUp, &QToolButton::click);
-    connect(m_left, &QAction::triggered, sbLeft, &QToolButton::click);
-    connect(m_right, &QAction::triggered, sbRight, &QToolButton::click);
     connect(m_kod, &QAction::toggled, this, [this](bool on) { toggleKod(on); });
     connect(exit, &QAction::triggered, this, &QWidget::close);
     connect(ops, &QMenu::aboutToShow, this, [this] {
@@ -74,10 +67,7 @@ void TfmKisMain0::buildMenu() {
         updateCopyPaste();
     });
 
-    m_directories = mmKis->addMenu(QStringLiteral("Справочники"));
-    QAction* indicators = item(m_directories, QStringLiteral("Показатели"));
-    connect(indicators, &QAction::triggered, this,
-            [this] { TfmKisPok0::run(m_dm, m_prompter, this); });
+    m_directories = new DirectoriesMenu(m_menuContext, mmKis);
 
     QMenu* setup = mmKis->addMenu(QStringLiteral("Настройка"));
     QAction* composition = item(setup, QStringLiteral("Состав  справочников  объектов"));
@@ -100,65 +90,13 @@ void TfmKisMain0::buildMenu() {
     connect(m_userMain, &QAction::triggered, this, [this] { changeUser(0); });
     connect(m_userTab, &QAction::triggered, this, [this] { changeUser(1); });
 
-    QMenu* protect = mmKis->addMenu(QStringLiteral("Защита"));
-    QMenu* sbr = protect->addMenu(QStringLiteral("Сборник таблиц"));
-    m_protectSbr = sbr->menuAction();
-    QAction* sbrPassword = item(sbr, QStringLiteral("Ввести пароль"));
-    connect(sbrPassword, &QAction::triggered, this,
-            [this] { m_controller->enterCollectionPassword(); });
-    m_viewSbrPassword = item(sbr, QStringLiteral("Посмотреть пароль"));
-    connect(m_viewSbrPassword, &QAction::triggered, this,
-            [this] { m_controller->showCollectionPassword(); });
-    QMenu* cat = protect->addMenu(QStringLiteral("Таблица"));
-    m_protectCat = cat->menuAction();
-    m_protectCat->setEnabled(false);
-    QAction* catPassword = item(cat, QStringLiteral("Ввести пароль"));
-    connect(catPassword, &QAction::triggered, this, [this] {
-        m_controller->enterTablePassword(
-            [this](const QString& parol, bool onOpen, bool onSave,
-                   const CollectionsController::TablePasswordStore& store) {
-                return TfmPswdCAT::run(this, parol, onOpen, onSave, store);
-            });
-    });
-    m_viewCatPassword = item(cat, QStringLiteral("Посмотреть пароль"));
-    connect(m_viewCatPassword, &QAction::triggered, this,
-            [this] { m_controller->showTablePassword(); });
+    m_protection = new ProtectionMenu(m_menuContext, mmKis);
 
     QMenu* help = mmKis->addMenu(QStringLiteral("Помощь"));
     QAction* contents = item(help, QStringLiteral("Содержание"));
     connect(contents, &QAction::triggered, this, [this] { HelpViewer::showContents(this); });
     QAction* about = item(help, QStringLiteral("О программе"));
     connect(about, &QAction::triggered, this, [this] { showAbout(); });
-}
-
-void TfmKisMain0::buildDirectoryMenu() {
-    const QList<QAction*> entries = m_directories->actions();
-    for (int i = 1; i < entries.size(); ++i) {
-        m_directories->removeAction(entries[i]);
-        // A sub-menu belongs to the menu, not to its action.
-        if (QMenu* sub = entries[i]->menu())
-            sub->deleteLater();
-        entries[i]->deleteLater();
-    }
-    const DirectoryMenuModel menu = m_controller->readDirectoryMenu();
-    if (!menu.names.isEmpty()) {
-        QMenu* independent = m_directories->addMenu(QStringLiteral("Независимые объекты"));
-        independent->setObjectName(QStringLiteral("miIndependent"));
-        QList<QAction*> directories;
-        for (int i = 0; i < menu.names.size(); ++i) {
-            directories << new QAction(menu.names[i], independent);
-            const QString caption = menu.names[i];
-            connect(directories.last(), &QAction::triggered, this, [this, i, caption] {
-                TfmKisAgr0::run(m_dm, m_prompter, i + 1, caption, this);
-            });
-        }
-        MenuColumns::addTo(independent, directories, menu.columnBreaks);
-    }
-    if (menu.objectsEnabled) {
-        QAction* objects = item(m_directories, menu.objectsCaption);
-        const QString caption = menu.objectsCaption;
-        connect(objects, &QAction::triggered, this, [this, caption] { showObjects(caption); });
-    }
 }
 
 void TfmKisMain0::showComposition() {
@@ -168,7 +106,7 @@ void TfmKisMain0::showComposition() {
     RollbackQuietly(m_dm.dbMain);
     RollbackQuietly(m_dm.dbTab);
     if (outcome.objectsLayoutChanged || outcome.directoriesAdded)
-        delete m_objects.data();
+        m_directories->forgetObjects();
     if (outcome.directoriesAdded) {
         // The schema changed: every statement is prepared again on fresh connections.
         try {
@@ -186,19 +124,7 @@ void TfmKisMain0::showComposition() {
         enterTree();
         m_tree->engine().BuildOutline();
     }
-    try {
-        buildDirectoryMenu();
-    } catch (const std::exception& e) {
-        m_prompter.error(QStringLiteral("Не удалось прочитать список справочников\r\n\r\n") +
-                         ExceptionMessage(e));
-    }
-}
-
-void TfmKisMain0::showObjects(const QString& caption) {
-    if (!m_objects)
-        m_objects = new TfmKisElm0(m_dm, m_prompter, caption, this);
-    m_objects->setWindowTitle(caption);
-    m_objects->showModal();
+    m_directories->rebuildOrTell();
 }
 
 void TfmKisMain0::showPeriods() {
@@ -232,16 +158,9 @@ void TfmKisMain0::switchDatabase(int tag) {
         trvMaster->setFocus();
     }
     // Another fact database has its own aggregation directories and settings.
-    if (switched && tag == 0 && m_dm.dbMain.connected()) {
-        try {
-            buildDirectoryMenu();
-        } catch (const std::exception& e) {
-            m_prompter.error(QStringLiteral("Не удалось прочитать список справочников\r\n\r\n") +
-                             ExceptionMessage(e));
-        }
-    }
-    m_viewSbrPassword->setEnabled(m_controller->mayViewPasswords());
-    m_viewCatPassword->setEnabled(m_controller->mayViewPasswords());
+    if (switched && tag == 0 && m_dm.dbMain.connected())
+        m_directories->rebuildOrTell();
+    m_protection->setViewEnabled(m_controller->mayViewPasswords());
 }
 
 void TfmKisMain0::changeUser(int tag) {
@@ -250,8 +169,7 @@ void TfmKisMain0::changeUser(int tag) {
         return;
     }
     applyConnectionState();
-    m_viewSbrPassword->setEnabled(m_controller->mayViewPasswords());
-    m_viewCatPassword->setEnabled(m_controller->mayViewPasswords());
+    m_protection->setViewEnabled(m_controller->mayViewPasswords());
 }
 
 void TfmKisMain0::writeHtmlIndex() {

@@ -16,7 +16,8 @@
 
 AggregationController::AggregationController(TdmMSSQL& dm, Prompter& prompter,
                                              OutlineEngine<double>& engine, int numAgr)
-    : m_dm(dm), m_prompter(prompter), m_engine(engine), m_numAgr(numAgr) {}
+    : m_dm(dm), m_prompter(prompter), m_engine(engine), m_numAgr(numAgr),
+      m_exchange(prompter, QStringLiteral("Наименование объекта"), NodesFile()) {}
 
 OutlineDescriptor AggregationController::Descriptor(int numAgr, const QString& userName) {
     OutlineDescriptor d = OutlineDescriptor::Aggregation(numAgr, userName);
@@ -132,9 +133,4 @@ double AggregationController::maxCode() {
     st.close();
     // Codes below 1 are no codes: a directory of such nodes only continues from 0.
     return std::max(max, 0.0);
-}
-
-void AggregationController::progress(int done, int total) {
-    if (m_progress)
-        m_progress(done, total);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "DirectoryExchange.h"
 #include "OutlineEngine.h"
-#include "RecodingProtocol.h"
 
 #include <QString>
 
@@ -44,23 +44,24 @@ public:
     // Nodes whose codes are taken or below 1 are stored under new codes and listed in the
     // protocol, shown after the import.
     bool importNodes();
-    void setProtocolShower(RecodingProtocol::Shower shower) { m_showProtocol = std::move(shower); }
-    const QString& lastProtocol() const { return m_protocol.text(); }
-    using Progress = std::function<void(int done, int total)>;
-    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    void setProtocolShower(RecodingProtocol::Shower shower) {
+        m_exchange.setProtocolShower(std::move(shower));
+    }
+    const QString& lastProtocol() const { return m_exchange.lastProtocol(); }
+    using Progress = DirectoryExchange::Progress;
+    void setProgress(Progress progress) { m_exchange.setProgress(std::move(progress)); }
 
     QString userName() const;
 
 private:
+    // The dBase file of a directory's nodes.
+    static DirectoryExchange::FileKind NodesFile();
     // The largest code of the directory, 0 when it has none above 0.
     double maxCode();
-    void progress(int done, int total);
 
     TdmMSSQL& m_dm;
     Prompter& m_prompter;
     OutlineEngine<double>& m_engine;
     int m_numAgr;
-    Progress m_progress;
-    RecodingProtocol::Shower m_showProtocol;
-    RecodingProtocol m_protocol{QStringLiteral("Наименование объекта")};
+    DirectoryExchange m_exchange;
 };

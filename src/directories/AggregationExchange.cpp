@@ -1,22 +1,13 @@
 // A directory's nodes written to a dBase file and appended from one.
 #include "AggregationController.h"
 
-#include "DbfSavePath.h"
-#include "FreshCodes.h"
-#include "RightsText.h"
-
+#include "ChangeFlags.h"
 #include "DbError.h"
 #include "DbStatement.h"
 #include "DbTransaction.h"
-#include "DbfError.h"
 #include "DbfTable.h"
-#include "Helpers.h"
 #include "Prompter.h"
-#include "ServerErrors.h"
 #include "TdmMSSQL.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <set>
 
@@ -29,12 +20,20 @@ struct NodeRecord {
     QString codeRead; // the code field as the file gives it, for the protocol
 };
 
-bool isDuplicate(const QString& message) {
-    const QString upper = message.toUpper();
-    return upper.contains(QLatin1String("PRIMARY")) || upper.contains(QLatin1String("UNIQUE"));
-}
-
 } // namespace
+
+DirectoryExchange::FileKind AggregationController::NodesFile() {
+    return {QStringLiteral("Открыть внешний файл"),
+            QStringLiteral("Файл не найден"),
+            QStringLiteral("Файл не содержит справочник независимых объектов"),
+            [](const QList<DbfField>& fields) {
+                return SameFieldNames(fields,
+                                      {QStringLiteral("KODFOLDER"), QStringLiteral("NAMEFOLDER"),
+                                       QStringLiteral("NLEVEL")});
+            },
+            QStringLiteral("Протокол импорта независимых объектов"),
+            QStringLiteral(" импорт объектов запрещен")};
+}
 
 bool AggregationController::exportNodes() {
     std::vector<NodeRecord> nodes;
@@ -53,61 +52,29 @@ bool AggregationController::exportNodes() {
         m_prompter.info(QStringLiteral("Справочник пуст"));
         return false;
     }
-    const QString path = AskDbfSavePath(m_prompter, QStringLiteral("Сохранить как внешний файл"));
-    if (path.isEmpty())
-        return false;
-    try {
-        DbfTable t = DbfTable::create(path, ParseFieldList({QStringLiteral("KodFolder;N;20;4"),
-                                                            QStringLiteral("NameFOLDER;C;140;0"),
-                                                            QStringLiteral("nLevel;N;10;0")}));
-        for (const NodeRecord& n : nodes) {
-            t.append();
-            t.setNumber(0, n.code);
-            t.setText(1, n.name);
-            t.setNumber(2, n.level);
-        }
-        t.save();
-        TellCutTexts(m_prompter, t);
-    } catch (const DbfError& e) {
-        m_prompter.error(
-            WithServerText(QStringLiteral("Ошибка при сохранении. Повторите..."), e.message()));
-        return false;
-    }
-    return true;
+    return m_exchange.writeFile(QStringLiteral("Сохранить как внешний файл"),
+                                {QStringLiteral("KodFolder;N;20;4"),
+                                 QStringLiteral("NameFOLDER;C;140;0"),
+                                 QStringLiteral("nLevel;N;10;0")},
+                                [&](DbfTable& t) {
+                                    for (const NodeRecord& n : nodes) {
+                                        t.append();
+                                        t.setNumber(0, n.code);
+                                        t.setText(1, n.name);
+                                        t.setNumber(2, n.level);
+                                    }
+                                });
 }
 
 bool AggregationController::importNodes() {
-    m_protocol.clear();
+    m_exchange.startImport();
     if (!m_engine.BeginCommand())
         return false;
-    const QString path = m_prompter.openFileName(QStringLiteral("Открыть внешний файл"), QString(),
-                                                 QStringLiteral("Файлы dBase : *.dbf|*.dbf"));
-    if (path.isEmpty())
-        return false;
-    if (!QFileInfo::exists(path)) {
-        m_prompter.error(QStringLiteral("Файл не найден"));
-        return false;
-    }
     std::vector<NodeRecord> records;
-    try {
-        DbfTable t = DbfTable::open(path);
-        if (!SameFieldNames(t.header().fields,
-                            {QStringLiteral("KODFOLDER"), QStringLiteral("NAMEFOLDER"),
-                             QStringLiteral("NLEVEL")})) {
-            m_prompter.error(QStringLiteral("Файл не содержит справочник независимых объектов"));
-            return false;
-        }
-        if (t.isEmpty()) {
-            m_prompter.info(QStringLiteral("Загружаемый справочник пуст"));
-            return false;
-        }
-        for (t.first(); !t.eof(); t.next())
+    if (!m_exchange.readFile([&](DbfTable& t) {
             records.push_back({t.number(0), t.text(1), int(t.integer(2)), t.text(0).trimmed()});
-    } catch (const DbfError& e) {
-        m_prompter.error(
-            WithServerText(QStringLiteral("Ошибка при открытии. Повторите..."), e.message()));
+        }))
         return false;
-    }
 
     const int step = m_engine.state().nppStep;
     const auto& positions = m_engine.arrays().positions;
@@ -117,17 +84,8 @@ bool AggregationController::importNodes() {
     insert.setSql(
         QStringList{QStringLiteral("INSERT INTO AGR (KODFOLDER, NAMEFOLDER, NPP, NLEVEL, NUMAGR)"),
                     QStringLiteral("VALUES (:KODFOLDER, :NAMEFOLDER, :NPP, :NLEVEL, :NUM_AGR)")});
-    auto store = [&](double code, const NodeRecord& r) {
-        insert.clearParams();
-        insert.setParam(QStringLiteral("KODFOLDER"), code);
-        insert.setParam(QStringLiteral("NAMEFOLDER"), r.name);
-        insert.setParam(QStringLiteral("NPP"), npp);
-        insert.setParam(QStringLiteral("NLEVEL"), r.level);
-        insert.setParam(QStringLiteral("NUM_AGR"), m_numAgr);
-        RunInTransaction(c, [&] { insert.execute(); });
-    };
     const int total = int(records.size());
-    progress(0, total);
+    m_exchange.progress(0, total);
     bool flagged = false;
     int done = 0;
     try {
@@ -139,49 +97,33 @@ bool AggregationController::importNodes() {
             npp += step;
             // A code below 1 is no code (fund rows hold 0 for "not this directory"): it
             // is replaced like a taken one.
-            bool stored = false;
-            if (r.code > 0) {
-                try {
-                    store(r.code, r);
-                    stored = true;
-                } catch (const DbError& e) {
-                    if (!isDuplicate(e.message()))
-                        throw;
-                }
-            }
-            // Another workstation may take codes meanwhile: each refused code moves on.
-            for (int attempt = 0; !stored; ++attempt) {
-                const double code = fresh.next();
-                try {
-                    store(code, r);
-                    stored = true;
-                    m_protocol.add(r.name, r.codeRead, CodeText(code));
-                } catch (const DbError& again) {
-                    if (!isDuplicate(again.message()) || attempt >= 1000)
-                        throw;
-                }
-            }
+            const std::optional<double> own =
+                r.code > 0 ? std::optional<double>(r.code) : std::nullopt;
+            m_exchange.store(r.name, r.codeRead, own, fresh, [&](double code) {
+                insert.clearParams();
+                insert.setParam(QStringLiteral("KODFOLDER"), code);
+                insert.setParam(QStringLiteral("NAMEFOLDER"), r.name);
+                insert.setParam(QStringLiteral("NPP"), npp);
+                insert.setParam(QStringLiteral("NLEVEL"), r.level);
+                insert.setParam(QStringLiteral("NUM_AGR"), m_numAgr);
+                RunInTransaction(c, [&] { insert.execute(); });
+            });
             if (!flagged) {
                 RunInTransaction(
                     c, [&] { m_engine.flags().FlagChangeForOthers(QStringLiteral("spOneUAGR")); });
                 flagged = true;
             }
-            progress(++done, total);
+            m_exchange.progress(++done, total);
         }
     } catch (const DbError& e) {
         RollbackQuietly(c);
-        progress(0, 0);
-        if (IsRightsError(e.message(), e.sqlCode()))
-            m_prompter.error(
-                RightsText::forbidden(userName(), QStringLiteral(" импорт объектов запрещен")));
-        else
-            m_prompter.error(
-                WithServerText(QStringLiteral("Ошибка при добавлении. Повторите..."), e.message()));
+        m_exchange.hideProgress();
+        m_prompter.error(m_exchange.failureText(e, userName()));
         m_engine.closeDataset();
         m_engine.BuildOutline();
         return false;
     }
-    progress(0, 0);
+    m_exchange.hideProgress();
     try {
         RunInTransaction(
             c, [&] { m_engine.flags().FlagChangeForOthers(QStringLiteral("spOneUAGR")); });
@@ -192,7 +134,6 @@ bool AggregationController::importNodes() {
     m_engine.BuildOutline();
     if (!m_engine.tree().isEmpty())
         m_engine.selectNode(m_engine.tree().topLevel(0));
-    if (!m_protocol.isEmpty() && m_showProtocol)
-        m_showProtocol(QStringLiteral("Протокол импорта независимых объектов"), m_protocol.text());
+    m_exchange.showProtocol();
     return true;
 }

@@ -1,6 +1,8 @@
 #include "DirectoryWindowParts.h"
 
+#include "OutlineTreeWidget.h"
 #include "StandardIcon.h"
+#include "TMyDBGrid.h"
 #include "TfmProtocol.h"
 
 #include <QLayout>
@@ -40,6 +42,30 @@ RecodingProtocol::Shower protocolShower(Prompter& prompter, QWidget* window) {
         protocol.setProtocol(p);
         protocol.exec();
     };
+}
+
+OutlineTreeWidget* addCatalogueTree(QWidget* parent) {
+    auto* tree = new OutlineTreeWidget(parent);
+    tree->setObjectName(QStringLiteral("trvMaster"));
+    tree->setHeaderHidden(true);
+    return tree;
+}
+
+TMyDBGrid* addElementGrid(QWidget* parent) {
+    auto* grid = new TMyDBGrid(parent);
+    grid->setObjectName(QStringLiteral("dgSlave"));
+    grid->setEnabled(false);
+    return grid;
+}
+
+void addTreeMoves(QWidget* panel, QMenu* menu, OutlineCommandSet& commands) {
+    const auto move = [&](const QString& caption, QStyle::StandardPixmap pixmap) {
+        return CommandPair{addToolButton(panel, caption, pixmap), addItem(menu, caption)};
+    };
+    commands.moveUp = move(QStringLiteral("Сместить вверх"), QStyle::SP_ArrowUp);
+    commands.moveDown = move(QStringLiteral("Сместить вниз"), QStyle::SP_ArrowDown);
+    commands.levelUp = move(QStringLiteral("На один уровень вверх"), QStyle::SP_ArrowLeft);
+    commands.levelDown = move(QStringLiteral("На один уровень вниз"), QStyle::SP_ArrowRight);
 }
 
 } // namespace DirectoryWindowParts

@@ -19,7 +19,7 @@ const QString kKodElmt = QStringLiteral("KODELMT");
 IndicatorsController::IndicatorsController(TdmMSSQL& dm, Prompter& prompter,
                                            OutlineEngine<int>& engine, ElementOperations& elements)
     : m_dm(dm), m_prompter(prompter), m_engine(engine), m_elements(elements),
-      m_rows(elements.rows()) {}
+      m_rows(elements.rows()), m_exchange(dm, prompter, engine, *this) {}
 
 ElementDescriptor IndicatorsController::Descriptor(const QString& userName) {
     ElementDescriptor d = ElementDescriptor::Indicators();
@@ -74,15 +74,7 @@ bool IndicatorsController::addRubric() {
 bool IndicatorsController::subtreeInUse(OutlineNode* node) {
     DbStatement& st = m_dm.dbMain.statement(QStringLiteral("quInUseRUB"));
     st.setSql(QStringLiteral("SELECT ISINUSE FROM RUB WHERE KodFolder = :KOD_FOLDER"));
-    for (OutlineNode* n : m_engine.tree().subtree(node)) {
-        st.setParam(QStringLiteral("KOD_FOLDER"), m_engine.keyOf(n));
-        st.open();
-        const bool used = !st.isEmpty() && st.value(0).toInt() > 0;
-        st.close();
-        if (used)
-            return true;
-    }
-    return false;
+    return m_engine.subtreeInUse(node, st);
 }
 
 bool IndicatorsController::deleteRubric() {
@@ -115,14 +107,14 @@ bool IndicatorsController::deleteRubric() {
 }
 
 bool IndicatorsController::indicatorsUnchanged(const QString& changedText) {
-    const int result = m_elements.CheckChange();
-    if (result == ChangeFlags::Failed)
+    return m_elements.unchangedOrTell(changedText, changedText);
+}
+
+bool IndicatorsController::moveIndicator(int sourceRow, int targetRow) {
+    if (sourceRow == targetRow || !indicatorsUnchanged(QStringLiteral(
+                                      "Справочник изменен другим пользователем. Повторите...")))
         return false;
-    if (result != ChangeFlags::Unchanged) {
-        m_prompter.info(changedText);
-        return false;
-    }
-    return true;
+    return m_elements.MoveElementByDrag(sourceRow, targetRow);
 }
 
 bool IndicatorsController::addIndicator() {
@@ -163,13 +155,9 @@ bool IndicatorsController::deleteIndicator() {
         return false;
     const QVariant code = m_rows.value(kKodElmt);
     const int npp = m_rows.value(QStringLiteral("NPP")).toInt();
-    const int result = m_elements.CheckChange();
-    if (result == ChangeFlags::Failed)
+    if (!m_elements.unchangedOrTell(
+            QStringLiteral("Показатель удален другим пользователем. Повторите..."), {}))
         return false;
-    if (result == ChangeFlags::ChangedKeyLost) {
-        m_prompter.info(QStringLiteral("Показатель удален другим пользователем. Повторите..."));
-        return false;
-    }
     // Values in the aggregated funds have no reference to keep them: asked here for all.
     try {
         if (codeUsedByFunds(code.toInt())) {
@@ -226,15 +214,7 @@ bool IndicatorsController::pasteIndicator() {
         const QVariant name = held.value(0), alt = held.value(1), eiz = held.value(2);
         held.close();
         RunInTransaction(m_dm.dbMain, [&] {
-            int npp = m_engine.state().nppStep;
-            if (!m_rows.isEmpty()) {
-                if (m_rows.isLast()) {
-                    npp = m_rows.value(QStringLiteral("NPP")).toInt() + m_engine.state().nppStep;
-                } else {
-                    m_rows.next();
-                    npp = m_elements.AllocateElementNpp();
-                }
-            }
+            const int npp = m_elements.NppAfterCurrent();
             DbProcedure& p = m_dm.storedProc(QStringLiteral("spInsertPOK"));
             p.clearParams();
             p.setParam(QStringLiteral("NPP"), npp);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ElementDescriptor.h"
+#include "IndicatorsExchange.h"
 #include "OutlineEngine.h"
-#include "RecodingProtocol.h"
 
 #include <QString>
 
@@ -49,6 +49,8 @@ public:
     // Indicator side.
     bool addIndicator();
     bool deleteIndicator();
+    // An indicator dragged to another row of the grid.
+    bool moveIndicator(int sourceRow, int targetRow);
     // "Копировать": holds the current indicator.
     bool copyIndicator();
     bool pasteIndicator();
@@ -56,17 +58,19 @@ public:
     // Typed codes, names, alternative codes and units go to POK as each row is posted.
     void attachGridEditing();
 
-    // Exchange with a dBase file; the file is asked through the prompter.
-    bool exportRubric();
-    bool importRubric();
+    // Exchange with a dBase file (IndicatorsExchange); the file is asked through the prompter.
+    bool exportRubric() { return m_exchange.exportRubric(); }
+    bool importRubric() { return m_exchange.importRubric(); }
     // Shows the import protocol; the window shows it modally.
     using ProtocolShower = RecodingProtocol::Shower;
-    void setProtocolShower(ProtocolShower shower) { m_showProtocol = std::move(shower); }
+    void setProtocolShower(ProtocolShower shower) {
+        m_exchange.flow().setProtocolShower(std::move(shower));
+    }
     // Progress of an import: the count done and the count of records (0, 0: hidden).
-    using Progress = std::function<void(int done, int total)>;
-    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    using Progress = DirectoryExchange::Progress;
+    void setProgress(Progress progress) { m_exchange.flow().setProgress(std::move(progress)); }
     // The last import's protocol text (empty when nothing was re-coded).
-    const QString& lastProtocol() const { return m_protocol.text(); }
+    const QString& lastProtocol() const { return m_exchange.flow().lastProtocol(); }
 
     // The largest code a user may give an indicator: what the directory file's code field
     // holds (eight digits), far below the end of the code generator.
@@ -84,7 +88,7 @@ public:
     }
 
 private:
-    friend class IndicatorImport;
+    friend class IndicatorsExchange;
     bool subtreeInUse(OutlineNode* node);
     // The PPOK check before an indicator command; false after telling the user.
     bool indicatorsUnchanged(const QString& changedText);
@@ -106,7 +110,5 @@ private:
     QString m_rubricName;
     int m_heldCode = 0;
     int m_heldNpp = 0;
-    ProtocolShower m_showProtocol;
-    Progress m_progress;
-    RecodingProtocol m_protocol{QStringLiteral("Наименование показателя")};
+    IndicatorsExchange m_exchange;
 };

@@ -30,7 +30,8 @@ const QString kChanged = QStringLiteral("Справочник изменен д�
 
 ObjectsController::ObjectsController(TdmMSSQL& dm, Prompter& prompter, ElementRowSet& rows,
                                      OutlineState& state)
-    : m_dm(dm), m_prompter(prompter), m_rows(rows), m_state(state), m_flags(dm, prompter) {}
+    : m_dm(dm), m_prompter(prompter), m_rows(rows), m_state(state), m_flags(dm, prompter),
+      m_exchange(dm, prompter, rows, *this) {}
 
 QString ObjectsController::userName() const {
     return m_dm.dbMain.userName();
@@ -109,7 +110,7 @@ bool ObjectsController::unchanged(bool tellChanged) {
     std::optional<QVariant> probe;
     if (key.isValid())
         probe = key;
-    const int result =
+    const ChangeFlags::Result result =
         m_flags.CheckChangeFlag(QStringLiteral("KODFOLDER"), probe, m_rows.query(),
                                 QStringLiteral("PELM"), QStringLiteral("spZeroUELM"));
     if (result == ChangeFlags::Unchanged)
@@ -526,9 +527,4 @@ bool ObjectsController::followFilterAfterEdit() {
         return true;
     }
     return false;
-}
-
-void ObjectsController::progress(int done, int total) {
-    if (m_progress)
-        m_progress(done, total);
 }

@@ -2,8 +2,8 @@
 
 #include "ChangeFlags.h"
 #include "ObjectFilter.h"
+#include "ObjectsExchange.h"
 #include "OutlineState.h"
-#include "RecodingProtocol.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,15 +67,15 @@ public:
     // list, the cursor goes to the following object. False when nothing changed.
     bool followFilterAfterEdit();
 
-    // Memberships whose codes do not fit the file's fields are left out and listed.
-    bool exportObjects();
-    // Objects whose codes are taken or below 1 are stored under new codes and listed in
-    // the protocol, shown after the import.
-    bool importObjects();
-    void setProtocolShower(RecodingProtocol::Shower shower) { m_showProtocol = std::move(shower); }
-    const QString& lastProtocol() const { return m_protocol.text(); }
-    using Progress = std::function<void(int done, int total)>;
-    void setProgress(Progress progress) { m_progress = std::move(progress); }
+    // The exchange with a dBase file (ObjectsExchange).
+    bool exportObjects() { return m_exchange.exportObjects(); }
+    bool importObjects() { return m_exchange.importObjects(); }
+    void setProtocolShower(RecodingProtocol::Shower shower) {
+        m_exchange.flow().setProtocolShower(std::move(shower));
+    }
+    const QString& lastProtocol() const { return m_exchange.flow().lastProtocol(); }
+    using Progress = DirectoryExchange::Progress;
+    void setProgress(Progress progress) { m_exchange.flow().setProgress(std::move(progress)); }
 
     // The position in front of the objectIndex-th object of the whole list
     // (NPP order); may move that object or renumber, inside the open transaction.
@@ -87,6 +87,7 @@ private:
         double npp = 0;
         double key = 0;
     };
+    friend class ObjectsExchange;
     void readFull();
     int fullIndexOf(double key) const;
     void setNpp(double key, int npp);
@@ -97,7 +98,6 @@ private:
     bool unchanged(bool tellChanged);
     QVariant currentKey() const;
     void insertObject(int npp, double code, const QString& name, const QList<QVariant>& kods);
-    void progress(int done, int total);
 
     TdmMSSQL& m_dm;
     Prompter& m_prompter;
@@ -109,7 +109,5 @@ private:
     QStringList m_filterNames;
     int m_count = 0;
     std::vector<Entry> m_full;
-    Progress m_progress;
-    RecodingProtocol::Shower m_showProtocol;
-    RecodingProtocol m_protocol{QStringLiteral("Наименование объекта")};
+    ObjectsExchange m_exchange;
 };

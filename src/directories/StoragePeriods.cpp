@@ -167,22 +167,22 @@ PeriodBounds ParsePeriodBounds(const QString& beginEntry, const QString& endEntr
     };
     auto yearOf = [](const QString& entry) { return toInteger(RightPart(entry, 4)); };
 
+    // Month and year of one entry into the bounds; false when either is no number.
+    auto read = [&](const QString& entry, int& month, int& year) {
+        const auto m = monthOf(entry);
+        const auto y = yearOf(entry);
+        if (!m || !y)
+            return false;
+        month = *m;
+        year = *y;
+        return true;
+    };
     PeriodBounds bounds;
     if (begin.contains(separator)) {
-        const auto month = monthOf(begin);
-        const auto year = yearOf(begin);
-        if (!month || !year)
+        if (!read(begin, bounds.beginMonth, bounds.beginYear))
             return {};
-        bounds.beginMonth = *month;
-        bounds.beginYear = *year;
-        if (!IsBlank(end) && end.contains(separator)) {
-            const auto endMonth = monthOf(end);
-            const auto endYear = yearOf(end);
-            if (!endMonth || !endYear)
-                return {};
-            bounds.endMonth = *endMonth;
-            bounds.endYear = *endYear;
-        }
+        if (!IsBlank(end) && end.contains(separator) && !read(end, bounds.endMonth, bounds.endYear))
+            return {};
         return bounds;
     }
     const auto year = yearOf(begin);

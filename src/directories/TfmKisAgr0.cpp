@@ -2,70 +2,34 @@
 #include "DirectoryWindowParts.h"
 
 #include "HelpContexts.h"
-#include "HelpKey.h"
 #include "Prompter.h"
 #include "TdmMSSQL.h"
-#include "WindowFit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 TfmKisAgr0::TfmKisAgr0(TdmMSSQL& dm, Prompter& prompter, int numAgr, const QString& caption,
                        QWidget* parent)
-    : QDialog(parent), m_state(ProcessOutlineState()) {
-    setObjectName(QStringLiteral("fmKisAgr0"));
-    SetHelpContext(this, HelpContexts::AggregationTree);
+    : DirectoryWindow(QStringLiteral("fmKisAgr0"), HelpContexts::AggregationTree, QSize(520, 560),
+                      parent),
+      m_state(ProcessOutlineState()) {
     setWindowTitle(caption);
-    WindowFit::manage(this, QSize(520, 560));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_toolPanel = new QWidget(this);
-    m_toolPanel->setObjectName(QStringLiteral("paTop"));
-    auto* panel = new QHBoxLayout(m_toolPanel);
-    panel->setContentsMargins(2, 2, 2, 2);
-    sbAdd = toolButton(QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
-    sbDelete = toolButton(QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
-    sbUp = toolButton(QStringLiteral("Сместить вверх"), QStyle::SP_ArrowUp);
-    sbDown = toolButton(QStringLiteral("Сместить вниз"), QStyle::SP_ArrowDown);
-    sbLeft = toolButton(QStringLiteral("На один уровень вверх"), QStyle::SP_ArrowLeft);
-    sbRight = toolButton(QStringLiteral("На один уровень вниз"), QStyle::SP_ArrowRight);
-    panel->addSpacing(12);
-    auto* label = new QLabel(QStringLiteral("Код"), m_toolPanel);
-    panel->addWidget(label);
-    edKod = new QLineEdit(m_toolPanel);
-    edKod->setObjectName(QStringLiteral("edKod"));
-    edKod->setMaximumWidth(140);
-    label->setBuddy(edKod);
-    panel->addWidget(edKod);
-    panel->addStretch(1);
-    buildMenu(layout);
-    layout->addWidget(m_toolPanel);
-    trvMaster = new OutlineTreeWidget(this);
-    trvMaster->setObjectName(QStringLiteral("trvMaster"));
-    trvMaster->setHeaderHidden(true);
+    QVBoxLayout* layout = buildFrame();
+    buildCommands();
+    trvMaster = DirectoryWindowParts::addCatalogueTree(this);
     layout->addWidget(trvMaster, 1);
-    pbImport = new QProgressBar(this);
-    pbImport->setObjectName(QStringLiteral("pbImport"));
-    pbImport->hide();
-    layout->addWidget(pbImport);
+    addProgressBar();
 
-    m_commands = {{sbAdd, m_add},   {sbDelete, m_delete}, {sbUp, m_up},
-                  {sbDown, m_down}, {sbLeft, m_left},     {sbRight, m_right}};
     m_tree = std::make_unique<OutlineTreeController<double>>(
         dm, AggregationController::Descriptor(numAgr, dm.dbMain.userName()), *trvMaster, m_commands,
         prompter, m_state);
     m_controller = std::make_unique<AggregationController>(dm, prompter, m_tree->engine(), numAgr);
-    m_controller->setProgress([this](int done, int total) {
-        pbImport->setVisible(total > 0);
-        pbImport->setMaximum(qMax(total, 1));
-        pbImport->setValue(done);
-    });
+    m_controller->setProgress(progressShower());
     m_controller->setProtocolShower(DirectoryWindowParts::protocolShower(prompter, this));
     m_tree->binding().onCurrentShown = [this](OutlineNode*) { showCode(); };
 
@@ -78,22 +42,7 @@ TfmKisAgr0::TfmKisAgr0(TdmMSSQL& dm, Prompter& prompter, int numAgr, const QStri
         m_controller->deleteNode();
         showCode();
     });
-    connect(sbUp, &QToolButton::clicked, this, [&e] {
-        if (e.BeginCommand())
-            e.MoveNodeUp();
-    });
-    connect(sbDown, &QToolButton::clicked, this, [&e] {
-        if (e.BeginCommand())
-            e.MoveNodeDown();
-    });
-    connect(sbLeft, &QToolButton::clicked, this, [&e] {
-        if (e.BeginCommand())
-            e.PromoteNode();
-    });
-    connect(sbRight, &QToolButton::clicked, this, [&e] {
-        if (e.BeginCommand())
-            e.DemoteNode();
-    });
+    DirectoryWindowParts::wireTreeMoves(this, e, m_commands);
     trvMaster->installEventFilter(this);
     edKod->installEventFilter(this);
     try {
@@ -117,47 +66,34 @@ void TfmKisAgr0::run(TdmMSSQL& dm, Prompter& prompter, int numAgr, const QString
     window.exec();
 }
 
-QToolButton* TfmKisAgr0::toolButton(const QString& hint, QStyle::StandardPixmap pixmap) {
-    return DirectoryWindowParts::addToolButton(m_toolPanel, hint, pixmap);
-}
-
-void TfmKisAgr0::buildMenu(QVBoxLayout* layout) {
-    m_ops = DirectoryWindowParts::operationsMenu(this, layout);
-    auto item = [this](const QString& caption, const QKeySequence& key = {}) {
-        return DirectoryWindowParts::addItem(m_ops, caption, key);
-    };
+void TfmKisAgr0::buildCommands() {
+    sbAdd = toolButton(QStringLiteral("Добавить"), QStyle::SP_FileDialogNewFolder);
+    sbDelete = toolButton(QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
     m_add = item(QStringLiteral("Добавить"), QKeySequence(Qt::CTRL | Qt::Key_A));
     m_delete = item(QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D));
     m_ops->addSeparator();
-    m_up = item(QStringLiteral("Сместить вверх"));
-    m_down = item(QStringLiteral("Сместить вниз"));
-    m_left = item(QStringLiteral("На один уровень вверх"));
-    m_right = item(QStringLiteral("На один уровень вниз"));
-    m_ops->addSeparator();
-    m_export = item(QStringLiteral("Экспорт"));
-    m_import = item(QStringLiteral("Импорт"));
-    m_ops->addSeparator();
-    QAction* exit = item(QStringLiteral("Выход"));
+    m_commands.add = {sbAdd, m_add};
+    m_commands.remove = {sbDelete, m_delete};
+    DirectoryWindowParts::addTreeMoves(m_toolPanel, m_ops, m_commands);
+    m_panel->addSpacing(12);
+    auto* label = new QLabel(QStringLiteral("Код"), m_toolPanel);
+    m_panel->addWidget(label);
+    edKod = new QLineEdit(m_toolPanel);
+    edKod->setObjectName(QStringLiteral("edKod"));
+    edKod->setMaximumWidth(140);
+    label->setBuddy(edKod);
+    m_panel->addWidget(edKod);
+    m_panel->addStretch(1);
+    addExchangeItems(m_export, m_import);
+    addExitItem();
     connect(m_add, &QAction::triggered, this, [this] { sbAdd->click(); });
     connect(m_delete, &QAction::triggered, this, [this] { sbDelete->click(); });
-    connect(m_up, &QAction::triggered, this, [this] { sbUp->click(); });
-    connect(m_down, &QAction::triggered, this, [this] { sbDown->click(); });
-    connect(m_left, &QAction::triggered, this, [this] { sbLeft->click(); });
-    connect(m_right, &QAction::triggered, this, [this] { sbRight->click(); });
     connect(m_export, &QAction::triggered, this, [this] { m_controller->exportNodes(); });
     connect(m_import, &QAction::triggered, this, [this] {
         m_controller->importNodes();
         showCode();
         trvMaster->setFocus();
     });
-    connect(exit, &QAction::triggered, this, &QDialog::reject);
-}
-
-QAction* TfmKisAgr0::action(const QString& caption) const {
-    for (QAction* a : m_ops->actions())
-        if (a->text() == caption)
-            return a;
-    return nullptr;
 }
 
 void TfmKisAgr0::showCode() {

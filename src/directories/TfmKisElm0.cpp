@@ -2,19 +2,16 @@
 #include "DirectoryWindowParts.h"
 
 #include "HelpContexts.h"
-#include "HelpKey.h"
 #include "Prompter.h"
 #include "TMyDBGrid.h"
 #include "TdmMSSQL.h"
 #include "TfmKisFilterAgr.h"
-#include "WindowFit.h"
 
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QProgressBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolButton>
@@ -24,33 +21,17 @@
 #include <algorithm>
 
 TfmKisElm0::TfmKisElm0(TdmMSSQL& dm, Prompter& prompter, const QString& caption, QWidget* parent)
-    : QDialog(parent), m_prompter(prompter), m_rows(dm.query(QStringLiteral("quElm"))),
+    : DirectoryWindow(QStringLiteral("fmKisElm0"), HelpContexts::Objects, QSize(760, 520), parent),
+      m_prompter(prompter), m_rows(dm.query(QStringLiteral("quElm"))),
       m_controller(dm, prompter, m_rows) {
-    setObjectName(QStringLiteral("fmKisElm0"));
-    SetHelpContext(this, HelpContexts::Objects);
     setWindowTitle(caption.trimmed());
-    WindowFit::manage(this, QSize(760, 520));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_toolPanel = new QWidget(this);
-    m_toolPanel->setObjectName(QStringLiteral("paTop"));
-    auto* panel = new QHBoxLayout(m_toolPanel);
-    panel->setContentsMargins(2, 2, 2, 2);
-    sbAdd = toolButton(QStringLiteral("Добавить"), QStyle::SP_FileIcon);
-    sbDelete = toolButton(QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
-    sbFindAgr = toolButton(QStringLiteral("Отбор независимого объекта"), QStyle::SP_DirLinkIcon);
-    sbDeleteFilter = toolButton(QStringLiteral("Снять фильтр"), QStyle::SP_DialogResetButton);
-    panel->addStretch(1);
-    buildMenu(layout);
-    layout->addWidget(m_toolPanel);
+    QVBoxLayout* layout = buildFrame();
+    buildCommands();
     dgElm = new TMyDBGrid(this);
     dgElm->setObjectName(QStringLiteral("dgElm"));
     dgElm->setMouseTracking(true);
     layout->addWidget(dgElm, 1);
-    pbImport = new QProgressBar(this);
-    pbImport->setObjectName(QStringLiteral("pbImport"));
-    pbImport->hide();
-    layout->addWidget(pbImport);
+    addProgressBar();
     tmGetAgr = new QTimer(this);
     tmGetAgr->setObjectName(QStringLiteral("tmGetAgr"));
     tmGetAgr->setSingleShot(true);
@@ -58,11 +39,7 @@ TfmKisElm0::TfmKisElm0(TdmMSSQL& dm, Prompter& prompter, const QString& caption,
 
     m_controller.attachGridEditing();
     m_controller.setProtocolShower(DirectoryWindowParts::protocolShower(prompter, this));
-    m_controller.setProgress([this](int done, int total) {
-        pbImport->setVisible(total > 0);
-        pbImport->setMaximum(qMax(total, 1));
-        pbImport->setValue(done);
-    });
+    m_controller.setProgress(progressShower());
     try {
         m_controller.load();
     } catch (const std::exception& e) {
@@ -123,25 +100,19 @@ TfmKisElm0::TfmKisElm0(TdmMSSQL& dm, Prompter& prompter, const QString& caption,
 
 TfmKisElm0::~TfmKisElm0() = default;
 
-QToolButton* TfmKisElm0::toolButton(const QString& hint, QStyle::StandardPixmap pixmap) {
-    return DirectoryWindowParts::addToolButton(m_toolPanel, hint, pixmap);
-}
-
-void TfmKisElm0::buildMenu(QVBoxLayout* layout) {
-    m_ops = DirectoryWindowParts::operationsMenu(this, layout);
-    auto item = [this](const QString& caption, const QKeySequence& key = {}) {
-        return DirectoryWindowParts::addItem(m_ops, caption, key);
-    };
+void TfmKisElm0::buildCommands() {
+    sbAdd = toolButton(QStringLiteral("Добавить"), QStyle::SP_FileIcon);
+    sbDelete = toolButton(QStringLiteral("Удалить"), QStyle::SP_TrashIcon);
+    sbFindAgr = toolButton(QStringLiteral("Отбор независимого объекта"), QStyle::SP_DirLinkIcon);
+    sbDeleteFilter = toolButton(QStringLiteral("Снять фильтр"), QStyle::SP_DialogResetButton);
+    m_panel->addStretch(1);
     m_add = item(QStringLiteral("Добавить"), QKeySequence(Qt::CTRL | Qt::Key_A));
     m_delete = item(QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D));
     m_findAgr = item(QStringLiteral("Независимый объект"));
     m_filter = item(QStringLiteral("Фильтр"));
     m_filter->setCheckable(true);
-    m_ops->addSeparator();
-    m_export = item(QStringLiteral("Экспорт"));
-    m_import = item(QStringLiteral("Импорт"));
-    m_ops->addSeparator();
-    QAction* exit = item(QStringLiteral("Выход"));
+    addExchangeItems(m_export, m_import);
+    addExitItem();
     connect(m_add, &QAction::triggered, this, [this] { sbAdd->click(); });
     connect(m_delete, &QAction::triggered, this, [this] { sbDelete->click(); });
     connect(m_findAgr, &QAction::triggered, this, [this] { chooseMembership(); });
@@ -157,14 +128,6 @@ void TfmKisElm0::buildMenu(QVBoxLayout* layout) {
         m_controller.importObjects();
         updateControls();
     });
-    connect(exit, &QAction::triggered, this, &QDialog::reject);
-}
-
-QAction* TfmKisElm0::action(const QString& caption) const {
-    for (QAction* a : m_ops->actions())
-        if (a->text() == caption)
-            return a;
-    return nullptr;
 }
 
 void TfmKisElm0::applyColumns() {

@@ -1,15 +1,12 @@
 #pragma once
 
+#include "DirectoryWindow.h"
 #include "ElementRowSet.h"
 #include "ObjectsController.h"
 
-#include <QDialog>
 #include <QPoint>
-#include <QStyle>
 
 class QAction;
-class QMenu;
-class QProgressBar;
 class QTimer;
 class QToolButton;
 class TMyDBGrid;
@@ -17,7 +14,7 @@ class TMyDBGrid;
 // The objects directory: the list of objects with a membership column per
 // attached aggregation directory. The window only wires its widgets to
 // ObjectsController; it is kept between openings, its filter with it.
-class TfmKisElm0 : public QDialog {
+class TfmKisElm0 : public DirectoryWindow {
     Q_OBJECT
 public:
     TfmKisElm0(TdmMSSQL& dm, Prompter& prompter, const QString& caption, QWidget* parent = nullptr);
@@ -25,7 +22,6 @@ public:
 
     ObjectsController& controller() { return m_controller; }
     ElementRowSet& rows() { return m_rows; }
-    QAction* action(const QString& caption) const;
 
     // Shows the window modally (the list read again when it was closed).
     void showModal();
@@ -37,7 +33,6 @@ public:
     QString hintAt(int row, int column);
 
     TMyDBGrid* dgElm = nullptr;
-    QProgressBar* pbImport = nullptr;
     QTimer* tmGetAgr = nullptr;
     QToolButton *sbAdd = nullptr, *sbDelete = nullptr, *sbFindAgr = nullptr,
                 *sbDeleteFilter = nullptr;
@@ -47,8 +42,7 @@ protected:
     void done(int result) override;
 
 private:
-    QToolButton* toolButton(const QString& hint, QStyle::StandardPixmap pixmap);
-    void buildMenu(class QVBoxLayout* layout);
+    void buildCommands();
     void applyColumns();
     void updateControls();
     int currentDirectory() const;
@@ -56,8 +50,6 @@ private:
     Prompter& m_prompter;
     ElementRowSet m_rows;
     ObjectsController m_controller;
-    QWidget* m_toolPanel = nullptr;
-    QMenu* m_ops = nullptr;
     QAction *m_add = nullptr, *m_delete = nullptr, *m_findAgr = nullptr, *m_filter = nullptr,
             *m_export = nullptr, *m_import = nullptr;
     int m_hintRow = -1;

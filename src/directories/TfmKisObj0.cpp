@@ -1,8 +1,6 @@
 #include "TfmKisObj0.h"
 
 #include "HelpContexts.h"
-#include "HelpKey.h"
-#include "WindowFit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,11 +11,10 @@
 #include <QVBoxLayout>
 
 TfmKisObj0::TfmKisObj0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_controller(dm, prompter) {
-    setObjectName(QStringLiteral("fmKisObj0"));
-    SetHelpContext(this, HelpContexts::Composition);
+    : DirectoryWindow(QStringLiteral("fmKisObj0"), HelpContexts::Composition, QSize(440, 420),
+                      parent),
+      m_controller(dm, prompter) {
     setWindowTitle(QStringLiteral("Состав  справочников  объектов"));
-    WindowFit::manage(this, QSize(440, 420));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Справочники  независимых  объектов"), this));
     clbAgr = new QListWidget(this);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "CompositionController.h"
-
-#include <QDialog>
+#include "DirectoryWindow.h"
 
 class QLineEdit;
 class QListWidget;
@@ -12,7 +11,7 @@ class QPushButton;
 // "Состав  справочников  объектов": the aggregation directories as a check list
 // (a mark = attached to the objects directory), their names edited in place,
 // adding a directory and the objects directory's name.
-class TfmKisObj0 : public QDialog {
+class TfmKisObj0 : public DirectoryWindow {
     Q_OBJECT
 public:
     TfmKisObj0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent = nullptr);

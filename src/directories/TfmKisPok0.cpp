@@ -2,111 +2,55 @@
 #include "DirectoryWindowParts.h"
 
 #include "HelpContexts.h"
-#include "HelpKey.h"
 #include "OpenFolderElements.h"
 #include "Prompter.h"
 #include "TMyDBGrid.h"
 #include "TdmMSSQL.h"
-#include "WindowFit.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QProgressBar>
 #include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 TfmKisPok0::TfmKisPok0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_prompter(prompter), m_state(ProcessOutlineState()),
+    : DirectoryWindow(QStringLiteral("fmKisPok0"), HelpContexts::Indicators, QSize(760, 520),
+                      parent),
+      m_dm(dm), m_prompter(prompter), m_state(ProcessOutlineState()),
       m_rows(dm.query(QStringLiteral("quPOK"))),
       m_elements(dm, IndicatorsController::Descriptor(dm.dbMain.userName()), m_rows, prompter,
                  m_state) {
-    setObjectName(QStringLiteral("fmKisPok0"));
-    SetHelpContext(this, HelpContexts::Indicators);
     m_catalogueBefore = m_state.currentCatalogue;
-    m_state.currentCatalogue = 2;
-    WindowFit::manage(this, QSize(760, 520));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_toolPanel = new QWidget(this);
-    m_toolPanel->setObjectName(QStringLiteral("paTop"));
-    auto* panel = new QHBoxLayout(m_toolPanel);
-    panel->setContentsMargins(2, 2, 2, 2);
-    sbAdd = toolButton(QStringLiteral("Добавить раздел"), QStyle::SP_FileDialogNewFolder);
-    sbDelete = toolButton(QStringLiteral("Удалить раздел"), QStyle::SP_TrashIcon);
-    sbUp = toolButton(QStringLiteral("Сместить вверх"), QStyle::SP_ArrowUp);
-    sbDown = toolButton(QStringLiteral("Сместить вниз"), QStyle::SP_ArrowDown);
-    sbLeft = toolButton(QStringLiteral("На один уровень вверх"), QStyle::SP_ArrowLeft);
-    sbRight = toolButton(QStringLiteral("На один уровень вниз"), QStyle::SP_ArrowRight);
-    sbAdds = toolButton(QStringLiteral("Добавить показатель"), QStyle::SP_FileIcon);
-    sbDeletes = toolButton(QStringLiteral("Удалить показатель"), QStyle::SP_DialogDiscardButton);
-    panel->addStretch(1);
-    buildMenu(layout);
-    layout->addWidget(m_toolPanel);
+    m_state.currentCatalogue = OutlineState::Catalogue::Rubrics;
+    QVBoxLayout* layout = buildFrame();
+    buildCommands();
 
     auto* splitter = new QSplitter(this);
     splitter->setObjectName(QStringLiteral("splSprav"));
-    trvMaster = new OutlineTreeWidget(splitter);
-    trvMaster->setObjectName(QStringLiteral("trvMaster"));
-    trvMaster->setHeaderHidden(true);
-    dgSlave = new TMyDBGrid(splitter);
-    dgSlave->setObjectName(QStringLiteral("dgSlave"));
-    dgSlave->setEnabled(false);
+    trvMaster = DirectoryWindowParts::addCatalogueTree(splitter);
+    dgSlave = DirectoryWindowParts::addElementGrid(splitter);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
-    pbImport = new QProgressBar(this);
-    pbImport->setObjectName(QStringLiteral("pbImport"));
-    pbImport->hide();
-    layout->addWidget(pbImport);
+    addProgressBar();
 
-    m_treeCommands = {{sbAdd, m_add},   {sbDelete, m_delete}, {sbUp, m_up},
-                      {sbDown, m_down}, {sbLeft, m_left},     {sbRight, m_right}};
-    m_elementCommands = {{sbAdds, m_add}, {sbDeletes, m_delete}};
     m_tree = std::make_unique<OutlineTreeController<int>>(
         dm, OutlineDescriptor::Rubrics(), *trvMaster, m_treeCommands, prompter, m_state);
     m_controller =
         std::make_unique<IndicatorsController>(dm, prompter, m_tree->engine(), m_elements);
     m_controller->attachGridEditing();
     m_controller->setProtocolShower(DirectoryWindowParts::protocolShower(prompter, this));
-    m_controller->setProgress([this](int done, int total) {
-        pbImport->setVisible(total > 0);
-        pbImport->setMaximum(qMax(total, 1));
-        pbImport->setValue(done);
-    });
+    m_controller->setProgress(progressShower());
 
     connect(sbAdd, &QToolButton::clicked, this, [this] { m_controller->addRubric(); });
     connect(sbDelete, &QToolButton::clicked, this, [this] { m_controller->deleteRubric(); });
-    connect(sbUp, &QToolButton::clicked, this, [this] {
-        if (m_tree->engine().BeginCommand())
-            m_tree->engine().MoveNodeUp();
-    });
-    connect(sbDown, &QToolButton::clicked, this, [this] {
-        if (m_tree->engine().BeginCommand())
-            m_tree->engine().MoveNodeDown();
-    });
-    connect(sbLeft, &QToolButton::clicked, this, [this] {
-        if (m_tree->engine().BeginCommand())
-            m_tree->engine().PromoteNode();
-    });
-    connect(sbRight, &QToolButton::clicked, this, [this] {
-        if (m_tree->engine().BeginCommand())
-            m_tree->engine().DemoteNode();
-    });
+    DirectoryWindowParts::wireTreeMoves(this, m_tree->engine(), m_treeCommands);
     connect(sbAdds, &QToolButton::clicked, this, [this] { addByMode(); });
     connect(sbDeletes, &QToolButton::clicked, this, [this] { deleteByMode(); });
     connect(trvMaster, &QTreeWidget::itemDoubleClicked, this, [this] { openRubric(); });
-    connect(dgSlave, &TMyDBGrid::rowDropped, this, [this](int source, int target) {
-        if (source == target)
-            return;
-        const int change = m_elements.CheckChange();
-        if (change == ChangeFlags::Unchanged)
-            m_elements.MoveElementByDrag(source, target);
-        else if (change != ChangeFlags::Failed)
-            m_prompter.info(
-                QStringLiteral("Справочник изменен другим пользователем. Повторите..."));
-    });
+    connect(dgSlave, &TMyDBGrid::rowDropped, this,
+            [this](int source, int target) { m_controller->moveIndicator(source, target); });
     trvMaster->installEventFilter(this);
     dgSlave->installEventFilter(this);
 
@@ -131,40 +75,30 @@ void TfmKisPok0::run(TdmMSSQL& dm, Prompter& prompter, QWidget* parent) {
     window.exec();
 }
 
-QToolButton* TfmKisPok0::toolButton(const QString& hint, QStyle::StandardPixmap pixmap) {
-    return DirectoryWindowParts::addToolButton(m_toolPanel, hint, pixmap);
-}
-
-void TfmKisPok0::buildMenu(QVBoxLayout* layout) {
-    m_ops = DirectoryWindowParts::operationsMenu(this, layout);
-    auto item = [this](const QString& caption, const QKeySequence& key = {}) {
-        return DirectoryWindowParts::addItem(m_ops, caption, key);
-    };
+void TfmKisPok0::buildCommands() {
+    sbAdd = toolButton(QStringLiteral("Добавить раздел"), QStyle::SP_FileDialogNewFolder);
+    sbDelete = toolButton(QStringLiteral("Удалить раздел"), QStyle::SP_TrashIcon);
     m_add = item(QStringLiteral("Добавить"), QKeySequence(Qt::CTRL | Qt::Key_A));
     m_delete = item(QStringLiteral("Удалить"), QKeySequence(Qt::CTRL | Qt::Key_D));
     m_copy = item(QStringLiteral("Копировать"), QKeySequence(Qt::CTRL | Qt::Key_C));
     m_paste = item(QStringLiteral("Вставить"), QKeySequence(Qt::CTRL | Qt::Key_V));
     m_ops->addSeparator();
-    m_up = item(QStringLiteral("Сместить вверх"));
-    m_down = item(QStringLiteral("Сместить вниз"));
-    m_left = item(QStringLiteral("На один уровень вверх"));
-    m_right = item(QStringLiteral("На один уровень вниз"));
-    m_ops->addSeparator();
-    m_export = item(QStringLiteral("Экспорт"));
-    m_import = item(QStringLiteral("Импорт"));
-    m_ops->addSeparator();
+    m_treeCommands.add = {sbAdd, m_add};
+    m_treeCommands.remove = {sbDelete, m_delete};
+    DirectoryWindowParts::addTreeMoves(m_toolPanel, m_ops, m_treeCommands);
+    sbAdds = toolButton(QStringLiteral("Добавить показатель"), QStyle::SP_FileIcon);
+    sbDeletes = toolButton(QStringLiteral("Удалить показатель"), QStyle::SP_DialogDiscardButton);
+    m_panel->addStretch(1);
+    m_elementCommands = {{sbAdds, m_add}, {sbDeletes, m_delete}};
+    addExchangeItems(m_export, m_import);
     QAction* toolbar = item(QStringLiteral("Панель инструментов"));
     toolbar->setCheckable(true);
     toolbar->setChecked(true);
-    QAction* exit = item(QStringLiteral("Выход"));
+    addExitItem();
     m_copy->setEnabled(false);
     m_paste->setEnabled(false);
     connect(m_add, &QAction::triggered, this, [this] { addByMode(); });
     connect(m_delete, &QAction::triggered, this, [this] { deleteByMode(); });
-    connect(m_up, &QAction::triggered, this, [this] { sbUp->click(); });
-    connect(m_down, &QAction::triggered, this, [this] { sbDown->click(); });
-    connect(m_left, &QAction::triggered, this, [this] { sbLeft->click(); });
-    connect(m_right, &QAction::triggered, this, [this] { sbRight->click(); });
     connect(m_copy, &QAction::triggered, this, [this] {
         if (m_controller->copyIndicator())
             m_paste->setEnabled(true);
@@ -176,15 +110,7 @@ void TfmKisPok0::buildMenu(QVBoxLayout* layout) {
         trvMaster->setFocus();
     });
     connect(toolbar, &QAction::toggled, m_toolPanel, &QWidget::setVisible);
-    connect(exit, &QAction::triggered, this, &QDialog::reject);
     connect(m_ops, &QMenu::aboutToShow, this, [this] { menuAboutToShow(); });
-}
-
-QAction* TfmKisPok0::action(const QString& caption) const {
-    for (QAction* a : m_ops->actions())
-        if (a->text() == caption)
-            return a;
-    return nullptr;
 }
 
 void TfmKisPok0::menuAboutToShow() {

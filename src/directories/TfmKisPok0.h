@@ -1,23 +1,20 @@
 #pragma once
 
+#include "DirectoryWindow.h"
 #include "ElementOperations.h"
 #include "ElementRowSet.h"
 #include "IndicatorsController.h"
 #include "OutlineTreeController.h"
 
-#include <QDialog>
-
 #include <memory>
 
 class QAction;
-class QMenu;
-class QProgressBar;
 class QToolButton;
 class TMyDBGrid;
 
 // "Разделы показателей": the rubric tree and the indicators of one rubric. The
 // window only wires its widgets to IndicatorsController.
-class TfmKisPok0 : public QDialog {
+class TfmKisPok0 : public DirectoryWindow {
     Q_OBJECT
 public:
     TfmKisPok0(TdmMSSQL& dm, Prompter& prompter, QWidget* parent = nullptr);
@@ -30,11 +27,9 @@ public:
     IndicatorsController& controller() { return *m_controller; }
     OutlineTreeController<int>& tree() { return *m_tree; }
     ElementRowSet& rows() { return m_rows; }
-    QAction* action(const QString& caption) const;
 
     OutlineTreeWidget* trvMaster = nullptr;
     TMyDBGrid* dgSlave = nullptr;
-    QProgressBar* pbImport = nullptr;
 
     void openRubric();
     void enterTree();
@@ -43,8 +38,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QToolButton* toolButton(const QString& hint, QStyle::StandardPixmap pixmap);
-    void buildMenu(class QVBoxLayout* layout);
+    void buildCommands();
     void addByMode();
     void deleteByMode();
     void menuAboutToShow();
@@ -52,14 +46,10 @@ private:
     TdmMSSQL& m_dm;
     Prompter& m_prompter;
     OutlineState& m_state;
-    int m_catalogueBefore = 1;
-    QWidget* m_toolPanel = nullptr;
-    QToolButton *sbAdd = nullptr, *sbDelete = nullptr, *sbUp = nullptr, *sbDown = nullptr,
-                *sbLeft = nullptr, *sbRight = nullptr, *sbAdds = nullptr, *sbDeletes = nullptr;
-    QMenu* m_ops = nullptr;
+    OutlineState::Catalogue m_catalogueBefore = OutlineState::Catalogue::Collections;
+    QToolButton *sbAdd = nullptr, *sbDelete = nullptr, *sbAdds = nullptr, *sbDeletes = nullptr;
     QAction *m_add = nullptr, *m_delete = nullptr, *m_copy = nullptr, *m_paste = nullptr;
     QAction *m_export = nullptr, *m_import = nullptr;
-    QAction *m_up = nullptr, *m_down = nullptr, *m_left = nullptr, *m_right = nullptr;
     OutlineCommandSet m_treeCommands;
     ElementCommandSet m_elementCommands;
     std::unique_ptr<OutlineTreeController<int>> m_tree;

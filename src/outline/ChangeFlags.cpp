@@ -31,6 +31,14 @@ void ChangeFlags::FlagChangeForOthers(const QString& oneProc) {
     transaction.commit();
 }
 
+void ChangeFlags::FlagAndCommit(const QString& oneProc) {
+    FlagChangeForOthers(oneProc);
+    if (m_dm.dbTab.inTransaction())
+        m_dm.dbTab.commit();
+    if (m_dm.dbMain.inTransaction())
+        m_dm.dbMain.commit();
+}
+
 void ChangeFlags::ClearOwnChangeFlag(const QString& zeroProc) {
     DbProcedure& zero = m_dm.storedProc(zeroProc);
     zero.clearParams();
@@ -39,9 +47,10 @@ void ChangeFlags::ClearOwnChangeFlag(const QString& zeroProc) {
     ++m_statements;
 }
 
-int ChangeFlags::CheckChangeFlag(const QString& keyField, const std::optional<QVariant>& key,
-                                 DbStatement& dataset, const QString& flagColumn,
-                                 const QString& zeroProc) {
+ChangeFlags::Result ChangeFlags::CheckChangeFlag(const QString& keyField,
+                                                 const std::optional<QVariant>& key,
+                                                 DbStatement& dataset, const QString& flagColumn,
+                                                 const QString& zeroProc) {
     DbStatement& user = m_dm.query(QStringLiteral("quUser"));
     try {
         user.close();

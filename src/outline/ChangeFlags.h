@@ -21,14 +21,18 @@ public:
     // ONE_* through its component (spOneUSBR, …): raises the flag of every other
     // program. Joins a running fact-database transaction, else runs its own.
     void FlagChangeForOthers(const QString& oneProc); // throws DbError
+    // The end of a command's stored part: the others' flags raised in the fact
+    // database's transaction, then what the command wrote committed on either connection.
+    void FlagAndCommit(const QString& oneProc); // throws DbError
     // ZERO_* through its component, in its own transaction.
     void ClearOwnChangeFlag(const QString& zeroProc); // throws DbError
     // Reads this program's flag; when it is raised re-reads the dataset, clears
     // the flag and locates the key (result 2 when found or no key was given,
     // 1 with the dataset on its first row otherwise). A failure rolls both
     // connections back and gives 3, a rights error after telling the user.
-    int CheckChangeFlag(const QString& keyField, const std::optional<QVariant>& key,
-                        DbStatement& dataset, const QString& flagColumn, const QString& zeroProc);
+    Result CheckChangeFlag(const QString& keyField, const std::optional<QVariant>& key,
+                           DbStatement& dataset, const QString& flagColumn,
+                           const QString& zeroProc);
 
     int statementCount() const { return m_statements; }
 

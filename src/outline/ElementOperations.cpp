@@ -70,12 +70,12 @@ void ElementOperations::openFolder(int folderKey) {
     updateCommands();
 }
 
-int ElementOperations::CheckChange() {
+ChangeFlags::Result ElementOperations::CheckChange() {
     std::optional<QVariant> current;
     if (!m_rows.isEmpty())
         current = key(m_rows.currentRow());
-    const int result = m_flags.CheckChangeFlag(QStringLiteral("KodElmt"), current, m_rows.query(),
-                                               m_d.flagColumn, m_d.spZero);
+    const ChangeFlags::Result result = m_flags.CheckChangeFlag(
+        QStringLiteral("KodElmt"), current, m_rows.query(), m_d.flagColumn, m_d.spZero);
     if (result == ChangeFlags::ChangedKeyFound || result == ChangeFlags::ChangedKeyLost) {
         try {
             reopenAt(current.value_or(QVariant()));
@@ -85,6 +85,19 @@ int ElementOperations::CheckChange() {
         updateCommands();
     }
     return result;
+}
+
+bool ElementOperations::unchangedOrTell(const QString& keyLost, const QString& keyFound) {
+    const ChangeFlags::Result result = CheckChange();
+    if (result == ChangeFlags::Unchanged)
+        return true;
+    if (result == ChangeFlags::Failed)
+        return false;
+    const QString& text = result == ChangeFlags::ChangedKeyLost ? keyLost : keyFound;
+    if (text.isEmpty())
+        return true;
+    m_prompter.info(text);
+    return false;
 }
 
 void ElementOperations::setNpp(const QVariant& element, int value) {
@@ -192,11 +205,7 @@ bool ElementOperations::commitChange(ElementOp op, const QVariant& returnTo, Wor
     try {
         connection().startTransaction();
         work();
-        m_flags.FlagChangeForOthers(m_d.spOne);
-        if (m_dm.dbTab.inTransaction())
-            m_dm.dbTab.commit();
-        if (m_dm.dbMain.inTransaction())
-            m_dm.dbMain.commit();
+        m_flags.FlagAndCommit(m_d.spOne);
         return true;
     } catch (const FolderDeleted&) {
         RollbackQuietly(m_dm.dbMain);

@@ -42,7 +42,11 @@ public:
     void openFolder(int folderKey);
     // The change check before an element command, with the current element's
     // key; a change re-reads the rows (the caller tells the user).
-    int CheckChange();
+    ChangeFlags::Result CheckChange();
+    // The change check with its message: true when the command may go on. A lost or a
+    // found current element is told with its text and stops the command; an empty text
+    // lets it go on. A failed check stops it (the user has been told).
+    bool unchangedOrTell(const QString& keyLost, const QString& keyFound);
 
     // NPP for an element inserted just before the current row, which stays current.
     int AllocateElementNpp();

@@ -109,6 +109,20 @@ template <class Key> void OutlineEngine<Key>::BuildOutline() {
     selectNode(m_tree.topLevel(0));
 }
 
+template <class Key> bool OutlineEngine<Key>::subtreeInUse(OutlineNode* node, DbStatement& inUse) {
+    for (OutlineNode* n : m_tree.subtree(node)) {
+        inUse.setParam(QStringLiteral("KOD_FOLDER"), keyOf(n));
+        inUse.open();
+        bool used = false;
+        for (inUse.first(); !inUse.eof() && !used; inUse.next())
+            used = inUse.value(0).toInt() > 0;
+        inUse.close();
+        if (used)
+            return true;
+    }
+    return false;
+}
+
 template <class Key> bool OutlineEngine<Key>::BeginCommand() {
     OutlineNode* current = m_tree.current();
     std::optional<QVariant> key;
@@ -117,7 +131,8 @@ template <class Key> bool OutlineEngine<Key>::BeginCommand() {
     DbStatement& ds = m_dm.query(m_d.dataset);
     for (auto it = m_d.datasetParams.cbegin(); it != m_d.datasetParams.cend(); ++it)
         ds.setParam(it.key(), it.value());
-    const int result = m_flags.CheckChangeFlag(m_d.keyField, key, ds, m_d.flagColumn, m_d.spZero);
+    const ChangeFlags::Result result =
+        m_flags.CheckChangeFlag(m_d.keyField, key, ds, m_d.flagColumn, m_d.spZero);
     if (result == ChangeFlags::Unchanged)
         return true;
     if (result == ChangeFlags::Failed)
@@ -270,11 +285,7 @@ bool OutlineEngine<Key>::commitChange(OutlineOp op, Work&& work) {
     try {
         connection().startTransaction();
         work();
-        m_flags.FlagChangeForOthers(m_d.spOne);
-        if (m_dm.dbTab.inTransaction())
-            m_dm.dbTab.commit();
-        if (m_dm.dbMain.inTransaction())
-            m_dm.dbMain.commit();
+        m_flags.FlagAndCommit(m_d.spOne);
         // Every change leaves the dataset to be read again when next needed.
         closeDataset();
         return true;

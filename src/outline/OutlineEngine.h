@@ -77,6 +77,9 @@ public:
 
     bool AddOutlineNode();
     bool DeleteOutlineSubtree();
+    // True when `inUse` (its parameter KOD_FOLDER) gives, for a node of the subtree, a
+    // row whose first column is above 0: something of that folder is open somewhere.
+    bool subtreeInUse(OutlineNode* node, DbStatement& inUse);
     bool MoveNodeUp();
     bool MoveNodeDown();
     bool PromoteNode();

@@ -8,8 +8,8 @@ struct OutlineState {
     int nppStep = 100;
     // True while a tree is rebuilt; selection handlers ignore the noise.
     bool building = false;
-    // 1 = collections, 2 = rubrics.
-    int currentCatalogue = 1;
+    enum class Catalogue { Collections, Rubrics };
+    Catalogue currentCatalogue = Catalogue::Collections;
 
     // A block of n rows needs a step that leaves room for it after a renumbering.
     void growStepFor(int blockRows) {

@@ -27,7 +27,7 @@ struct PokInstance {
         dm.dbMain.open();
         dm.dbTab.open();
         dm.registerInstance();
-        state.currentCatalogue = 2;
+        state.currentCatalogue = OutlineState::Catalogue::Rubrics;
         rows.setColumns({{QStringLiteral("NameFolder"), QStringLiteral("Наименование")},
                          {QStringLiteral("KodAlt"), QStringLiteral("Альт.код")},
                          {QStringLiteral("Eiz"), QStringLiteral("Ед.изм.")},

@@ -35,10 +35,10 @@ protected:
 } // namespace
 
 TEST_F(PokWindow, EnterOpensARubricAndTabReturnsToTheTree) {
-    const int catalogue = ProcessOutlineState().currentCatalogue;
+    const auto catalogue = ProcessOutlineState().currentCatalogue;
     {
         TfmKisPok0 fm(m_dm, m_prompter);
-        EXPECT_EQ(ProcessOutlineState().currentCatalogue, 2);
+        EXPECT_EQ(ProcessOutlineState().currentCatalogue, OutlineState::Catalogue::Rubrics);
         fm.show();
         EXPECT_EQ(fm.windowTitle(), QStringLiteral("Разделы показателей"));
         ASSERT_TRUE(fm.tree().engine().selectKey(3));

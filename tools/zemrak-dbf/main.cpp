@@ -77,7 +77,7 @@ int exchange(const QString& command, const QString& ini, const QString& file, in
         const QString mainUser = ZemrakConfig(ini).read().mainUser;
         dm.registerInstance();
         OutlineState state;
-        state.currentCatalogue = 2;
+        state.currentCatalogue = OutlineState::Catalogue::Rubrics;
         OutlineTree tree;
         OutlineEngine<int> engine(dm, OutlineDescriptor::Rubrics(), tree, prompter, state);
         ElementRowSet rows(dm.query(QStringLiteral("quPOK")));
