@@ -8,12 +8,13 @@
 //    round trips of the two connections themselves;
 //  - round trips of the larger tables: 1.5 times the demo table's;
 //  - time: the same action run straight on the server plus the ceiling's round trips at
-//    40 ms each.
+//    40 ms each; opening table 1 with wire compression against opening it without.
 // Exits non-zero when an action fails; the figures themselves only report.
 #include "AppContext.h"
 #include "BenchPrompter.h"
 #include "BenchSupport.h"
 #include "DbConnection.h"
+#include "DbConnectionOptions.h"
 #include "DbStatement.h"
 #include "DbTransaction.h"
 #include "DelayProxy.h"
@@ -69,6 +70,7 @@ struct Figure {
     long trips = 0;
     double ms = 0;
     bool ok = false;
+    long long bytes = 0;
 };
 
 // The tables measured: 1 (territories x indicators, 13 periods) and 4 (institutions x
@@ -253,6 +255,16 @@ public:
         return true;
     }
 
+    // The start-up and the opening of table 1 alone (for wire compression).
+    Figure openTable() {
+        Desktop desktop(m_folder.path());
+        Figure opened;
+        const bool ok = desktop.start() && desktop.openCollection();
+        opened.ok =
+            measure([&] { return desktop.openTable([&] { opened = snapshot(); }); }).ok && ok;
+        return opened;
+    }
+
     std::map<QString, Figure> all() {
         std::map<QString, Figure> f;
         const QString one = QStringLiteral("1");
@@ -302,7 +314,8 @@ public:
 
 private:
     Figure snapshot() const {
-        return {m_proxy ? m_proxy->roundTrips() : 0, m_clock.nsecsElapsed() / 1e6, true};
+        return {m_proxy ? m_proxy->roundTrips() : 0, m_clock.nsecsElapsed() / 1e6, true,
+                m_proxy ? m_proxy->bytes() : 0};
     }
     Figure measure(const std::function<bool()>& work) {
         if (m_proxy)
@@ -361,6 +374,17 @@ int main(int argc, char** argv) {
         if (!large) {
             demo = wan;
             std::printf("# the two connections alone: %ld round trips\n", connection);
+            // Wire compression asked for by the program's connections: the table's
+            // workbook is the largest thing read.
+            DbConnectionOptions::setWireCompression(true);
+            const Figure packed = slow.openTable();
+            DbConnectionOptions::setWireCompression(false);
+            const Figure& plain = wan.at(QStringLiteral("open_table"));
+            std::printf("# opening table 1: %lld bytes over the wire, %lld with compression\n",
+                        plain.bytes, packed.bytes);
+            if (!packed.ok)
+                ++failed;
+            report("wan_open_table_compressed_ms", packed.ms, "ms", plain.ms);
         }
         for (const QString& action : kOrder) {
             const Figure& f = wan.at(action);
