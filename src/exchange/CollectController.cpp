@@ -1,7 +1,6 @@
 #include "CollectController.h"
 #include "ServerErrors.h"
 
-#include "DbTransaction.h"
 #include "ExchangeQuestions.h"
 #include "ExchangeView.h"
 #include "Prompter.h"
@@ -134,7 +133,9 @@ void CollectController::collectSheet(int sheet, const TableIdentification& ident
     const std::vector<IdentVector> cols = EffectiveColumns(m_ctx.model, ident, sheet);
     const std::vector<CollectRequest> requests = requestsOf(sheet, ident, cols);
     m_ctx.view.showProgress(int(requests.size()));
-    RunInTransaction(m_ctx.dm.dbMain, [&] {
+    // Only reads: outside a transaction of its own they go with the connection's kept
+    // read-only one, two round trips to the server fewer per sheet.
+    {
         CollectSums sums(m_ctx.dm.dbMain);
         sums.read(requests);
         for (const CollectRequest& q : requests) {
@@ -145,6 +146,6 @@ void CollectController::collectSheet(int sheet, const TableIdentification& ident
             else
                 book.setText(sheet, q.row, q.col, QStringLiteral("#Не число!"));
         }
-    });
+    }
     m_ctx.view.resetProgress();
 }

@@ -23,8 +23,6 @@ namespace DemoTables {
 
 namespace {
 
-using Named = std::pair<int, const char*>;
-
 const QStringList kMonths = {
     QStringLiteral("Январь"), QStringLiteral("Февраль"), QStringLiteral("Март"),
     QStringLiteral("Апрель"), QStringLiteral("Май"),     QStringLiteral("Июнь"),
@@ -40,10 +38,10 @@ void insertInstanceSheets(Workbook& book, int count) {
         InstanceSheets::insertLaidOut(model);
 }
 
-// Rows = indicators, columns = the long-term years, then the months of 2025 up to
-// September; one instance sheet per element (code, directory type, name).
-void build(Workbook& book, const QList<Named>& indicators, const QList<int>& years,
-           const QList<Named>& elements, int elementType) {
+} // namespace
+
+void buildIdentified(Workbook& book, const QList<Named>& indicators, const QList<int>& years,
+                     const QList<Named>& elements, int elementType) {
     InitialWorkbook::build(book);
     const int header = kFirstHeaderRow;
     QStringList headings;
@@ -59,7 +57,7 @@ void build(Workbook& book, const QList<Named>& indicators, const QList<int>& yea
         book.sheet(1).setColWidth(kFirstDataCol + c, 13 * 256);
     }
     for (int r = 0; r < indicators.size(); ++r)
-        book.setText(1, header + 1 + r, kSideCol, QString::fromUtf8(indicators[r].second));
+        book.setText(1, header + 1 + r, kSideCol, indicators[r].second);
     book.endUpdate();
     const int instances = int(elements.size());
     insertInstanceSheets(book, instances);
@@ -77,20 +75,18 @@ void build(Workbook& book, const QList<Named>& indicators, const QList<int>& yea
     for (int m = 1; m <= kMonths.size(); ++m)
         book.setEntry(colSheet, periodRow, col++, QStringLiteral("1.%1.2025").arg(m));
     for (int s = 1; s <= instances; ++s) {
-        book.renameSheet(s, QString::fromUtf8(elements[s - 1].second));
+        book.renameSheet(s, elements[s - 1].second);
         book.setNumber(s, int(TitleRow::Object), kTitleValueCol, elements[s - 1].first);
         book.setNumber(s, int(TitleRow::Object), kTitleExtraCol, elementType);
-        book.setText(s, kLastTitleRow, kSideCol, QString::fromUtf8(elements[s - 1].second));
+        book.setText(s, kLastTitleRow, kSideCol, elements[s - 1].second);
     }
     book.endUpdate();
     book.setActiveSheet(1);
     book.setModified(false);
 }
 
-} // namespace
-
 void buildTerritoryTable(Workbook& book) {
-    build(
+    buildIdentified(
         book,
         {{1, "Число коек - всего"},
          {2, "Число коек круглосуточного стационара"},
@@ -130,7 +126,7 @@ void buildTotalsTable(Workbook& book) {
     book.setNumber(rowSheet, body, rowSlotColumn(Slot::Level), 1);
     for (int i = 0; i < districts.size(); ++i) {
         const int row = body + 1 + i;
-        book.setText(1, row, kSideCol, QString::fromUtf8(districts[i].second));
+        book.setText(1, row, kSideCol, districts[i].second);
         book.setNumber(rowSheet, row, rowSlotColumn(Slot::Object), districts[i].first);
         book.setNumber(rowSheet, row, rowSlotColumn(Slot::ObjectType), 1);
         book.setNumber(rowSheet, row, rowSlotColumn(Slot::Level), 2);
@@ -151,16 +147,16 @@ void buildTotalsTable(Workbook& book) {
 }
 
 void buildObjectTable(Workbook& book) {
-    build(book,
-          {{15, "Число посещений - всего"},
-           {16, "Посещения по поводу заболеваний"},
-           {17, "Профилактические посещения"},
-           {18, "Посещения на дому"}},
-          {2024, 2025},
-          {{2, "Северная центральная районная больница"},
-           {3, "Южная центральная районная больница"},
-           {4, "Городская поликлиника № 1"}},
-          kObjectsDirectoryType);
+    buildIdentified(book,
+                    {{15, "Число посещений - всего"},
+                     {16, "Посещения по поводу заболеваний"},
+                     {17, "Профилактические посещения"},
+                     {18, "Посещения на дому"}},
+                    {2024, 2025},
+                    {{2, "Северная центральная районная больница"},
+                     {3, "Южная центральная районная больница"},
+                     {4, "Городская поликлиника № 1"}},
+                    kObjectsDirectoryType);
 }
 
 void buildTenderTable(Workbook& book) {

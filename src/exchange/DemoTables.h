@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
+#include <utility>
+
 class TdmMSSQL;
 class Workbook;
 
@@ -11,6 +16,11 @@ class Workbook;
 // and "Пересчет". Tables that already have a workbook are left alone.
 namespace DemoTables {
 
+using Named = std::pair<int, QString>;
+// Rows = indicators, columns = the long-term years, then the months of 2025 up to
+// September; one instance sheet per element (code, name) of the directory type.
+void buildIdentified(Workbook& book, const QList<Named>& indicators, const QList<int>& years,
+                     const QList<Named>& elements, int elementType);
 void buildTerritoryTable(Workbook& book);
 void buildObjectTable(Workbook& book);
 void buildTotalsTable(Workbook& book);

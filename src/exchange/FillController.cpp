@@ -2,7 +2,6 @@
 #include "ServerErrors.h"
 
 #include "CellValues.h"
-#include "DbTransaction.h"
 #include "ExchangeQuestions.h"
 #include "ExchangeView.h"
 #include "FundRows.h"
@@ -85,7 +84,9 @@ void FillController::fillSheet(int sheet, const TableIdentification& ident) {
     book.setActiveSheet(sheet);
     const std::vector<IdentVector> cols = EffectiveColumns(m_ctx.model, ident, sheet);
     m_ctx.view.showProgress(ident.cellCount());
-    RunInTransaction(m_ctx.dm.dbMain, [&] {
+    // Only reads: outside a transaction of its own they go with the connection's kept
+    // read-only one, two round trips to the server fewer per sheet.
+    {
         const Sheet& sh = book.sheet(sheet);
         std::vector<CellRequest> requests;
         std::vector<std::pair<int, int>> cells;
@@ -123,7 +124,7 @@ void FillController::fillSheet(int sheet, const TableIdentification& ident) {
             columnCame = true;
             from = to;
         }
-    });
+    }
     m_ctx.view.resetProgress();
 }
 

@@ -24,21 +24,47 @@ QByteArray FundRows::rawKeyBytes(const FundKey& key) {
 }
 
 void FundRows::readStructure() {
+    // The value columns and the unique indexes (with their first two columns; none for an
+    // index over an expression) in one statement: over a slow link every statement counts.
     DbStatement& q = m_db.statement(QStringLiteral("quFundColumns"));
-    q.setSql(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM "
-                            "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME STARTING WITH 'FD_'"));
+    q.setSql(QStringLiteral(
+        "SELECT 'C', TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME), 0, CAST(NULL AS "
+        "VARCHAR(63)), CAST(NULL AS VARCHAR(63)) FROM RDB$RELATION_FIELDS WHERE "
+        "RDB$RELATION_NAME STARTING WITH 'FD_' UNION ALL SELECT 'I', TRIM(I.RDB$RELATION_NAME), "
+        "TRIM(I.RDB$INDEX_NAME), COALESCE(I.RDB$INDEX_INACTIVE, 0), (SELECT "
+        "TRIM(S.RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = "
+        "I.RDB$INDEX_NAME AND S.RDB$FIELD_POSITION = 0), (SELECT TRIM(S.RDB$FIELD_NAME) FROM "
+        "RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME AND "
+        "S.RDB$FIELD_POSITION = 1) FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME STARTING WITH "
+        "'FD_' AND I.RDB$UNIQUE_FLAG = 1"));
     q.open();
     for (QSet<int>& s : m_existing)
         s.clear();
+    m_unique.fill(false);
+    for (QString& name : m_keyIndex)
+        name.clear();
     static const QRegularExpression valueColumn(QStringLiteral("^D(\\d+)$"));
     for (q.first(); !q.eof(); q.next()) {
-        const QString table = q.value(0).toString();
-        const auto m = valueColumn.match(q.value(1).toString());
-        if (!m.hasMatch())
+        const QString table = q.value(1).toString();
+        if (q.value(0).toString() == QLatin1String("C")) {
+            const auto m = valueColumn.match(q.value(2).toString());
+            if (!m.hasMatch())
+                continue;
+            for (int t = 0; t < 4; ++t)
+                if (table == ExchangeStatements::tableName(FundTable(t)))
+                    m_existing[size_t(t)].insert(m.captured(1).toInt());
             continue;
-        for (int t = 0; t < 4; ++t)
-            if (table == ExchangeStatements::tableName(FundTable(t)))
-                m_existing[size_t(t)].insert(m.captured(1).toInt());
+        }
+        for (int t = 0; t < 4; ++t) {
+            const FundTable ft = FundTable(t);
+            if (table != ExchangeStatements::tableName(ft))
+                continue;
+            m_unique[size_t(t)] = true;
+            const QStringList keys = ExchangeStatements::keyColumnNames(ft, m_aggrCount);
+            if (q.value(3).toInt() == 0 && keys.size() >= 2 && q.value(4).toString() == keys[0] &&
+                q.value(5).toString() == keys[1])
+                m_keyIndex[size_t(t)] = q.value(2).toString();
+        }
     }
     q.close();
     // A user allowed the funds alone may not read the directories: the bounds then stay
@@ -52,31 +78,6 @@ void FundRows::readStructure() {
         m_indicatorCount = q.value(1).toDouble();
     } catch (const DbError&) {
     }
-    q.close();
-    // The unique indexes with their first two columns (none for an index over an
-    // expression).
-    q.setSql(QStringLiteral(
-        "SELECT TRIM(I.RDB$RELATION_NAME), TRIM(I.RDB$INDEX_NAME), COALESCE(I.RDB$INDEX_INACTIVE, "
-        "0), (SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = "
-        "I.RDB$INDEX_NAME AND S.RDB$FIELD_POSITION = 0), (SELECT TRIM(S.RDB$FIELD_NAME) FROM "
-        "RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME AND "
-        "S.RDB$FIELD_POSITION = 1) FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME STARTING WITH "
-        "'FD_' AND I.RDB$UNIQUE_FLAG = 1"));
-    q.open();
-    m_unique.fill(false);
-    for (QString& name : m_keyIndex)
-        name.clear();
-    for (q.first(); !q.eof(); q.next())
-        for (int t = 0; t < 4; ++t) {
-            const FundTable table = FundTable(t);
-            if (q.value(0).toString() != ExchangeStatements::tableName(table))
-                continue;
-            m_unique[size_t(t)] = true;
-            const QStringList keys = ExchangeStatements::keyColumnNames(table, m_aggrCount);
-            if (q.value(2).toInt() == 0 && keys.size() >= 2 && q.value(3).toString() == keys[0] &&
-                q.value(4).toString() == keys[1])
-                m_keyIndex[size_t(t)] = q.value(1).toString();
-        }
     q.close();
 }
 

@@ -9,6 +9,7 @@
 #include "ExchangeStatements.h"
 #include "ExchangeView.h"
 #include "FundRows.h"
+#include "FundWrites.h"
 #include "Helpers.h"
 #include "Prompter.h"
 #include "StoreCells.h"
@@ -225,20 +226,24 @@ void StoreController::storeCells(std::span<const CellRequest> requests,
         }
     }
     const int n = m_ctx.aggrCount;
+    FundWrites writes(m_ctx.dm.dbMain, n,
+                      [this](const FundWrites::Write& w) { at(w.request, w.cell); });
+    const auto write = [&](bool update, size_t i, QList<int> columns,
+                           std::vector<QVariant> params) {
+        writes.add({update, requests[i].table(), std::move(columns), std::move(params), requests[i],
+                    cells[i]});
+    };
     for (const std::vector<size_t>& group : groups) {
         const CellRequest& first = requests[group.front()];
-        const FundTable t = first.table();
         const FundKey key = FundKeyValues(first, n);
         const FundRows::Row* found = funds.find(first);
         int count = found ? found->count : 0;
-        at(first, cells[group.front()]);
         if (count >= 2) {
             // Not one row to update: every cell inserts a row of its own.
             for (size_t i : group) {
-                at(requests[i], cells[i]);
                 std::vector<QVariant> params(key.begin(), key.end());
                 params.emplace_back(requests[i].value);
-                execute(false, t, {requests[i].valueCols.value(0)}, std::move(params));
+                write(false, i, {requests[i].valueCols.value(0)}, std::move(params));
                 ++count;
             }
             funds.setCount(first, count);
@@ -257,33 +262,14 @@ void StoreController::storeCells(std::span<const CellRequest> requests,
             params.emplace_back(value);
         }
         if (count == 0) {
-            execute(false, t, columns, std::move(params));
+            write(false, group.front(), columns, std::move(params));
             funds.setCount(first, 1);
         } else {
             params.insert(params.end(), key.begin(), key.end());
-            execute(true, t, columns, std::move(params));
+            write(true, group.front(), columns, std::move(params));
         }
     }
-}
-
-void StoreController::execute(bool update, FundTable t, const QList<int>& columns,
-                              std::vector<QVariant> params) {
-    // Rows of one shape follow each other: the text is made only when the columns change.
-    Writer& w = m_writers[size_t(update ? 4 : 0) + size_t(t)];
-    if (!w.statement) {
-        w.statement = &m_ctx.dm.dbMain.statement(
-            update ? QStringLiteral("BulkUpdate") + ExchangeStatements::updateName(t)
-                   : QStringLiteral("BulkInsert") + ExchangeStatements::insertName(t));
-        w.columns.clear();
-    }
-    if (w.columns != columns || w.statement->sql().isEmpty()) {
-        const int n = m_ctx.aggrCount;
-        w.statement->setSql(update ? ExchangeStatements::bulkUpdateText(t, n, columns)
-                                   : ExchangeStatements::bulkInsertText(t, n, columns));
-        w.columns = columns;
-    }
-    w.statement->setPositionalParams(std::move(params));
-    w.statement->execute();
+    writes.flush();
 }
 
 QString StoreController::columnName(int col) const {

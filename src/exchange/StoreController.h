@@ -55,8 +55,6 @@ private:
     // together, then each key gets one INSERT or UPDATE of all its value columns.
     void storeCells(std::span<const CellRequest> requests,
                     std::span<const std::pair<int, int>> cells, FundRows& funds);
-    void execute(bool update, FundTable table, const QList<int>& columns,
-                 std::vector<QVariant> params);
     void at(const CellRequest& request, std::pair<int, int> cell);
     void lockUnguardedTables(const std::vector<CellRequest>& requests);
     void reportError(const QString& message);
@@ -70,11 +68,6 @@ private:
     FundRows* m_funds = nullptr; // while the command runs
     DirectoryEntries* m_entries = nullptr;
     QStringList m_refused; // cells naming deleted entries
-    struct Writer {
-        DbStatement* statement = nullptr;
-        QList<int> columns;
-    };
-    std::array<Writer, 8> m_writers{}; // inserts, then updates, of the four tables
     // The cell being stored, for the messages.
     int m_sheet = 0;
     int m_row = 0;

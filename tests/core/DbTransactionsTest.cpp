@@ -9,6 +9,7 @@
 #include "TestDatabases.h"
 #include "TransactionDescriptor.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -133,6 +134,12 @@ TEST_F(DbTransactions, ALockTimeoutNamesWhatWasBusyAndEndsTheWait) {
             QStringLiteral("Записи, которые изменяет процедура ZERO_USBR,") + tail))
             << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QLatin1String("update conflicts with concurrent update")))
+            << e.message().toStdString();
+        // Who holds them, before the server's words.
+        const QString since = QStringLiteral(", с %1").arg(
+            QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy")));
+        EXPECT_TRUE(e.message().contains(
+            QStringLiteral("\n\nИх держит пользователь %1").arg(s_dbs->ownerUser()) + since))
             << e.message().toStdString();
         // Not worth a second wait: a store does not try again.
         EXPECT_EQ(e.conflict(), DbError::Conflict::WaitRanOut);

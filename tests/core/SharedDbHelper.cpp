@@ -2,6 +2,7 @@
 // database named on the command line, then runs one command per input line
 // and answers each with one line.
 //   exec SQL      runs SQL in a transaction of its own    -> ok
+//   hold SQL      runs SQL in a transaction left open      -> ok
 //   scalar SQL    the first value of the query            -> the value
 //   register      an instance row (INSERT_USERS)          -> its key
 // A failure answers "error " and the message. After opening it says "open".
@@ -29,6 +30,11 @@ QString run(DbConnection& db, const QString& line) {
     const QString command = line.section(QLatin1Char(' '), 0, 0);
     const QString rest = line.section(QLatin1Char(' '), 1);
     if (command == QLatin1String("exec")) {
+        dbtest::exec(db, rest);
+        return QStringLiteral("ok");
+    }
+    if (command == QLatin1String("hold")) {
+        db.startTransaction();
         dbtest::exec(db, rest);
         return QStringLiteral("ok");
     }

@@ -1,14 +1,17 @@
 #include "DbConnection.h"
 
+#include "DbConnectionOptions.h"
 #include "DbError.h"
 #include "DbProcedure.h"
 #include "DbStatement.h"
 #include "EmbeddedSharing.h"
 #include "FbClient.h"
 #include "FbPrepared.h"
+#include "FbRows.h"
 #include "FirebirdEnvironment.h"
 #include "TransactionDescriptor.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -24,6 +27,12 @@ constexpr size_t kCacheLimit = 400;
 constexpr int kConflictRetries = 3;
 // Seconds a server connection may take to answer at all.
 constexpr int kConnectTimeout = 15;
+// Seconds of silence after which the server is asked to probe this client, so that a
+// workstation that lost power or its link lets go of its locks (with the server's TCP
+// keepalive, which scripts/setup-firebird-server sets).
+constexpr int kProbeInterval = 60;
+
+std::atomic<bool> wireCompression{false};
 
 void addText(QByteArray& dpb, char tag, const QString& value) {
     const QByteArray bytes = value.toUtf8().left(255);
@@ -44,6 +53,21 @@ bool isRemote(const QString& path) {
     return colon > 1 && !path.startsWith(QLatin1Char('/'));
 }
 
+// The transaction a conflict names ("concurrent transaction number is N"), or 0.
+qint64 concurrentTransaction(const ISC_STATUS* v) {
+    for (const ISC_STATUS* p = v; *p != isc_arg_end; p += *p == isc_arg_cstring ? 3 : 2) {
+        if (p[0] != isc_arg_gds || p[1] != isc_concurrent_transaction)
+            continue;
+        // Firebird 3 passes the 64-bit number as text.
+        if (p[2] == isc_arg_number)
+            return qint64(p[3]);
+        if (p[2] == isc_arg_string)
+            return QByteArray(reinterpret_cast<const char*>(p[3])).toLongLong();
+        return 0;
+    }
+    return 0;
+}
+
 template <class Handle> void endQuietly(Handle*& handle, bool commit) noexcept {
     if (!handle)
         return;
@@ -59,7 +83,63 @@ template <class Handle> void endQuietly(Handle*& handle, bool commit) noexcept {
     handle = nullptr;
 }
 
+// "Их держит пользователь …": who holds the transaction a conflict names, where the
+// server's monitoring tables tell (an administrator sees every attachment, a user his
+// own); empty otherwise. Read in a transaction of its own: the monitoring tables are a
+// snapshot per transaction.
+QString holderOf(DbConnection& c, qint64 transaction) noexcept {
+    if (transaction <= 0 || !c.connected())
+        return {};
+    fb::Status own;
+    Firebird::ITransaction* reader = nullptr;
+    try {
+        const QByteArray& tpb = TransactionDescriptor::readBlock();
+        reader = c.attachment()->startTransaction(
+            own.get(), unsigned(tpb.size()),
+            reinterpret_cast<const unsigned char*>(tpb.constData()));
+        fb::Prepared p(own.get(), c.attachment(), reader,
+                       QStringLiteral("SELECT A.MON$USER, A.MON$REMOTE_ADDRESS, A.MON$REMOTE_HOST, "
+                                      "T.MON$TIMESTAMP FROM MON$TRANSACTIONS T JOIN "
+                                      "MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = "
+                                      "T.MON$ATTACHMENT_ID WHERE T.MON$TRANSACTION_ID = ?"),
+                       {});
+        const QVariant id(transaction);
+        p.bind(own.get(), c.attachment(), reader, {&id});
+        fb::Rows rows;
+        rows.reset(&p, 0);
+        Firebird::IResultSet* cursor = p.openCursor(own.get(), reader);
+        const bool found =
+            cursor->fetchNext(own.get(), rows.append()) == Firebird::IStatus::RESULT_OK;
+        cursor->close(own.get());
+        QString text;
+        if (found) {
+            QStringList place;
+            // The address comes with the client's port ("10.1.2.3/51234").
+            for (int i : {1, 2})
+                if (const QString part = rows.value(0, i).toString().section(u'/', 0, 0).trimmed();
+                    !part.isEmpty())
+                    place << part;
+            text = QStringLiteral("Их держит пользователь %1")
+                       .arg(rows.value(0, 0).toString().trimmed());
+            if (!place.isEmpty())
+                text += QStringLiteral(", рабочее место %1").arg(place.join(QStringLiteral(", ")));
+            text += QStringLiteral(", с %1.").arg(
+                rows.value(0, 3).toDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")));
+        }
+        endQuietly(reader, true);
+        return text;
+    } catch (...) {
+        // Who holds the rows is a courtesy: without the right to see it, the message says less.
+        endQuietly(reader, false);
+        return {};
+    }
+}
+
 } // namespace
+
+void DbConnectionOptions::setWireCompression(bool on) {
+    wireCompression = on;
+}
 
 DbConnection::DbConnection(QString componentName, int tag)
     : m_name(std::move(componentName)), m_tag(tag) {
@@ -101,6 +181,11 @@ void DbConnection::open() {
     if (isRemote(m_database))
         addInt(dpb, char(isc_dpb_connect_timeout), kConnectTimeout);
     const bool local = !isRemote(m_database);
+    if (!local) {
+        addInt(dpb, char(isc_dpb_dummy_packet_interval), kProbeInterval);
+        if (wireCompression)
+            addText(dpb, char(isc_dpb_config), QStringLiteral("WireCompression=true"));
+    }
     if (local)
         m_mark.take(m_database, FirebirdLockFolder());
     const QByteArray path = m_database.toUtf8();
@@ -233,9 +318,11 @@ DbError DbConnection::busy(const Firebird::FbException& e, const QString& busyWh
         conflict == DbError::Conflict::KeptChanging
             ? QStringLiteral("их изменяли снова при каждой попытке")
             : QStringLiteral("ожидание (%1 с) истекло").arg(TransactionDescriptor::lockTimeout());
+    const QString holder = holderOf(*this, concurrentTransaction(v));
     return DbError(QStringLiteral("%1 заняты другим пользователем или другой копией "
-                                  "программы: %2.\n\n%3")
+                                  "программы: %2.\n\n%3%4")
                        .arg(busyWhat.isEmpty() ? QStringLiteral("Данные") : busyWhat, why,
+                            holder.isEmpty() ? QString() : holder + QStringLiteral("\n\n"),
                             fb::statusText(v)),
                    fb::statusSqlCode(v))
         .markConflict(conflict);

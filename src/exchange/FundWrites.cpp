@@ -1,0 +1,161 @@
+#include "FundWrites.h"
+
+#include "DbConnection.h"
+#include "DbError.h"
+#include "DbStatement.h"
+#include "ExchangeStatements.h"
+
+#include <algorithm>
+
+namespace {
+
+// A block's statement text and its parameter message stay well inside the server's
+// 64 KB for each.
+constexpr qsizetype kTextBudget = 40000;
+constexpr qsizetype kMessageBudget = 40000;
+constexpr int kMaxRows = 200;
+
+// The declared length of a write's value texts: one of a few, so that blocks of the same
+// rows share their prepared statement.
+int valueLength(const FundWrites::Write& w, int keyCount) {
+    qsizetype longest = 0;
+    const size_t valuesFrom = w.update ? 0 : size_t(keyCount);
+    for (size_t i = valuesFrom; i < valuesFrom + size_t(w.columns.size()); ++i)
+        longest = std::max(longest, w.params[i].toString().size());
+    for (int length : {32, 250})
+        if (longest <= length)
+            return length;
+    return int(longest);
+}
+
+int keyCount(FundTable table, int aggrCount) {
+    return int(ExchangeStatements::keyColumnNames(table, aggrCount).size());
+}
+
+QString param(int i) {
+    return QStringLiteral(":\"P%1\"").arg(i);
+}
+
+} // namespace
+
+QString FundWrites::blockText(std::span<const Write> writes, int aggrCount, int length) {
+    const FundTable t = writes.front().table;
+    const QStringList keys = ExchangeStatements::keyColumnNames(t, aggrCount);
+    const QString table = ExchangeStatements::tableName(t);
+    const QString text = QStringLiteral("VARCHAR(%1) CHARACTER SET UTF8").arg(length);
+    const QString number = QStringLiteral("DOUBLE PRECISION");
+    QStringList declared, body;
+    int p = 0;
+    const auto next = [&](const QString& type) {
+        ++p;
+        declared << QStringLiteral("P%1 %2 = ?").arg(p).arg(type);
+        return param(p);
+    };
+    for (const Write& w : writes) {
+        QStringList values, keyValues;
+        if (w.update) {
+            for (int k : w.columns)
+                values << QStringLiteral("D%1=").arg(k) + next(text);
+            for (const QString& key : keys)
+                keyValues << key + QLatin1Char('=') + next(number);
+            body << QStringLiteral("UPDATE %1 SET %2 WHERE %3;")
+                        .arg(table, values.join(QLatin1Char(',')),
+                             keyValues.join(QStringLiteral(" and ")));
+        } else {
+            QStringList names = keys;
+            for (int i = 0; i < keys.size(); ++i)
+                keyValues << next(number);
+            for (int k : w.columns) {
+                names << QStringLiteral("D%1").arg(k);
+                keyValues << next(text);
+            }
+            body << QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);")
+                        .arg(table, names.join(QLatin1Char(',')), keyValues.join(QLatin1Char(',')));
+        }
+    }
+    return QStringLiteral("EXECUTE BLOCK (") + declared.join(QLatin1Char(',')) +
+           QStringLiteral(") AS BEGIN\n") + body.join(QLatin1Char('\n')) + QStringLiteral("\nEND");
+}
+
+void FundWrites::flush() {
+    // Rows of different tables are different rows: each table's writes keep their order.
+    std::stable_sort(m_pending.begin(), m_pending.end(),
+                     [](const Write& a, const Write& b) { return int(a.table) < int(b.table); });
+    const std::vector<Write> pending = std::move(m_pending);
+    m_pending.clear();
+    size_t from = 0;
+    while (from < pending.size()) {
+        // As many rows of the table as the budgets take.
+        const int keys = keyCount(pending[from].table, m_aggrCount);
+        size_t to = from;
+        qsizetype text = 0, params = 0;
+        int length = 0;
+        while (to < pending.size() && pending[to].table == pending[from].table &&
+               int(to - from) < kMaxRows) {
+            const Write& w = pending[to];
+            const int longer = std::max(length, valueLength(w, keys));
+            const qsizetype more = params + qsizetype(w.params.size());
+            const qsizetype longerText = text + 120 + qsizetype(w.params.size()) * 48;
+            if (to > from && (longerText > kTextBudget || more * (longer * 4 + 4) > kMessageBudget))
+                break;
+            length = longer;
+            params = more;
+            text = longerText;
+            ++to;
+        }
+        const std::span<const Write> block(pending.data() + from, to - from);
+        if (block.size() == 1)
+            writeOne(block.front());
+        else
+            writeBlock(block, length);
+        from = to;
+    }
+}
+
+void FundWrites::writeBlock(std::span<const Write> writes, int valueLength) {
+    DbStatement& st = m_db.statement(QStringLiteral("quFundBlock"));
+    st.setSql(blockText(writes, m_aggrCount, valueLength));
+    std::vector<QVariant> params;
+    for (const Write& w : writes)
+        params.insert(params.end(), w.params.begin(), w.params.end());
+    st.setPositionalParams(std::move(params));
+    m_at(writes.front());
+    try {
+        st.execute();
+    } catch (const DbError& e) {
+        if (e.connectionLost())
+            throw;
+        if (e.conflict() != DbError::Conflict::None) {
+            // Said of the table, as a write of one row says it.
+            QString text = e.message();
+            const QString block = QStringLiteral("Данные запроса quFundBlock");
+            if (text.startsWith(block))
+                text.replace(0, block.size(),
+                             QStringLiteral("Записи таблицы ") +
+                                 ExchangeStatements::tableName(writes.front().table));
+            throw DbError(text, e.sqlCode(), e.className()).markConflict(e.conflict());
+        }
+        for (const Write& w : writes)
+            writeOne(w);
+    }
+}
+
+void FundWrites::writeOne(const Write& w) {
+    m_at(w);
+    // Rows of one shape follow each other: the text is made only when the columns change.
+    Single& s = m_singles[size_t(w.update ? 4 : 0) + size_t(w.table)];
+    if (!s.statement) {
+        s.statement = &m_db.statement(
+            w.update ? QStringLiteral("BulkUpdate") + ExchangeStatements::updateName(w.table)
+                     : QStringLiteral("BulkInsert") + ExchangeStatements::insertName(w.table));
+        s.columns.clear();
+    }
+    if (s.columns != w.columns || s.statement->sql().isEmpty()) {
+        s.statement->setSql(
+            w.update ? ExchangeStatements::bulkUpdateText(w.table, m_aggrCount, w.columns)
+                     : ExchangeStatements::bulkInsertText(w.table, m_aggrCount, w.columns));
+        s.columns = w.columns;
+    }
+    s.statement->setPositionalParams(w.params);
+    s.statement->execute();
+}
