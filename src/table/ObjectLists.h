@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+class DbError;
 class IdentModel;
 class Prompter;
 class TdmMSSQL;
@@ -57,9 +58,12 @@ public:
     }
 
 private:
+    // The list's members deleted; whole: the list too, else it is kept to be refilled.
+    void deleteList(int kodSpis, bool whole);
     void unlinkTables(int kodSpis);
     void writeMembers(int kodSpis, const QList<ListMember>& members);
-    QString rightsText(const QString& what) const;
+    // The rights refusal "<user> <forbidden>", or the failure with the server's words.
+    void reportFailure(const DbError& e, const QString& forbidden, const QString& failed);
 
     TdmMSSQL& m_dm;
     IdentModel& m_model;
