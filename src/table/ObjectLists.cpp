@@ -101,7 +101,10 @@ QList<ListMember> ObjectLists::members(IdentMode mode) const {
     return list;
 }
 
-void ObjectLists::reportFailure(const DbError& e, const QString& forbidden, const QString& failed) {
+void ObjectLists::reportFailure(const DbError& e, std::initializer_list<DbTransaction*> undone,
+                                const QString& forbidden, const QString& failed) {
+    for (DbTransaction* t : undone)
+        t->rollback();
     if (IsRightsError(e.message(), e.sqlCode()))
         m_prompter.error(RightsText::forbidden(m_dm.dbMain.userName(), forbidden));
     else
@@ -185,9 +188,7 @@ bool ObjectLists::create(IdentMode mode, const QString& name) {
         }
         fact.commit();
     } catch (const DbError& e) {
-        tab.rollback();
-        fact.rollback();
-        reportFailure(e,
+        reportFailure(e, {&tab, &fact},
                       tablesStep ? QStringLiteral(" запрещено изменение списков объектов")
                                  : QStringLiteral(" запрещено изменение списков"),
                       tablesStep ? QStringLiteral("Ошибка при корректировке списка. Повторите...")
@@ -214,9 +215,7 @@ bool ObjectLists::remove(int index) {
         tab.commit();
         fact.commit();
     } catch (const DbError& e) {
-        tab.rollback();
-        fact.rollback();
-        reportFailure(e, QStringLiteral(" запрещено изменение списков объектов"),
+        reportFailure(e, {&tab, &fact}, QStringLiteral(" запрещено изменение списков объектов"),
                       QStringLiteral("Ошибка при удалении списка. Повторите..."));
         return false;
     }

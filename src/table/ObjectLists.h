@@ -5,7 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+
 class DbError;
+class DbTransaction;
 class IdentModel;
 class Prompter;
 class TdmMSSQL;
@@ -62,8 +65,10 @@ private:
     void deleteList(int kodSpis, bool whole);
     void unlinkTables(int kodSpis);
     void writeMembers(int kodSpis, const QList<ListMember>& members);
-    // The rights refusal "<user> <forbidden>", or the failure with the server's words.
-    void reportFailure(const DbError& e, const QString& forbidden, const QString& failed);
+    // The transactions rolled back, then the rights refusal "<user> <forbidden>" or the
+    // failure with the server's words.
+    void reportFailure(const DbError& e, std::initializer_list<DbTransaction*> undone,
+                       const QString& forbidden, const QString& failed);
 
     TdmMSSQL& m_dm;
     IdentModel& m_model;
