@@ -119,7 +119,7 @@ Timings measure(int rows, const std::optional<TestDatabases::Server>& server, in
     t.fill = timedFrom([] {}, [&] { FillController(ctx).SBunloadClick(); });
 
     if (server) {
-        t.referenceStore = timedFrom(clearFunds, [&] { CellByCellStore(ctx).run(); });
+        t.referenceStore = timedFrom(clearFunds, [&] { CellByCellStore(ctx, true).run(); });
         t.referenceFill = timedFrom([] {}, [&] { CellByCellFill(ctx).run(); });
         return t;
     }

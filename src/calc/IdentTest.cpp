@@ -11,12 +11,24 @@
 #include "model/Workbook.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 using namespace TableLayout;
 
 namespace {
 
 const QString Q = QStringLiteral("\"");
+
+// Whether a look-up query of the data module finds a row for the given parameters.
+bool Finds(DbStatement& q, std::initializer_list<std::pair<QString, QVariant>> params) {
+    for (const auto& [name, value] : params)
+        q.setParam(name, value);
+    q.open();
+    const bool found = !q.isEmpty();
+    q.close();
+    return found;
+}
 
 QString numberText(double x) {
     if (x == std::trunc(x) && std::fabs(x) < 1e15)
@@ -110,12 +122,7 @@ void IdentTest::checkIndicator(const Place& at, double x) {
         return;
     }
     const int code = int(std::trunc(x));
-    DbStatement& q = m_dm.query(QStringLiteral("quFindPok"));
-    q.setParam(QStringLiteral("KODELMT"), code);
-    q.open();
-    const bool found = !q.isEmpty();
-    q.close();
-    if (found)
+    if (Finds(m_dm.query(QStringLiteral("quFindPok")), {{QStringLiteral("KODELMT"), code}}))
         return;
     const QString missing = QStringLiteral("  ОТСУТСТВУЕТ  В  СПРАВОЧНИКЕ");
     switch (at.zone) {
@@ -165,12 +172,7 @@ void IdentTest::checkObject(const Place& at, double code, int type) {
         return;
     }
     if (directory == SlotDirectory::Objects) {
-        DbStatement& q = m_dm.query(QStringLiteral("quFindElm"));
-        q.setParam(QStringLiteral("KODFOLDER"), code);
-        q.open();
-        const bool found = !q.isEmpty();
-        q.close();
-        if (found)
+        if (Finds(m_dm.query(QStringLiteral("quFindElm")), {{QStringLiteral("KODFOLDER"), code}}))
             return;
         if (IsBlank(m_objectsName))
             report(p + QStringLiteral("  -  КОД ОБЪЕКТА  ") + codeText +
@@ -183,13 +185,8 @@ void IdentTest::checkObject(const Place& at, double code, int type) {
                    m_objectsName.trimmed() + Q);
         return;
     }
-    DbStatement& q = m_dm.query(QStringLiteral("quFindAgr"));
-    q.setParam(QStringLiteral("KODFOLDER"), code);
-    q.setParam(QStringLiteral("NUMAGR"), type);
-    q.open();
-    const bool found = !q.isEmpty();
-    q.close();
-    if (found)
+    if (Finds(m_dm.query(QStringLiteral("quFindAgr")),
+              {{QStringLiteral("KODFOLDER"), code}, {QStringLiteral("NUMAGR"), type}}))
         return;
     if (m_aggregations.contains(type))
         report(p + QStringLiteral("  -  КОД  ОБЪЕКТА  ") + codeText +

@@ -101,28 +101,38 @@ int lastDataCol(const IdentModel& m, int sheet) {
 
 } // namespace
 
+LineTotals::Axis LineTotals::axisOf(int sheet, bool rows) const {
+    Axis a;
+    a.rows = rows;
+    a.book = &m_model.book();
+    a.sheet = sheet;
+    const Sheet& rowSheet = a.book->sheet(m_model.rowIdentSheet());
+    const Sheet& colSheet = a.book->sheet(m_model.colIdentSheet());
+    const int levelCol = rowSlotColumn(Slot::Level);
+    const int levelRow = m_model.colSlotRow(Slot::Level);
+    const int lastRow = lastBodyRow(m_model, sheet);
+    const int lastCol = lastDataCol(m_model, sheet);
+    for (int r = m_model.firstBodyRow(); r <= lastRow; ++r) {
+        (rows ? a.lines : a.cross).push_back(r);
+        (rows ? a.lineSpecial : a.crossSpecial).push_back(m_model.headerRowSpecialKind(r) != 0);
+        if (rows)
+            a.levels.push_back(levelAt(rowSheet, r, levelCol));
+    }
+    for (int c = kFirstDataCol; c <= lastCol; ++c) {
+        (rows ? a.cross : a.lines).push_back(c);
+        (rows ? a.crossSpecial : a.lineSpecial).push_back(!m_model.isDataColumn(c));
+        if (!rows)
+            a.levels.push_back(levelAt(colSheet, levelRow, c));
+    }
+    return a;
+}
+
 void LineTotals::CalcItogUD(int sheet) {
     CalcItogLR(sheet);
     const int placement = m_model.setting(Setting::RowTotals);
     if (placement != 1 && placement != 2)
         return;
-    Axis a;
-    a.rows = true;
-    a.book = &m_model.book();
-    a.sheet = sheet;
-    const Sheet& rowSheet = a.book->sheet(m_model.rowIdentSheet());
-    const int levelCol = rowSlotColumn(Slot::Level);
-    const int lastRow = lastBodyRow(m_model, sheet);
-    const int lastCol = lastDataCol(m_model, sheet);
-    for (int r = m_model.firstBodyRow(); r <= lastRow; ++r) {
-        a.lines.push_back(r);
-        a.levels.push_back(levelAt(rowSheet, r, levelCol));
-        a.lineSpecial.push_back(m_model.headerRowSpecialKind(r) != 0);
-    }
-    for (int c = kFirstDataCol; c <= lastCol; ++c) {
-        a.cross.push_back(c);
-        a.crossSpecial.push_back(!m_model.isDataColumn(c));
-    }
+    Axis a = axisOf(sheet, true);
     run(a, placement == 1);
 }
 
@@ -130,23 +140,7 @@ void LineTotals::CalcItogLR(int sheet) {
     const int placement = m_model.setting(Setting::ColTotals);
     if (placement != 1 && placement != 2)
         return;
-    Axis a;
-    a.rows = false;
-    a.book = &m_model.book();
-    a.sheet = sheet;
-    const Sheet& colSheet = a.book->sheet(m_model.colIdentSheet());
-    const int levelRow = m_model.colSlotRow(Slot::Level);
-    const int lastRow = lastBodyRow(m_model, sheet);
-    const int lastCol = lastDataCol(m_model, sheet);
-    for (int c = kFirstDataCol; c <= lastCol; ++c) {
-        a.lines.push_back(c);
-        a.levels.push_back(levelAt(colSheet, levelRow, c));
-        a.lineSpecial.push_back(!m_model.isDataColumn(c));
-    }
-    for (int r = m_model.firstBodyRow(); r <= lastRow; ++r) {
-        a.cross.push_back(r);
-        a.crossSpecial.push_back(m_model.headerRowSpecialKind(r) != 0);
-    }
+    Axis a = axisOf(sheet, false);
     // "Слева" puts the total before its components.
     run(a, placement == 2);
 }

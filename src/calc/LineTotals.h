@@ -30,6 +30,9 @@ public:
 
 private:
     struct Axis;
+    // The body rows (rows) or the data columns of a sheet as the lines totalled, the
+    // other direction across them.
+    Axis axisOf(int sheet, bool rows) const;
     void run(Axis& axis, bool totalFirst);
     bool checkLevels(const Axis& axis, bool totalFirst);
 

@@ -228,21 +228,21 @@ private:
     };
 
     NodePtr expression() {
-        NodePtr left = term();
-        while (at().kind == Tok::Add || at().kind == Tok::Sub) {
-            const Token op = at();
-            ++m_i;
-            left = binary(op.kind == Tok::Add ? NodeKind::Add : NodeKind::Sub, op, left, term());
-        }
-        return left;
+        return operands(Tok::Add, NodeKind::Add, Tok::Sub, NodeKind::Sub, &Parser::term);
     }
 
     NodePtr term() {
-        NodePtr left = factor();
-        while (at().kind == Tok::Mul || at().kind == Tok::Div) {
+        return operands(Tok::Mul, NodeKind::Mul, Tok::Div, NodeKind::Div, &Parser::factor);
+    }
+
+    // Operands joined by the two operators of one precedence, left to right.
+    NodePtr operands(Tok first, NodeKind firstKind, Tok second, NodeKind secondKind,
+                     NodePtr (Parser::*operand)()) {
+        NodePtr left = (this->*operand)();
+        while (at().kind == first || at().kind == second) {
             const Token op = at();
             ++m_i;
-            left = binary(op.kind == Tok::Mul ? NodeKind::Mul : NodeKind::Div, op, left, factor());
+            left = binary(op.kind == first ? firstKind : secondKind, op, left, (this->*operand)());
         }
         return left;
     }

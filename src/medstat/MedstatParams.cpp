@@ -5,20 +5,30 @@ MedstatParams& MedstatParams::current() {
     return params;
 }
 
+namespace {
+
+// A code of at most `width` characters, zeros put before it to make it that wide.
+bool zeroPadded(const QString& text, qsizetype width, const QString& missing,
+                const QString& tooLong, QString& out, QString& error) {
+    if (text.isEmpty()) {
+        error = missing;
+        return false;
+    }
+    if (text.size() > width) {
+        error = tooLong;
+        return false;
+    }
+    out = QString(width - text.size(), u'0') + text;
+    return true;
+}
+
+} // namespace
+
 namespace MedstatCodes {
 
 bool form(const QString& text, QString& out, QString& error) {
-    const QString t = text;
-    if (t.isEmpty()) {
-        error = QStringLiteral("Не задан код формы!");
-        return false;
-    }
-    if (t.size() > 3) {
-        error = QStringLiteral("Код формы не должен превышать трех знаков!");
-        return false;
-    }
-    out = QString(3 - t.size(), u'0') + t;
-    return true;
+    return zeroPadded(text, 3, QStringLiteral("Не задан код формы!"),
+                      QStringLiteral("Код формы не должен превышать трех знаков!"), out, error);
 }
 
 bool cut(const QString& text, QString& out, QString& error) {
@@ -36,16 +46,8 @@ bool cut(const QString& text, QString& out, QString& error) {
 }
 
 bool year(const QString& text, QString& out, QString& error) {
-    if (text.isEmpty()) {
-        error = QStringLiteral("Не задан год!");
-        return false;
-    }
-    if (text.size() > 2) {
-        error = QStringLiteral("Год записывается двумя знаками!");
-        return false;
-    }
-    out = text.size() == 1 ? QStringLiteral("0") + text : text;
-    return true;
+    return zeroPadded(text, 2, QStringLiteral("Не задан год!"),
+                      QStringLiteral("Год записывается двумя знаками!"), out, error);
 }
 
 QString tableCode(const QString& kodAlt) {

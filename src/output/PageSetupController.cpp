@@ -11,6 +11,8 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 using namespace TableLayout;
 
@@ -72,26 +74,44 @@ std::optional<double> PageSetupController::parseMargin(const QString& text) {
     return v;
 }
 
+namespace {
+
+// The margins as the dialog names them, in the order they are checked.
+struct Margin {
+    QString PageFields::*field;
+    double PrintSettings::*setting;
+    const char* name;
+};
+constexpr Margin kMargins[] = {
+    {&PageFields::leftMargin, &PrintSettings::leftMargin, "Левое"},
+    {&PageFields::rightMargin, &PrintSettings::rightMargin, "Правое"},
+    {&PageFields::topMargin, &PrintSettings::topMargin, "Верхнее"},
+    {&PageFields::bottomMargin, &PrintSettings::bottomMargin, "Нижнее"},
+    {&PageFields::headerMargin, &PrintSettings::headerMargin, "Верхний колонтитул"},
+    {&PageFields::footerMargin, &PrintSettings::footerMargin, "Нижний колонтитул"}};
+// The switches the dialog shows as the print settings hold them.
+constexpr std::pair<bool PageFields::*, bool PrintSettings::*> kSwitches[] = {
+    {&PageFields::landscape, &PrintSettings::landscape},
+    {&PageFields::noColor, &PrintSettings::noColor},
+    {&PageFields::hCenter, &PrintSettings::centerHorizontally},
+    {&PageFields::vCenter, &PrintSettings::centerVertically},
+    {&PageFields::gridLines, &PrintSettings::gridLines},
+    {&PageFields::colHeading, &PrintSettings::colHeadings},
+    {&PageFields::rowHeading, &PrintSettings::rowHeadings}};
+
+} // namespace
+
 PageFields PageSetupController::activate() {
     const PrintSettings& ps = m_book.activeSheet().printSettings();
     PageFields f;
-    f.landscape = ps.landscape;
     m_landscapeAtActivation = ps.landscape;
-    f.noColor = ps.noColor;
+    for (const auto& [field, setting] : kSwitches)
+        f.*field = ps.*setting;
+    for (const Margin& margin : kMargins)
+        f.*margin.field = marginText(ps.*margin.setting);
     f.scale = ps.scale;
-    f.leftMargin = marginText(ps.leftMargin);
-    f.rightMargin = marginText(ps.rightMargin);
-    f.topMargin = marginText(ps.topMargin);
-    f.bottomMargin = marginText(ps.bottomMargin);
-    f.headerMargin = marginText(ps.headerMargin);
-    f.footerMargin = marginText(ps.footerMargin);
     f.header = ps.header;
     f.footer = ps.footer;
-    f.hCenter = ps.centerHorizontally;
-    f.vCenter = ps.centerVertically;
-    f.gridLines = ps.gridLines;
-    f.colHeading = ps.colHeadings;
-    f.rowHeading = ps.rowHeadings;
     f.showTextEnabled = textLines() != 0;
     f.showText = !m_book.sheet(1).rowHidden(kFirstTextRow);
     return f;
@@ -100,20 +120,14 @@ PageFields PageSetupController::activate() {
 // Reads the six margins; the first that is not a number, or lies outside 0 … 100
 // inches, is named to the user.
 bool PageSetupController::checkMargins(const PageFields& f, double* out) {
-    const std::pair<const QString*, const char*> fields[] = {
-        {&f.leftMargin, "Левое"},
-        {&f.rightMargin, "Правое"},
-        {&f.topMargin, "Верхнее"},
-        {&f.bottomMargin, "Нижнее"},
-        {&f.headerMargin, "Верхний колонтитул"},
-        {&f.footerMargin, "Нижний колонтитул"}};
     for (int i = 0; i < 6; ++i) {
-        const std::optional<double> v = parseMargin(*fields[i].first);
-        const QString name = QString::fromUtf8(fields[i].second);
+        const QString& text = f.*kMargins[i].field;
+        const std::optional<double> v = parseMargin(text);
+        const QString name = QString::fromUtf8(kMargins[i].name);
         if (!v) {
             m_prompter.error(QStringLiteral("Поле \"%1\": \"%2\" не является числом.\r\n"
                                             "Введите число, например 0.75")
-                                 .arg(name, fields[i].first->trimmed()));
+                                 .arg(name, text.trimmed()));
             return false;
         }
         if (*v < 0 || *v > 100) {
@@ -143,7 +157,7 @@ bool PageSetupController::checkMargins(const PageFields& f, double* out) {
         m_prompter.error(QStringLiteral("Поле \"%1\": поля не помещаются на листе бумаги.\r\n"
                                         "На листе %2 %3 дюйма %4 поля вместе могут быть "
                                         "не больше %5 дюйма")
-                             .arg(QString::fromUtf8(fields[named].second),
+                             .arg(QString::fromUtf8(kMargins[named].name),
                                   QString::fromUtf8(p.along), QString::number(p.paper, 'g', 4),
                                   QString::fromUtf8(p.pair),
                                   QString::number(p.paper - kLeastPrintRoom, 'g', 4)));
@@ -164,20 +178,11 @@ bool PageSetupController::apply(const PageFields& f) {
         PrintSettings ps = sheet.printSettings();
         ps.footer = f.footer;
         ps.header = f.header;
-        ps.leftMargin = m[0];
-        ps.rightMargin = m[1];
-        ps.topMargin = m[2];
-        ps.bottomMargin = m[3];
-        ps.headerMargin = m[4];
-        ps.footerMargin = m[5];
-        ps.landscape = f.landscape;
+        for (size_t i = 0; i < std::size(kMargins); ++i)
+            ps.*kMargins[i].setting = m[i];
+        for (const auto& [field, setting] : kSwitches)
+            ps.*setting = f.*field;
         ps.scale = clampScale(f.scale);
-        ps.noColor = f.noColor;
-        ps.centerHorizontally = f.hCenter;
-        ps.centerVertically = f.vCenter;
-        ps.gridLines = f.gridLines;
-        ps.colHeadings = f.colHeading;
-        ps.rowHeadings = f.rowHeading;
         sheet.setPrintSettings(ps);
     }
     m_book.notify({WorkbookChange::SheetSettings, 0, {}});

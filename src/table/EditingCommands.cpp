@@ -261,38 +261,36 @@ bool EditingCommands::colIsEmpty(int sheet, int col, int lastRow) const {
 }
 
 void EditingCommands::showEmptyRows(bool on, bool hideMarked) {
+    showEmpty(true, on, hideMarked);
+}
+
+void EditingCommands::showEmptyCols(bool on, bool hideMarked) {
+    showEmpty(false, on, hideMarked);
+}
+
+void EditingCommands::showEmpty(bool rows, bool on, bool hideMarked) {
     Workbook& b = book();
     m_model.readGeometry();
-    UndoStep step(b, QStringLiteral("Показать пустые строки"));
-    m_model.setSetting(Setting::HideEmptyRows, on ? 0 : 1);
+    UndoStep step(b, rows ? QStringLiteral("Показать пустые строки")
+                          : QStringLiteral("Показать пустые колонки"));
+    m_model.setSetting(rows ? Setting::HideEmptyRows : Setting::HideEmptyCols, on ? 0 : 1);
     for (int s = 1; s <= m_model.instanceCount(); ++s) {
         Sheet& sh = b.sheet(s);
         const int lastRow = sh.lastRow(), lastCol = sh.lastCol();
+        if (!rows) {
+            for (int c = TableLayout::kFirstDataCol; c <= lastCol; ++c)
+                if (m_model.isDataColumn(c) && colIsEmpty(s, c, lastRow))
+                    sh.setColHidden(c, !on || (hideMarked && m_model.colMarkedHidden(c)));
+            continue;
+        }
         for (int r = m_model.firstBodyRow(); r <= lastRow; ++r) {
             bool empty = true;
             for (int c = TableLayout::kFirstDataCol; c <= lastCol && empty; ++c) {
                 const CellValue v = sh.value(r, c);
                 empty = !(m_model.isDataColumn(c) && v.type == CellValue::Number && v.number != 0);
             }
-            if (!empty)
-                continue;
-            sh.setRowHidden(r, !on || (hideMarked && m_model.rowMarkedHidden(r)));
-        }
-    }
-}
-
-void EditingCommands::showEmptyCols(bool on, bool hideMarked) {
-    Workbook& b = book();
-    m_model.readGeometry();
-    UndoStep step(b, QStringLiteral("Показать пустые колонки"));
-    m_model.setSetting(Setting::HideEmptyCols, on ? 0 : 1);
-    for (int s = 1; s <= m_model.instanceCount(); ++s) {
-        Sheet& sh = b.sheet(s);
-        const int lastRow = sh.lastRow(), lastCol = sh.lastCol();
-        for (int c = TableLayout::kFirstDataCol; c <= lastCol; ++c) {
-            if (!m_model.isDataColumn(c) || !colIsEmpty(s, c, lastRow))
-                continue;
-            sh.setColHidden(c, !on || (hideMarked && m_model.colMarkedHidden(c)));
+            if (empty)
+                sh.setRowHidden(r, !on || (hideMarked && m_model.rowMarkedHidden(r)));
         }
     }
 }

@@ -53,6 +53,8 @@ private:
     int lastUsedRow(int sheet) const;
     bool rowIsEmpty(int sheet, int row) const;
     bool colIsEmpty(int sheet, int col, int lastRow) const;
+    // The empty rows (rows) or data columns of every instance sheet shown or hidden.
+    void showEmpty(bool rows, bool on, bool hideMarked);
 
     IdentModel& m_model;
     Prompter& m_prompter;

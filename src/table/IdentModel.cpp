@@ -148,103 +148,72 @@ QString IdentModel::titleKind(int sheet) const {
     return m_book.sheet(sheet).text(int(TitleRow::Kind), kTitleValueCol);
 }
 
-QString IdentModel::rowSlotCaption(Slot s) {
+namespace {
+
+// The captions of a slot on the row identification sheet and on the column one.
+struct SlotCaptions {
+    Slot slot;
+    QString onRows;
+    QString onCols;
+};
+const SlotCaptions kSlotCaptions[] = {
+    {Slot::HideMarker, QStringLiteral("Скрытые\r\nстроки"), QStringLiteral("Скрытые колонки")},
+    {Slot::IndicatorCode, QStringLiteral("Код\r\nпоказателя"), QStringLiteral("Код показателя")},
+    {Slot::IndicatorShown, QStringLiteral("Показатель\r\n"), QStringLiteral("Показатель")},
+    {Slot::Attr1Code, QStringLiteral("Код\r\nпризнака 1"), QStringLiteral("Код признака 1")},
+    {Slot::Attr1Shown, QStringLiteral("\r\nпризнак 1"), kAttrCaption.arg(1)},
+    {Slot::Attr2Code, QStringLiteral("Код\r\nпризнака 2"), QStringLiteral("Код признака 2")},
+    {Slot::Attr2Shown, QStringLiteral("\r\nпризнак 2"), kAttrCaption.arg(2)},
+    {Slot::Object, QStringLiteral("Объект\r\n"), QStringLiteral("Объект")},
+    {Slot::Level, QStringLiteral("\r\nУровень"), QStringLiteral("Уровень")},
+    {Slot::PeriodStart, QStringLiteral("Начало\r\nПериода"), QStringLiteral("Начало периода")},
+    {Slot::PeriodEnd, QStringLiteral("Конец\r\nПериода"), QStringLiteral("Конец периода")},
+    {Slot::ObjectType, QStringLiteral("Тип О"), QStringLiteral("Тип О")},
+};
+
+QString slotCaption(Slot s, bool rows) {
     const int i = int(s);
     if (s >= Slot::Cut1 && s <= Slot::Cut4)
-        return QStringLiteral("\r\nразрез %1").arg(i - int(Slot::Cut1) + 1);
+        return rows ? QStringLiteral("\r\nразрез %1").arg(i - int(Slot::Cut1) + 1)
+                    : kCutCaption.arg(i - int(Slot::Cut1) + 1);
     if (s >= Slot::Cut1Type && s <= Slot::Cut4Type)
         return QStringLiteral("Тип P%1").arg(i - int(Slot::Cut1Type) + 1);
-    switch (s) {
-    case Slot::HideMarker:
-        return QStringLiteral("Скрытые\r\nстроки");
-    case Slot::IndicatorCode:
-        return QStringLiteral("Код\r\nпоказателя");
-    case Slot::IndicatorShown:
-        return QStringLiteral("Показатель\r\n");
-    case Slot::Attr1Code:
-        return QStringLiteral("Код\r\nпризнака 1");
-    case Slot::Attr1Shown:
-        return QStringLiteral("\r\nпризнак 1");
-    case Slot::Attr2Code:
-        return QStringLiteral("Код\r\nпризнака 2");
-    case Slot::Attr2Shown:
-        return QStringLiteral("\r\nпризнак 2");
-    case Slot::Object:
-        return QStringLiteral("Объект\r\n");
-    case Slot::Level:
-        return QStringLiteral("\r\nУровень");
-    case Slot::PeriodStart:
-        return QStringLiteral("Начало\r\nПериода");
-    case Slot::PeriodEnd:
-        return QStringLiteral("Конец\r\nПериода");
-    case Slot::ObjectType:
-        return QStringLiteral("Тип О");
-    default:
-        return {};
-    }
+    for (const SlotCaptions& c : kSlotCaptions)
+        if (c.slot == s)
+            return rows ? c.onRows : c.onCols;
+    return {};
+}
+
+} // namespace
+
+QString IdentModel::rowSlotCaption(Slot s) {
+    return slotCaption(s, true);
 }
 
 QString IdentModel::colSlotCaption(Slot s) {
-    const int i = int(s);
-    if (s >= Slot::Cut1 && s <= Slot::Cut4)
-        return kCutCaption.arg(i - int(Slot::Cut1) + 1);
-    if (s >= Slot::Cut1Type && s <= Slot::Cut4Type)
-        return QStringLiteral("Тип P%1").arg(i - int(Slot::Cut1Type) + 1);
-    switch (s) {
-    case Slot::HideMarker:
-        return QStringLiteral("Скрытые колонки");
-    case Slot::IndicatorCode:
-        return QStringLiteral("Код показателя");
-    case Slot::IndicatorShown:
-        return QStringLiteral("Показатель");
-    case Slot::Attr1Code:
-        return QStringLiteral("Код признака 1");
-    case Slot::Attr1Shown:
-        return kAttrCaption.arg(1);
-    case Slot::Attr2Code:
-        return QStringLiteral("Код признака 2");
-    case Slot::Attr2Shown:
-        return kAttrCaption.arg(2);
-    case Slot::Object:
-        return QStringLiteral("Объект");
-    case Slot::Level:
-        return QStringLiteral("Уровень");
-    case Slot::PeriodStart:
-        return QStringLiteral("Начало периода");
-    case Slot::PeriodEnd:
-        return QStringLiteral("Конец периода");
-    case Slot::ObjectType:
-        return QStringLiteral("Тип О");
-    default:
-        return {};
-    }
+    return slotCaption(s, false);
 }
 
 QString IdentModel::titleCaption(TitleRow r) {
-    if (r >= TitleRow::Cut1 && r <= TitleRow::Cut4)
-        return kCutCaption.arg(int(r) - int(TitleRow::Cut1) + 1);
+    // Below its two lines of guidance the title block names its values as the column
+    // identification sheet does.
     switch (r) {
     case TitleRow::Hint:
         return QStringLiteral("Идентификация заголовка");
     case TitleRow::Kind:
         return QStringLiteral("Что поместить в заголовок: ");
     case TitleRow::Indicator:
-        return QStringLiteral("Показатель");
+        return colSlotCaption(Slot::IndicatorShown);
     case TitleRow::Attr1:
-        return kAttrCaption.arg(1);
+        return colSlotCaption(Slot::Attr1Shown);
     case TitleRow::Attr2:
-        return kAttrCaption.arg(2);
-    case TitleRow::Object:
-        return QStringLiteral("Объект");
-    case TitleRow::Level:
-        return QStringLiteral("Уровень");
-    case TitleRow::PeriodStart:
-        return QStringLiteral("Начало периода");
-    case TitleRow::PeriodEnd:
-        return QStringLiteral("Конец периода");
+        return colSlotCaption(Slot::Attr2Shown);
     default:
-        return {};
+        break;
     }
+    if (r >= TitleRow::Object && r <= TitleRow::PeriodEnd)
+        return colSlotCaption(Slot(int(r) - int(TitleRow::Object) + int(Slot::Object)));
+    return {};
 }
 
 bool IdentModel::slotShown(Slot s) {

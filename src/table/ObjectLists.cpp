@@ -101,8 +101,22 @@ QList<ListMember> ObjectLists::members(IdentMode mode) const {
     return list;
 }
 
-QString ObjectLists::rightsText(const QString& what) const {
-    return RightsText::forbidden(m_dm.dbMain.userName(), what);
+void ObjectLists::reportFailure(const DbError& e, std::initializer_list<DbTransaction*> undone,
+                                const QString& forbidden, const QString& failed) {
+    for (DbTransaction* t : undone)
+        t->rollback();
+    if (IsRightsError(e.message(), e.sqlCode()))
+        m_prompter.error(RightsText::forbidden(m_dm.dbMain.userName(), forbidden));
+    else
+        m_prompter.error(WithServerText(failed, e.message()));
+}
+
+void ObjectLists::deleteList(int kodSpis, bool whole) {
+    DbProcedure& del = m_dm.storedProc(QStringLiteral("spDeleteSpis"));
+    del.clearParams();
+    del.setParam(QStringLiteral("KODSPIS"), kodSpis);
+    del.setParam(QStringLiteral("P_USL"), whole ? 1 : 0);
+    del.execute();
 }
 
 void ObjectLists::unlinkTables(int kodSpis) {
@@ -155,11 +169,7 @@ bool ObjectLists::create(IdentMode mode, const QString& name) {
     try {
         int kodSpis = existing;
         if (existing != 0) {
-            DbProcedure& del = m_dm.storedProc(QStringLiteral("spDeleteSpis"));
-            del.clearParams();
-            del.setParam(QStringLiteral("KODSPIS"), existing);
-            del.setParam(QStringLiteral("P_USL"), 0);
-            del.execute();
+            deleteList(existing, false);
         } else {
             DbProcedure& ins = m_dm.storedProc(QStringLiteral("spInsertSpis"));
             ins.clearParams();
@@ -178,17 +188,11 @@ bool ObjectLists::create(IdentMode mode, const QString& name) {
         }
         fact.commit();
     } catch (const DbError& e) {
-        tab.rollback();
-        fact.rollback();
-        if (IsRightsError(e.message(), e.sqlCode()))
-            m_prompter.error(
-                rightsText(tablesStep ? QStringLiteral(" запрещено изменение списков объектов")
-                                      : QStringLiteral(" запрещено изменение списков")));
-        else
-            m_prompter.error(WithServerText(
-                tablesStep ? QStringLiteral("Ошибка при корректировке списка. Повторите...")
-                           : QStringLiteral("Ошибка при записи списка. Повторите..."),
-                e.message()));
+        reportFailure(e, {&tab, &fact},
+                      tablesStep ? QStringLiteral(" запрещено изменение списков объектов")
+                                 : QStringLiteral(" запрещено изменение списков"),
+                      tablesStep ? QStringLiteral("Ошибка при корректировке списка. Повторите...")
+                                 : QStringLiteral("Ошибка при записи списка. Повторите..."));
         return false;
     }
     return true;
@@ -203,11 +207,7 @@ bool ObjectLists::remove(int index) {
     DbTransaction fact(m_dm.dbMain);
     DbTransaction tab(m_dm.dbTab);
     try {
-        DbProcedure& del = m_dm.storedProc(QStringLiteral("spDeleteSpis"));
-        del.clearParams();
-        del.setParam(QStringLiteral("KODSPIS"), row.kodSpis);
-        del.setParam(QStringLiteral("P_USL"), 1);
-        del.execute();
+        deleteList(row.kodSpis, true);
         ChangeFlags flags(m_dm, m_prompter);
         flags.FlagChangeForOthers(QStringLiteral("spOneUSPIS"));
         unlinkTables(row.kodSpis);
@@ -215,13 +215,8 @@ bool ObjectLists::remove(int index) {
         tab.commit();
         fact.commit();
     } catch (const DbError& e) {
-        tab.rollback();
-        fact.rollback();
-        if (IsRightsError(e.message(), e.sqlCode()))
-            m_prompter.error(rightsText(QStringLiteral(" запрещено изменение списков объектов")));
-        else
-            m_prompter.error(WithServerText(
-                QStringLiteral("Ошибка при удалении списка. Повторите..."), e.message()));
+        reportFailure(e, {&tab, &fact}, QStringLiteral(" запрещено изменение списков объектов"),
+                      QStringLiteral("Ошибка при удалении списка. Повторите..."));
         return false;
     }
     lists();

@@ -5,6 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+
+class DbError;
+class DbTransaction;
 class IdentModel;
 class Prompter;
 class TdmMSSQL;
@@ -57,9 +61,14 @@ public:
     }
 
 private:
+    // The list's members deleted; whole: the list too, else it is kept to be refilled.
+    void deleteList(int kodSpis, bool whole);
     void unlinkTables(int kodSpis);
     void writeMembers(int kodSpis, const QList<ListMember>& members);
-    QString rightsText(const QString& what) const;
+    // The transactions rolled back, then the rights refusal "<user> <forbidden>" or the
+    // failure with the server's words.
+    void reportFailure(const DbError& e, std::initializer_list<DbTransaction*> undone,
+                       const QString& forbidden, const QString& failed);
 
     TdmMSSQL& m_dm;
     IdentModel& m_model;

@@ -261,6 +261,16 @@ bool TenderController::mAnalClick() {
             b.setNumberFormat(anal, CellRange::cell(row, col), kComputedFormat);
         }
     };
+    // The cheapest, the average and the dearest price, the last two also as percentages
+    // above the cheapest.
+    auto prices = [&](int row, double min, double avg, double max) {
+        b.setNumber(anal, row, 7, min);
+        b.setNumber(anal, row, 8, avg);
+        b.setNumberFormat(anal, CellRange::cell(row, 8), kComputedFormat);
+        percent(row, 9, avg, min);
+        b.setNumber(anal, row, 10, max);
+        percent(row, 11, max, min);
+    };
     double sumMin = 0, sumAvg = 0, sumMax = 0;
     int lastItem = lastRow;
     for (int r = firstRow; r <= lastRow; ++r) {
@@ -274,24 +284,14 @@ bool TenderController::mAnalClick() {
         const double maxPrice = numberOr0(so, r, 6 + 3 * (count - 1));
         b.setNumber(anal, r, 5, requested);
         b.setNumber(anal, r, 6, minVolume - requested);
-        b.setNumber(anal, r, 7, minPrice);
-        b.setNumber(anal, r, 8, avg);
-        b.setNumberFormat(anal, CellRange::cell(r, 8), kComputedFormat);
-        percent(r, 9, avg, minPrice);
-        b.setNumber(anal, r, 10, maxPrice);
-        percent(r, 11, maxPrice, minPrice);
+        prices(r, minPrice, avg, maxPrice);
         sumMin += requested * minPrice;
         sumAvg += requested * avg;
         sumMax += requested * maxPrice;
     }
     const int total = lastItem + 1;
     b.setText(anal, total, kSideCol, QStringLiteral("Стоимость заказа"));
-    b.setNumber(anal, total, 7, sumMin);
-    b.setNumber(anal, total, 8, sumAvg);
-    b.setNumberFormat(anal, CellRange::cell(total, 8), kComputedFormat);
-    percent(total, 9, sumAvg, sumMin);
-    b.setNumber(anal, total, 10, sumMax);
-    percent(total, 11, sumMax, sumMin);
+    prices(total, sumMin, sumAvg, sumMax);
     boldTotal(anal, total, 11);
 
     // Each supplier's place among the offers.

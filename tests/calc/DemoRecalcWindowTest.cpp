@@ -38,19 +38,20 @@ TEST(DemoRecalcWindow, AFillTotalsTheDistrictsAndTheirSharesUnlessAutomaticRecal
 
     TfmKisTabl w(dm, prompter);
     w.openTable(TableRef::read(dm, 6).value_or(TableRef{}));
-    const Sheet& s = w.Book->workbook().sheet(1);
+    // A fill may replace sheets: the first one is looked up again at each use.
+    const auto first = [&]() -> const Sheet& { return w.Book->workbook().sheet(1); };
     w.action(QStringLiteral("ThisPage"))->trigger();
-    EXPECT_EQ(s.type(101, 3), 0); // nothing to total before the fill
+    EXPECT_EQ(first().type(101, 3), 0); // nothing to total before the fill
 
     w.action(QStringLiteral("AutoCalc"))->trigger(); // off
     w.action(QStringLiteral("imLoadTabl"))->trigger();
-    ASSERT_GT(s.number(102, 3), 0) << prompter.lastText().toStdString();
-    EXPECT_EQ(s.number(101, 3), 0); // blank cells of the sheet read as 0 after a fill
+    ASSERT_GT(first().number(102, 3), 0) << prompter.lastText().toStdString();
+    EXPECT_EQ(first().number(101, 3), 0); // blank cells of the sheet read as 0 after a fill
     w.action(QStringLiteral("ThisPage"))->trigger();
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
-    expectTotalsAndShares(s);
-    EXPECT_EQ(s.formattedText(105, 3).count(QLatin1Char(',')) +
-                  s.formattedText(105, 3).count(QLatin1Char('.')),
+    expectTotalsAndShares(first());
+    EXPECT_EQ(first().formattedText(105, 3).count(QLatin1Char(',')) +
+                  first().formattedText(105, 3).count(QLatin1Char('.')),
               1); // a share shows one decimal
 
     w.action(QStringLiteral("AutoCalc"))->trigger(); // on again
@@ -59,5 +60,5 @@ TEST(DemoRecalcWindow, AFillTotalsTheDistrictsAndTheirSharesUnlessAutomaticRecal
     book.setNumber(1, 105, 3, 0);
     w.action(QStringLiteral("imLoadTabl"))->trigger();
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join('|').toStdString();
-    expectTotalsAndShares(s);
+    expectTotalsAndShares(first());
 }

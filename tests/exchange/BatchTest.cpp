@@ -9,6 +9,7 @@
 #include "TableLayout.h"
 #include "TableRef.h"
 #include "TdmMSSQL.h"
+#include "TestCollection.h"
 #include "TestDatabases.h"
 #include "io/ExternalFile.h"
 #include "io/NativeFormat.h"
@@ -54,15 +55,10 @@ protected:
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     }
     void readStored(Workbook& book) {
-        const QByteArray bytes =
-            dbtest::scalar(*m_tab, QStringLiteral("SELECT TABF1 FROM CAT WHERE KODELMT = :K"),
-                           {{"K", m_kod}})
-                .toByteArray();
-        EXPECT_TRUE(NativeFormat::load(book, bytes));
+        EXPECT_TRUE(NativeFormat::load(book, StoredTableBytes(*m_tab, m_kod)));
     }
     void storeBook(const Workbook& book) {
-        dbtest::exec(*m_tab, QStringLiteral("UPDATE CAT SET TABF1 = :B WHERE KODELMT = :K"),
-                     {{"B", TableDocument::workbookBytes(book)}, {"K", m_kod}});
+        StoreTableBytes(*m_tab, m_kod, TableDocument::workbookBytes(book));
     }
 
     TestDatabases m_dbs;
@@ -79,24 +75,7 @@ protected:
     void SetUp() override {
         BatchRun::SetUp();
         PrepareFunds(*m_fact);
-        const int folder = dbtest::call(*m_tab, "INSERT_SBR",
-                                        {{"NPP", 1},
-                                         {"NAMEFOLDER", QStringLiteral("Сборник")},
-                                         {"NLEVEL", 1},
-                                         {"NAMEID", QString()},
-                                         {"KODSPIS", 0},
-                                         {"NGOD", 0},
-                                         {"NMES", 0}})
-                               .output(QStringLiteral("KOD_FOLDER"))
-                               .toInt();
-        m_kod = dbtest::call(*m_tab, "INSERT_CAT",
-                             {{"NPP", 1},
-                              {"KODFOLDER", folder},
-                              {"NAMEFOLDER", QStringLiteral("Таблица")},
-                              {"KODALT", QStringLiteral("Ф-1")},
-                              {"KODSPIS", 0}})
-                    .output(QStringLiteral("KOD_ELMT"))
-                    .toInt();
+        m_kod = TestCollection(*m_tab).addTable(QStringLiteral("Таблица"));
     }
 
     // One instance sheet over object 501: row 101 = indicator 7, column C = 2003.

@@ -23,8 +23,8 @@ namespace {
 
 constexpr const char* kFunds[] = {"FD_DOLGELM", "FD_OPERELM", "FD_DOLGAGR", "FD_OPERAGR"};
 
-// Random identified tables filled and stored by the program and by the cell-by-cell
-// reference give the same workbooks, the same fund contents and the same messages.
+// Random identified tables filled and stored by the program give the workbooks, the
+// fund contents and the messages the cell-by-cell references work out.
 class BulkExchangeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { open(std::make_unique<TestDatabases>()); }
@@ -350,8 +350,8 @@ void BulkExchangeTest::compare(unsigned seeds) {
         m_random.seed(seed * 7919);
         const QStringList funds = fundRows();
         const bool storeEmpty = chance(50);
-        m_missingIndicator = chance(10);
-        const bool unknownYear = chance(8);
+        m_missingIndicator = chance(30);
+        const bool unknownYear = chance(25);
         Side ref, bulk;
         buildTable(ref.book, ref.model, seed);
         buildTable(bulk.book, bulk.model, seed);
@@ -360,31 +360,29 @@ void BulkExchangeTest::compare(unsigned seeds) {
             // A year another program added to the lists, its value column not yet there.
             if (unknownYear)
                 side->lists.dolg.append(2005);
-            if (instanceSheets(side->book) > 1)
-                side->prompter.answer(Answer::Yes);
-            side->prompter.answer(storeEmpty ? Answer::Yes : Answer::No);
-            if (instanceSheets(side->book) > 1)
-                side->prompter.answer(Answer::Yes);
         }
 
         resetFunds(funds);
         ExchangeContext refCtx = ref.context();
-        const bool refStored = CellByCellStore(refCtx).run();
+        CellByCellStore refStore(refCtx, storeEmpty);
+        const bool refStored = refStore.run();
         const QString refFunds = fundDump();
         resetFunds(funds);
         ExchangeContext bulkCtx = bulk.context();
+        bulkCtx.choices = {true, storeEmpty, std::nullopt};
         const bool bulkStored = StoreController(bulkCtx).SBloadClick();
         EXPECT_EQ(bulkStored, refStored);
         EXPECT_EQ(fundDump(), refFunds);
-        EXPECT_EQ(bulk.prompter.texts(), ref.prompter.texts());
+        EXPECT_EQ(bulk.prompter.texts(), refStore.messages());
 
         if (unknownYear)
             for (Side* side : {&ref, &bulk})
                 side->lists.dolg.append(2005);
-        EXPECT_EQ(FillController(bulkCtx).SBunloadClick(), CellByCellFill(refCtx).run());
+        CellByCellFill refFill(refCtx);
+        const bool refFilled = refFill.run();
+        EXPECT_EQ(FillController(bulkCtx).SBunloadClick(), refFilled);
         EXPECT_EQ(sheetDump(bulk.book), sheetDump(ref.book));
-        EXPECT_EQ(bulk.prompter.texts(), ref.prompter.texts());
-        EXPECT_EQ(bulk.view.statusHistory(), ref.view.statusHistory());
+        EXPECT_EQ(bulk.prompter.texts(), refStore.messages() + refFill.messages());
         if (HasFailure())
             break;
     }

@@ -1,26 +1,28 @@
 #pragma once
 
-#include "CellRequest.h"
 #include "ExchangeContext.h"
 
-class DbStatement;
+#include <QStringList>
 
-// Filling as it was done before the fund rows of a sheet were read together: one
-// statement per cell. The tests and the benchmark compare the program against it.
+struct CellRequest;
+struct TableIdentification;
+
+// What filling every instance sheet must show, worked out one cell at a time with a
+// plain SELECT of the cell's fund row: one row gives its value (a range the sum of its
+// values), none or several clear a value the cell held. The first sheet that fails ends
+// the fill; the active sheet's blank body cells then read 0. Nothing is asked;
+// messages() holds what the user must be told.
 class CellByCellFill {
 public:
     explicit CellByCellFill(ExchangeContext& ctx) : m_ctx(ctx) {}
 
     bool run();
+    const QStringList& messages() const { return m_messages; }
 
 private:
-    void reportError(const QString& text);
-    void prepareStatements();
-    void fillSheet(int sheet, const TableIdentification& ident);
-    void fillCell(int sheet, int row, int col, CellRequest& request);
-    void bindKeys(DbStatement& q, const CellRequest& request);
-    void zeroBlankCells(int sheet);
+    bool fillSheet(int sheet, const TableIdentification& ident);
+    void fillCell(int sheet, int row, int col, const CellRequest& request);
 
     ExchangeContext& m_ctx;
-    bool m_tender = false;
+    QStringList m_messages;
 };

@@ -1,14 +1,12 @@
 #include "CellByCellStore.h"
-#include "ServerErrors.h"
 
+#include "CellRequest.h"
+#include "CellValues.h"
 #include "DbError.h"
 #include "DbStatement.h"
 #include "DbTransaction.h"
-#include "ExchangeQuestions.h"
-#include "ExchangeStatements.h"
-#include "ExchangeView.h"
-#include "Prompter.h"
-#include "StoreCells.h"
+#include "FundCell.h"
+#include "IdentModel.h"
 #include "TdmMSSQL.h"
 #include "model/CellAddress.h"
 #include "model/Workbook.h"
@@ -17,160 +15,95 @@ using namespace TableLayout;
 
 bool CellByCellStore::run() {
     IdentModel& model = m_ctx.model;
-    Workbook& book = model.book();
-    const int startSheet = book.activeSheetIndex();
-    m_ctx.view.suspendUpdates(true);
-    auto restore = [&] {
-        book.setActiveSheet(startSheet);
-        m_ctx.view.suspendUpdates(false);
-    };
-
-    const auto sheets =
-        BeginExchange(m_ctx, ExchangeQuestions::storeAllSheets(), false, PromptIcon::Information);
-    if (!sheets) {
-        restore();
+    model.readGeometry();
+    if (model.book().sheet(model.rowIdentSheet()).lastRow() < model.firstBodyRow()) {
+        m_messages << QStringLiteral("В таблице нет идентифицированных строк");
         return false;
     }
-    const Answer empty =
-        m_ctx.prompter.confirmOrCancel(ExchangeQuestions::storeEmptyCells(), Answer::No);
-    if (empty == Answer::Cancel) {
-        restore();
-        return false;
-    }
+    RefreshStoragePeriods(m_ctx.dm, m_ctx.lists);
+    const TableIdentification ident = ReadIdentification(model, true);
+    for (int s = 1; s <= model.instanceCount(); ++s)
+        if (!storeSheet(s, ident))
+            return false;
+    return true;
+}
 
-    const QString savedStatus = m_ctx.view.statusText();
-    bool ok = true;
-    m_sheet = m_row = m_col = 0;
+bool CellByCellStore::storeSheet(int sheet, const TableIdentification& ident) {
+    const Sheet& sh = m_ctx.model.book().sheet(sheet);
+    const std::vector<IdentVector> cols = EffectiveColumns(m_ctx.model, ident, sheet);
+    int row = 0;
+    int col = 0;
+    CellRequest current;
     try {
-        RefreshStoragePeriods(m_ctx.dm, m_ctx.lists);
-        const TableIdentification ident = ReadIdentification(model, true);
-        if (sheets->size() == 1)
-            m_ctx.view.setStatusText(QStringLiteral("Загрузка данных в БД"));
-        const auto texts = ExchangeStatements::PrepareQueries(m_ctx.aggrCount);
-        for (int i = 0; i < 4; ++i) {
-            const FundTable t = FundTable(i);
-            m_ctx.dm.dbMain.statement(ExchangeStatements::updateName(t))
-                .setSql(texts[size_t(i)].update);
-            m_ctx.dm.dbMain.statement(ExchangeStatements::checkName(t))
-                .setSql(texts[size_t(i)].check);
-            m_ctx.dm.dbMain.statement(ExchangeStatements::insertName(t))
-                .setSql(texts[size_t(i)].insert);
-        }
-        for (int s : *sheets) {
-            storeSheet(s, ident, empty == Answer::Yes);
-            if (sheets->size() > 1)
-                m_ctx.view.setStatusText(
-                    QStringLiteral("Загружено листов: %1 из %2").arg(s).arg(sheets->last()));
-            m_ctx.view.resetProgress();
-        }
-    } catch (const std::exception& e) {
-        ok = false;
-        reportError(ErrorText(e));
+        RunInTransaction(m_ctx.dm.dbMain, [&] {
+            for (int r = ident.firstBodyRow(); r <= ident.lastRow; ++r)
+                for (int c = kFirstDataCol; c <= ident.lastCol; ++c) {
+                    if (sh.rowHidden(r) || sh.colHidden(c) || ident.colKind(c) != SpecialKind::None)
+                        continue;
+                    const QString value = CellValues::storeText(sh, r, c);
+                    const bool blank = value.isEmpty() || value == QLatin1String("0");
+                    if ((blank && !m_storeEmpty) || value == QLatin1String("X"))
+                        continue;
+                    const IdentVector& colVector = cols[size_t(c - kFirstDataCol)];
+                    auto request = CellIdentification(ident.row(r), colVector);
+                    if (!request || !ResolvePeriodForStore(CellPeriod(ident.row(r), colVector),
+                                                           m_ctx.lists, *request))
+                        continue;
+                    row = r;
+                    col = c;
+                    current = *request;
+                    storeCell(*request, value);
+                }
+        });
+    } catch (const DbError& e) {
+        m_messages << failure(sheet, row, col, current, e.message());
+        return false;
     }
-    m_ctx.view.hideProgress();
-    restore();
-    m_ctx.view.setStatusText(savedStatus);
-    return ok;
+    return true;
 }
 
-void CellByCellStore::storeSheet(int sheet, const TableIdentification& ident, bool storeEmpty) {
-    m_ctx.model.book().setActiveSheet(sheet);
-    m_sheet = sheet;
-    m_ctx.view.showProgress(ident.cellCount());
-    const StoreCells found = CollectStoreCells(m_ctx, sheet, ident, storeEmpty);
-    RunInTransaction(m_ctx.dm.dbMain, [&] {
-        for (size_t i = 0; i < found.requests.size(); ++i) {
-            m_row = found.cells[i].first;
-            m_col = found.cells[i].second;
-            m_request = found.requests[i];
-            storeCell(found.requests[i]);
-        }
-    });
-}
-
-void CellByCellStore::bindKeys(DbStatement& q, const CellRequest& request) {
-    q.clearParams();
-    BindFundKeys(q, request, m_ctx.aggrCount);
-}
-
-void CellByCellStore::storeCell(const CellRequest& request) {
-    const FundTable t = request.table();
-    const int k = request.valueCols.value(0);
-    const QString param = QStringLiteral("D%1").arg(k);
-    DbStatement& check = m_ctx.dm.dbMain.statement(ExchangeStatements::checkName(t));
-    bindKeys(check, request);
-    check.open();
-    const bool exists = check.rowCount() == 1;
-    check.close();
-    if (!exists) {
-        DbStatement& ins = m_ctx.dm.dbMain.statement(ExchangeStatements::insertName(t));
-        QStringList lines = ins.sql();
-        lines[2] = ExchangeStatements::insertColumnLine(k);
-        lines[4] = ExchangeStatements::insertValueLine(k);
-        ins.setSql(lines);
-        bindKeys(ins, request);
-        ins.setParam(param, request.value);
-        ins.execute();
+void CellByCellStore::storeCell(const CellRequest& request, const QString& value) {
+    const FundCell fund(request, m_ctx.aggrCount);
+    const QString column = QStringLiteral("D%1").arg(request.valueCols.value(0));
+    DbStatement& q = m_ctx.dm.dbMain.statement(QStringLiteral("referenceStore"));
+    q.setSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(fund.table, fund.where));
+    q.setPositionalParams(fund.keyValues);
+    q.open();
+    const int rows = q.value(0).toInt();
+    q.close();
+    std::vector<QVariant> params;
+    if (rows == 1) {
+        // The one row takes the value; two or more rows are no row to update, and the
+        // cell adds a row of its own as it does to a key not there yet.
+        q.setSql(QStringLiteral("UPDATE %1 SET %2=? WHERE %3").arg(fund.table, column, fund.where));
+        params.emplace_back(value);
+        params.insert(params.end(), fund.keyValues.begin(), fund.keyValues.end());
     } else {
-        DbStatement& upd = m_ctx.dm.dbMain.statement(ExchangeStatements::updateName(t));
-        QStringList lines = upd.sql();
-        lines[1] = ExchangeStatements::updateValueLine(k);
-        upd.setSql(lines);
-        bindKeys(upd, request);
-        upd.setParam(param, request.value);
-        upd.execute();
+        q.setSql(QStringLiteral("INSERT INTO %1 (%2,%3) VALUES (%4?)")
+                     .arg(fund.table, fund.keyColumns.join(QLatin1Char(',')), column,
+                          QStringLiteral("?,").repeated(fund.keyColumns.size())));
+        params = fund.keyValues;
+        params.emplace_back(value);
     }
+    q.setPositionalParams(std::move(params));
+    q.execute();
 }
 
-QString CellByCellStore::columnName(int col) const {
-    const Sheet& sh = m_ctx.model.book().sheet(m_sheet);
-    const QString heading = sh.text(m_ctx.model.lastHeaderRow(), col).trimmed();
-    return heading.isEmpty() ? ::columnName(col) : heading;
-}
-
-void CellByCellStore::reportError(const QString& message) {
-    Prompter& p = m_ctx.prompter;
-    if (message.trimmed().isEmpty()) {
-        p.error(QStringLiteral("Сбой при загрузке"));
-        return;
+QString CellByCellStore::failure(int sheet, int row, int col, const CellRequest& request,
+                                 const QString& serverText) {
+    if (NamesChangedStructure(serverText)) {
+        LoadStoragePeriods(m_ctx.dm, m_ctx.lists);
+        return QStringLiteral("Структура БД изменена другим пользователем\r\nПовторите загрузку");
     }
-    if (IsRightsError(message)) {
-        p.info(QStringLiteral("Пользователь  ") + m_ctx.userName +
-               QStringLiteral("  не  имеет  прав ") + QStringLiteral("\r\n") +
-               QStringLiteral("на  загрузку данных  в  ФД"));
-        return;
-    }
-    if (IsChangedStructureError(message)) {
-        ReloadStoragePeriodsAfterChange(m_ctx);
-        p.info(QStringLiteral("Структура БД изменена другим пользователем\r\nПовторите загрузку"));
-        return;
-    }
-    // Before the first cell (the lists, the statements) there is no position to name.
-    if (m_row == 0) {
-        p.error(QStringLiteral("Ошибка при загрузке данных в БД.\r\n") + message);
-        return;
-    }
-    const QString where = QStringLiteral("Лист %1, строка %2, столбец %3: ")
-                              .arg(m_sheet)
-                              .arg(m_row)
-                              .arg(columnName(m_col));
-    bool named = false;
-    if (message.contains(QLatin1String("INTEGOBJO")) ||
-        message.contains(QLatin1String("INTEGOBJD"))) {
-        p.error(where + QStringLiteral("объект с кодом ") +
-                QString::number(double(m_request.object.code)) +
-                QStringLiteral(" отсутствует в справочнике"));
-        named = true;
-    }
-    if (message.contains(QLatin1String("INTEGPOKO")) ||
-        message.contains(QLatin1String("INTEGPOKD"))) {
-        p.error(where + QStringLiteral("показатель с кодом ") +
-                QString::number(double(m_request.kodpok)) +
-                QStringLiteral(" отсутствует в справочнике"));
-        named = true;
-    }
-    // Anything else, a duplicate key inserted by another user meanwhile among them:
-    // the sheet was rolled back; say where and pass the server's words on.
-    if (!named)
-        p.error(where + QStringLiteral("ошибка при загрузке данных в БД.\r\n") + message);
+    QString heading = m_ctx.model.book().sheet(sheet).text(m_ctx.model.lastHeaderRow(), col);
+    heading = heading.trimmed().isEmpty() ? columnName(col) : heading.trimmed();
+    const QString where =
+        QStringLiteral("Лист %1, строка %2, столбец %3: ").arg(sheet).arg(row).arg(heading);
+    if (serverText.contains(QLatin1String("INTEGOBJ")))
+        return where + QStringLiteral("объект с кодом %1 отсутствует в справочнике")
+                           .arg(request.object.code);
+    if (serverText.contains(QLatin1String("INTEGPOK")))
+        return where + QStringLiteral("показатель с кодом %1 отсутствует в справочнике")
+                           .arg(request.kodpok);
+    return where + QStringLiteral("ошибка при загрузке данных в БД.\r\n") + serverText;
 }

@@ -1,29 +1,30 @@
 #pragma once
 
-#include "CellRequest.h"
 #include "ExchangeContext.h"
 
-class DbStatement;
+#include <QStringList>
 
-// Storing as it was done before a sheet's keys were looked up together: per cell an
-// existence check, then an INSERT or an UPDATE of its one value column. The tests
-// and the benchmark compare the program against it.
+struct CellRequest;
+struct TableIdentification;
+
+// What storing every instance sheet must leave in the funds, worked out one cell at a
+// time with plain statements: a count of the cell's fund rows, then an UPDATE of the one
+// row or an INSERT of a new one. A sheet that fails is rolled back and the rest is not
+// stored. Nothing is asked; messages() holds what the user must be told.
 class CellByCellStore {
 public:
-    explicit CellByCellStore(ExchangeContext& ctx) : m_ctx(ctx) {}
+    CellByCellStore(ExchangeContext& ctx, bool storeEmpty) : m_ctx(ctx), m_storeEmpty(storeEmpty) {}
 
     bool run();
+    const QStringList& messages() const { return m_messages; }
 
 private:
-    void storeSheet(int sheet, const TableIdentification& ident, bool storeEmpty);
-    void storeCell(const CellRequest& request);
-    void bindKeys(DbStatement& q, const CellRequest& request);
-    void reportError(const QString& message);
-    QString columnName(int col) const;
+    bool storeSheet(int sheet, const TableIdentification& ident);
+    void storeCell(const CellRequest& request, const QString& value);
+    QString failure(int sheet, int row, int col, const CellRequest& request,
+                    const QString& serverText);
 
     ExchangeContext& m_ctx;
-    int m_sheet = 0;
-    int m_row = 0;
-    int m_col = 0;
-    CellRequest m_request;
+    bool m_storeEmpty;
+    QStringList m_messages;
 };

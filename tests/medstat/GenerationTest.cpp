@@ -5,6 +5,7 @@
 #include "MedstatTemplates.h"
 #include "ObjectResolver.h"
 #include "TableDbFixture.h"
+#include "TestCollection.h"
 #include "io/NativeFormat.h"
 #include "model/Workbook.h"
 
@@ -58,7 +59,7 @@ protected:
     bool run(Answer clear = Answer::Yes) {
         m_prompter.answer(clear);
         MedstatGenerator gen(dm(), m_prompter, m_folder);
-        const bool ok = gen.run(s_folder, QStringLiteral("ИД"), m_params, [&](MedstatParams& p) {
+        const bool ok = gen.run(folder(), QStringLiteral("ИД"), m_params, [&](MedstatParams& p) {
             EXPECT_EQ(p.form, QStringLiteral("ИД"));
             p.form = QStringLiteral("012");
             p.cut = QStringLiteral("0100");
@@ -212,7 +213,7 @@ TEST_F(Generation, CancelledDialogLeavesTheClearedHeaderAndNoIndex) {
     }
     MedstatGenerator gen(dm(), m_prompter, m_folder);
     EXPECT_FALSE(
-        gen.run(s_folder, QStringLiteral("ИД"), m_params, [](MedstatParams&) { return false; }));
+        gen.run(folder(), QStringLiteral("ИД"), m_params, [](MedstatParams&) { return false; }));
     EXPECT_FALSE(ntx.exists());
     QFile f(m_file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -220,7 +221,7 @@ TEST_F(Generation, CancelledDialogLeavesTheClearedHeaderAndNoIndex) {
     f.close();
     EXPECT_TRUE(m_prompter.texts().isEmpty());
     QFile::remove(m_file);
-    EXPECT_FALSE(gen.run(s_folder, {}, m_params, [](MedstatParams&) { return true; }));
+    EXPECT_FALSE(gen.run(folder(), {}, m_params, [](MedstatParams&) { return true; }));
     EXPECT_EQ(m_prompter.lastText(), QStringLiteral("Файл \"MEDCTAT.DBF\" не найден!"));
 }
 
@@ -330,16 +331,7 @@ TEST_F(Generation, ACollectionWithoutTablesLeavesTheFileAsItWas) {
     ASSERT_TRUE(run());
     const QStringList before = records();
     ASSERT_EQ(before.size(), 1);
-    const int empty = dbtest::call(tab(), "INSERT_SBR",
-                                   {{"NPP", 900},
-                                    {"NAMEFOLDER", QStringLiteral("Пустой")},
-                                    {"NLEVEL", 1},
-                                    {"NAMEID", QString()},
-                                    {"KODSPIS", 0},
-                                    {"NGOD", 0},
-                                    {"NMES", 0}})
-                          .output(QStringLiteral("KOD_FOLDER"))
-                          .toInt();
+    const int empty = TestCollection(tab(), QStringLiteral("Пустой"), 900).folder();
     MedstatGenerator gen(dm(), m_prompter, m_folder);
     auto dialog = [](MedstatParams&) {
         ADD_FAILURE() << "no dialog for a run that cannot write";
@@ -375,7 +367,7 @@ TEST_F(Generation, TheFileIsLockedWhileARunWritesIt) {
     prompter.folder = m_folder;
     prompter.answer(Answer::No);
     MedstatGenerator gen(dm(), prompter, m_folder);
-    EXPECT_TRUE(gen.run(s_folder, QStringLiteral("ИД"), m_params, [](MedstatParams& p) {
+    EXPECT_TRUE(gen.run(folder(), QStringLiteral("ИД"), m_params, [](MedstatParams& p) {
         p.form = QStringLiteral("012");
         p.year = QStringLiteral("04");
         return true;

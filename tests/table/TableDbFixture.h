@@ -3,6 +3,7 @@
 #include "DbTestHelpers.h"
 #include "ScriptedPrompter.h"
 #include "TdmMSSQL.h"
+#include "TestCollection.h"
 #include "TestDatabases.h"
 
 #include <gtest/gtest.h>
@@ -18,24 +19,11 @@ protected:
     static void setUpDatabases(bool demo) {
         s_dbs = std::make_unique<TestDatabases>(demo);
         s_dm = std::make_unique<TdmMSSQL>(AppPrompter());
-        s_dm->SetConnectionParams(s_dm->dbMain, s_dbs->factPath(), TestDatabases::password(),
-                                  TestDatabases::user());
-        s_dm->SetConnectionParams(s_dm->dbTab, s_dbs->tabPath(), TestDatabases::password(),
-                                  TestDatabases::user());
-        s_dm->dbMain.open();
-        s_dm->dbTab.open();
-        s_folder = dbtest::call(s_dm->dbTab, "INSERT_SBR",
-                                {{"NPP", 100},
-                                 {"NAMEFOLDER", QStringLiteral("Сборник")},
-                                 {"NLEVEL", 1},
-                                 {"NAMEID", QString()},
-                                 {"KODSPIS", 0},
-                                 {"NGOD", 0},
-                                 {"NMES", 0}})
-                       .output(QStringLiteral("KOD_FOLDER"))
-                       .toInt();
+        s_dbs->openBoth(*s_dm);
+        s_collection = std::make_unique<TestCollection>(s_dm->dbTab);
     }
     static void TearDownTestSuite() {
+        s_collection.reset();
         s_dm.reset();
         s_dbs.reset();
     }
@@ -44,27 +32,14 @@ protected:
     static DbConnection& tab() { return s_dm->dbTab; }
     static DbConnection& fact() { return s_dm->dbMain; }
 
+    static int folder() { return s_collection->folder(); }
     // A new CAT row without a workbook.
     static int newTable(int kodSpis = 0) {
-        static int npp = 100;
-        npp += 100;
-        return dbtest::call(tab(), "INSERT_CAT",
-                            {{"NPP", npp},
-                             {"KODFOLDER", s_folder},
-                             {"NAMEFOLDER", QStringLiteral("Таблица %1").arg(npp)},
-                             {"KODALT", QStringLiteral("Ф-1")},
-                             {"KODSPIS", kodSpis}})
-            .output(QStringLiteral("KOD_ELMT"))
-            .toInt();
+        return s_collection->addTable({}, QStringLiteral("Ф-1"), kodSpis);
     }
-    static QByteArray storedBytes(int kodElmt) {
-        return dbtest::scalar(tab(), QStringLiteral("SELECT TABF1 FROM CAT WHERE KODELMT = :K"),
-                              {{"K", kodElmt}})
-            .toByteArray();
-    }
+    static QByteArray storedBytes(int kodElmt) { return StoredTableBytes(tab(), kodElmt); }
     static void storeBytes(int kodElmt, const QByteArray& bytes) {
-        dbtest::exec(tab(), QStringLiteral("UPDATE CAT SET TABF1 = :B WHERE KODELMT = :K"),
-                     {{"B", bytes}, {"K", kodElmt}});
+        StoreTableBytes(tab(), kodElmt, bytes);
     }
 
     // A small directory: indicators 25 (no alternative code) and 26 "В-1"; aggregation
@@ -93,6 +68,6 @@ protected:
 
     static inline std::unique_ptr<TestDatabases> s_dbs;
     static inline std::unique_ptr<TdmMSSQL> s_dm;
-    static inline int s_folder = 0;
+    static inline std::unique_ptr<TestCollection> s_collection;
     ScriptedPrompter m_prompter;
 };

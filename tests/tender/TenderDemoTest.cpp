@@ -55,10 +55,12 @@ TEST(TenderDemo, FromOffersToAllocation) {
     TenderController t = open(offers, 7);
     ASSERT_TRUE(t.mPredlClick());
     ASSERT_TRUE(t.mSpecClick()) << prompter.texts().join(u'|').toStdString();
-    const Sheet& svod = offers.book.sheet(1);
+    // Every command of the tender deletes and inserts its result sheets: a sheet is looked
+    // up again after each.
+    const Sheet* svod = &offers.book.sheet(1);
     // Equal prices of 52.30: the smaller offer comes first.
-    EXPECT_EQ(svod.text(104, 8), QStringLiteral("АО \"Медснаб\""));
-    EXPECT_DOUBLE_EQ(svod.number(102, 5), 150) << "the cheapest offers less than asked";
+    EXPECT_EQ(svod->text(104, 8), QStringLiteral("АО \"Медснаб\""));
+    EXPECT_DOUBLE_EQ(svod->number(102, 5), 150) << "the cheapest offers less than asked";
     const QVariantList made = dbtest::column(
         dm.dbTab, QStringLiteral("SELECT KODELMT FROM CAT WHERE KODALT = 'Спец.' AND "
                                  "NAMEFOLDER = 'Спецификация - ООО \"Здоровье\"'"));
@@ -69,11 +71,12 @@ TEST(TenderDemo, FromOffersToAllocation) {
     const int rowSheet = offers.doc->model().rowIdentSheet();
     offers.book.setText(rowSheet, 104, rowSlotColumn(Slot::IndicatorShown), QStringLiteral("0"));
     ASSERT_TRUE(t.mPredlClick());
+    svod = &offers.book.sheet(1);
     for (int col = 5; col <= 8; ++col)
-        EXPECT_EQ(svod.type(104, col), 0) << col;
-    EXPECT_EQ(svod.type(100, 9), 0) << "no caption of the sorted offers";
-    EXPECT_EQ(svod.text(107, 2), QStringLiteral("Стоимость заказа"));
-    EXPECT_DOUBLE_EQ(svod.number(107, 7), 85788);
+        EXPECT_EQ(svod->type(104, col), 0) << col;
+    EXPECT_EQ(svod->type(100, 9), 0) << "no caption of the sorted offers";
+    EXPECT_EQ(svod->text(107, 2), QStringLiteral("Стоимость заказа"));
+    EXPECT_DOUBLE_EQ(svod->number(107, 7), 85788);
     const Sheet& sorted = offers.book.sheet(2);
     EXPECT_EQ(sorted.text(100, 6), QStringLiteral("Цена"));
     EXPECT_EQ(sorted.type(101, 6), 0) << "no second caption row copied from an offer sheet";

@@ -10,6 +10,7 @@
 #include "TableRef.h"
 #include "TdmMSSQL.h"
 #include "TenderController.h"
+#include "TestCollection.h"
 #include "TestDatabases.h"
 #include "format/BookLocale.h"
 #include "io/NativeFormat.h"
@@ -26,39 +27,19 @@ protected:
     static void SetUpTestSuite() {
         s_dbs = std::make_unique<TestDatabases>();
         s_dm = std::make_unique<TdmMSSQL>(AppPrompter());
-        s_dm->SetConnectionParams(s_dm->dbMain, s_dbs->factPath(), TestDatabases::password(),
-                                  TestDatabases::user());
-        s_dm->SetConnectionParams(s_dm->dbTab, s_dbs->tabPath(), TestDatabases::password(),
-                                  TestDatabases::user());
-        s_dm->dbMain.open();
-        s_dm->dbTab.open();
+        s_dbs->openBoth(*s_dm);
         PrepareFunds(s_dm->dbMain);
-        s_folder = dbtest::call(s_dm->dbTab, "INSERT_SBR",
-                                {{"NPP", 100},
-                                 {"NAMEFOLDER", QStringLiteral("Тендер")},
-                                 {"NLEVEL", 1},
-                                 {"NAMEID", QString()},
-                                 {"KODSPIS", 0},
-                                 {"NGOD", 0},
-                                 {"NMES", 0}})
-                       .output(QStringLiteral("KOD_FOLDER"))
-                       .toInt();
+        s_collection = std::make_unique<TestCollection>(s_dm->dbTab, QStringLiteral("Тендер"));
     }
     static void TearDownTestSuite() {
+        s_collection.reset();
         s_dm.reset();
         s_dbs.reset();
     }
     static DbConnection& fact() { return s_dm->dbMain; }
     static DbConnection& tab() { return s_dm->dbTab; }
     static int newTable(const QString& kodAlt) {
-        return dbtest::call(tab(), "INSERT_CAT",
-                            {{"NPP", 100},
-                             {"KODFOLDER", s_folder},
-                             {"NAMEFOLDER", QStringLiteral("Предложения")},
-                             {"KODALT", kodAlt},
-                             {"KODSPIS", 0}})
-            .output(QStringLiteral("KOD_ELMT"))
-            .toInt();
+        return s_collection->addTable(QStringLiteral("Предложения"), kodAlt);
     }
 
     void SetUp() override {
@@ -102,7 +83,7 @@ protected:
 
     static inline std::unique_ptr<TestDatabases> s_dbs;
     static inline std::unique_ptr<TdmMSSQL> s_dm;
-    static inline int s_folder = 0;
+    static inline std::unique_ptr<TestCollection> s_collection;
     Workbook m_book;
     ScriptedPrompter m_prompter;
     IdentModel m_model{m_book, m_prompter};
@@ -323,7 +304,7 @@ TEST_F(TenderTest, SupplierOrderTablesPerSupplierAndNoneWithoutItsWorkbook) {
         return dbtest::column(tab(),
                               QStringLiteral("SELECT NAMEFOLDER FROM CAT WHERE KODFOLDER = "
                                              ":F AND KODALT = 'Спец.' ORDER BY NPP"),
-                              {{"F", s_folder}});
+                              {{"F", s_collection->folder()}});
     };
     dbtest::exec(tab(), QStringLiteral("CREATE EXCEPTION NO_BOOK 'no book'"));
     dbtest::exec(tab(), QStringLiteral(
@@ -421,7 +402,7 @@ TEST_F(TenderTest, SupplierReplacementShowsOffersAndReplacesAsOneUndoStep) {
     ASSERT_EQ(m_book.undoStack().count(), 1);
     EXPECT_EQ(m_book.undoStack().undoText(), QStringLiteral("Замена поставщика"));
     ASSERT_TRUE(m_book.undoStack().undo());
-    EXPECT_EQ(sv.text(102, 8), QStringLiteral("Альфа"));
-    EXPECT_EQ(sv.text(103, 8), QStringLiteral("Альфа"));
-    EXPECT_DOUBLE_EQ(sv.number(102, 7), 50);
+    EXPECT_EQ(sheet(1).text(102, 8), QStringLiteral("Альфа"));
+    EXPECT_EQ(sheet(1).text(103, 8), QStringLiteral("Альфа"));
+    EXPECT_DOUBLE_EQ(sheet(1).number(102, 7), 50);
 }

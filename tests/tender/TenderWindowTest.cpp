@@ -144,14 +144,14 @@ TEST_F(TenderWindowTest, RightClickInTheOrderReplacesTheSupplier) {
     EXPECT_EQ(sv.text(102, 8), QStringLiteral("Поставщик 1")) << "one row only";
     ASSERT_TRUE(enabled("Mundo"));
     trigger("Mundo");
-    EXPECT_EQ(sv.text(101, 8), QStringLiteral("Поставщик 1"));
+    EXPECT_EQ(sheet(1).text(101, 8), QStringLiteral("Поставщик 1"));
 
     ASSERT_TRUE(rightClick(102, [](TfmZamena* z) {
         z->cbAll->setChecked(true);
         z->bApply->click();
     }));
-    EXPECT_EQ(sv.text(101, 8), QStringLiteral("Поставщик 2"));
-    EXPECT_EQ(sv.text(102, 8), QStringLiteral("Поставщик 2"));
-    EXPECT_DOUBLE_EQ(sv.number(102, 7), 80);
+    EXPECT_EQ(sheet(1).text(101, 8), QStringLiteral("Поставщик 2"));
+    EXPECT_EQ(sheet(1).text(102, 8), QStringLiteral("Поставщик 2"));
+    EXPECT_DOUBLE_EQ(sheet(1).number(102, 7), 80);
     EXPECT_TRUE(m_prompter.shown().isEmpty()) << m_prompter.texts().join(u'|').toStdString();
 }

@@ -58,23 +58,14 @@ void TfmForMedSt::bnOKClick() {
         return;
     const MedstatDialogFields f{EditKod->text(), EditRaz->text(), EditOb->text(), EditGod->text(),
                                 EditFile->text()};
-    switch (AcceptMedstatDialog(f, *m_params, m_resolver, m_prompter)) {
-    case MedstatFocus::None:
+    const MedstatFocus focus = AcceptMedstatDialog(f, *m_params, m_resolver, m_prompter);
+    if (focus == MedstatFocus::None) {
         accept();
         return;
-    case MedstatFocus::Kod:
-        EditKod->setFocus();
-        return;
-    case MedstatFocus::Raz:
-        EditRaz->setFocus();
-        return;
-    case MedstatFocus::Ob:
-        EditOb->setFocus();
-        return;
-    case MedstatFocus::God:
-        EditGod->setFocus();
-        return;
     }
+    // The boxes in the order of MedstatFocus, from Kod on.
+    QLineEdit* const boxes[] = {EditKod, EditRaz, EditOb, EditGod};
+    boxes[int(focus) - int(MedstatFocus::Kod)]->setFocus();
 }
 
 bool TfmForMedSt::eventFilter(QObject* watched, QEvent* event) {

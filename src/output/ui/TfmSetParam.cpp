@@ -36,7 +36,10 @@ TfmSetParam::TfmSetParam(PageSetupController& controller, QWidget* parent)
     auto* tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("PageControl1"));
 
-    auto printButtons = [this](QBoxLayout* box, int tab) {
+    // A page of the dialog closes with the print buttons, numbered by page.
+    auto endPage = [this, tabs](QWidget* page, QBoxLayout* box, const QString& caption) {
+        const int tab = tabs->count() + 1;
+        box->addStretch();
         auto* print = new QPushButton(QStringLiteral("Печать...  "));
         print->setObjectName(QStringLiteral("sbPrint%1").arg(tab));
         auto* props = new QPushButton(QStringLiteral("Свойства..."));
@@ -48,6 +51,7 @@ TfmSetParam::TfmSetParam(PageSetupController& controller, QWidget* parent)
         row->addWidget(print);
         row->addWidget(props);
         box->addLayout(row);
+        tabs->addTab(page, caption);
     };
 
     // "Страница"
@@ -79,9 +83,7 @@ TfmSetParam::TfmSetParam(PageSetupController& controller, QWidget* parent)
         check(QStringLiteral("ViewLeftBorder"), QStringLiteral("Показать левый бордюр"), page);
     for (QCheckBox* c : {BWPrint, ViewNet, ViewUpBorder, ViewLeftBorder})
         pageBox->addWidget(c);
-    pageBox->addStretch();
-    printButtons(pageBox, 1);
-    tabs->addTab(page, QStringLiteral("Страница"));
+    endPage(page, pageBox, QStringLiteral("Страница"));
 
     // "Поля"
     auto* margins = new QWidget;
@@ -102,9 +104,7 @@ TfmSetParam::TfmSetParam(PageSetupController& controller, QWidget* parent)
     centerBox->addWidget(HCenter);
     centerBox->addWidget(VCenter);
     marginBox->addWidget(center);
-    marginBox->addStretch();
-    printButtons(marginBox, 2);
-    tabs->addTab(margins, QStringLiteral("Поля"));
+    endPage(margins, marginBox, QStringLiteral("Поля"));
 
     // "Колонтитулы"
     auto* footers = new QWidget;
@@ -143,9 +143,7 @@ TfmSetParam::TfmSetParam(PageSetupController& controller, QWidget* parent)
     ShowText = check(QStringLiteral("ShowText"), QStringLiteral("Показать сопроводительный текст"),
                      footers);
     footerBox->addWidget(ShowText);
-    footerBox->addStretch();
-    printButtons(footerBox, 3);
-    tabs->addTab(footers, QStringLiteral("Колонтитулы"));
+    endPage(footers, footerBox, QStringLiteral("Колонтитулы"));
 
     ChangeAll =
         check(QStringLiteral("ChangeAll"), QStringLiteral("Применить ко всем листам"), this);

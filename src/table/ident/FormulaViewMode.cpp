@@ -27,15 +27,18 @@ void FormulaViewMode::showFormulas(int sheet, bool on) {
     s.setOptions(o);
 }
 
-void FormulaViewMode::enterRows() {
-    IdentModel& model = m_ctx.model;
-    Workbook& book = model.book();
-    const int sheet = model.rowIdentSheet();
+Sheet& FormulaViewMode::enter(int sheet, IdentMode mode) {
+    Workbook& book = m_ctx.model.book();
     m_ctx.view.showSheet(sheet);
     keepOnlyInGroup(book, sheet);
-    book.setText(sheet, kFirstTitleRow, kSideCol, IdentCommands::hintOf(IdentMode::RowFormulas));
-    Sheet& s = book.sheet(sheet);
+    book.setText(sheet, kFirstTitleRow, kSideCol, IdentCommands::hintOf(mode));
     showFormulas(sheet, true);
+    return book.sheet(sheet);
+}
+
+void FormulaViewMode::enterRows() {
+    IdentModel& model = m_ctx.model;
+    Sheet& s = enter(model.rowIdentSheet(), IdentMode::RowFormulas);
     s.setColWidth(kSideCol, kViewSideWidthChars * 256);
     const int formulaCol = rowSlotColumn(Slot::Formula);
     s.setColWidth(formulaCol, kViewFormulaWidthChars * 256);
@@ -63,15 +66,9 @@ void FormulaViewMode::leaveRows() {
 
 void FormulaViewMode::enterCols() {
     IdentModel& model = m_ctx.model;
-    Workbook& book = model.book();
-    const int sheet = model.colIdentSheet();
-    m_ctx.view.showSheet(sheet);
-    keepOnlyInGroup(book, sheet);
-    book.setText(sheet, kFirstTitleRow, kSideCol, IdentCommands::hintOf(IdentMode::ColFormulas));
     m_editBarBefore = m_ctx.view.editBarShown();
     m_ctx.view.setEditBarShown(true);
-    Sheet& s = book.sheet(sheet);
-    showFormulas(sheet, true);
+    Sheet& s = enter(model.colIdentSheet(), IdentMode::ColFormulas);
     m_captionHiddenBefore = s.rowHidden(kFirstTitleRow);
     s.setRowHidden(kFirstTitleRow, false); // the caption has to be seen
     m_hiddenBefore.clear();

@@ -2,7 +2,9 @@
 
 #include <QList>
 
+class Sheet;
 struct IdentContext;
+enum class IdentMode;
 
 // The view of the formulas over rows (the row identification sheet, column 23) or over
 // columns (the column identification sheet, row H+21): formulas instead of values, the
@@ -18,6 +20,8 @@ public:
     void leaveCols();
 
 private:
+    // The sheet shown alone in its group with its hint and its formulas.
+    Sheet& enter(int sheet, IdentMode mode);
     void showFormulas(int sheet, bool on);
 
     IdentContext& m_ctx;

@@ -23,33 +23,30 @@ bool HiddenMarkController::click(int row, int col) {
     IdentModel& model = m_ctx.model;
     Workbook& book = model.book();
     const int sheet = book.activeSheetIndex();
-    if (m_ctx.state.mode == IdentMode::HiddenRows) {
-        const int markerCol = rowSlotColumn(Slot::HideMarker);
-        if (sheet != model.rowIdentSheet() || col != markerCol || row < model.firstBodyRow())
-            return false;
-        const bool mark = !model.rowMarkedHidden(row);
-        if (mark)
-            book.setText(sheet, row, markerCol, IdentModel::hideMarker());
+    const bool rows = m_ctx.state.mode == IdentMode::HiddenRows;
+    if (!rows && m_ctx.state.mode != IdentMode::HiddenCols)
+        return false;
+    // A row's marker stands in the marker column of the row sheet, a column's in the
+    // marker row of the column sheet.
+    const int line = rows ? row : col;
+    const int across = rows ? col : row;
+    const int marker = rows ? rowSlotColumn(Slot::HideMarker) : model.colSlotRow(Slot::HideMarker);
+    const int markerSheet = rows ? model.rowIdentSheet() : model.colIdentSheet();
+    const int firstLine = rows ? model.firstBodyRow() : kFirstDataCol;
+    if (sheet != markerSheet || across != marker || line < firstLine)
+        return false;
+    const bool mark = !(rows ? model.rowMarkedHidden(line) : model.colMarkedHidden(line));
+    if (mark)
+        book.setText(sheet, row, col, IdentModel::hideMarker());
+    else
+        book.clearCell(sheet, row, col);
+    if (model.setting(rows ? Setting::HideMarkedRows : Setting::HideMarkedCols) != 0) {
+        if (rows)
+            setRowOnInstances(line, mark);
         else
-            book.clearCell(sheet, row, markerCol);
-        if (model.setting(Setting::HideMarkedRows) != 0)
-            setRowOnInstances(row, mark);
-        return true;
+            setColOnInstances(line, mark);
     }
-    if (m_ctx.state.mode == IdentMode::HiddenCols) {
-        const int markerRow = model.colSlotRow(Slot::HideMarker);
-        if (sheet != model.colIdentSheet() || row != markerRow || col < kFirstDataCol)
-            return false;
-        const bool mark = !model.colMarkedHidden(col);
-        if (mark)
-            book.setText(sheet, markerRow, col, IdentModel::hideMarker());
-        else
-            book.clearCell(sheet, markerRow, col);
-        if (model.setting(Setting::HideMarkedCols) != 0)
-            setColOnInstances(col, mark);
-        return true;
-    }
-    return false;
+    return true;
 }
 
 void HiddenMarkController::applyMarkedRows(bool hide) {

@@ -11,6 +11,7 @@
 #include "ServerErrors.h"
 #include "TableRef.h"
 #include "TdmMSSQL.h"
+#include "ToldRead.h"
 
 #include "model/Workbook.h"
 
@@ -21,9 +22,9 @@ ListLaying::ListLaying(TdmMSSQL& dm, IdentModel& model, Prompter& prompter, Inst
     : m_dm(dm), m_model(model), m_prompter(prompter), m_sheets(sheets), m_table(table) {}
 
 std::optional<QList<ListMember>> ListLaying::read(int kodSpis) {
-    QList<ListMember> members;
     DbStatement& q = m_dm.query(QStringLiteral("quCommonMAIN"));
-    try {
+    return ToldRead(q, m_prompter, readFailed(), [&] {
+        QList<ListMember> members;
         q.close();
         q.setSql(QStringList{QStringLiteral("select * from spiselmt where kodspis = "),
                              QStringLiteral("(SELECT KODSPIS FROM SPIS where kodspis=:kodsp) "
@@ -46,12 +47,8 @@ std::optional<QList<ListMember>> ListLaying::read(int kodSpis) {
             members << m;
         }
         q.close();
-    } catch (const DbError& e) {
-        q.close();
-        m_prompter.error(WithServerText(readFailed(), e.message()));
-        return std::nullopt;
-    }
-    return members;
+        return members;
+    });
 }
 
 bool ListLaying::lay(IdentMode region, int kodSpis) {

@@ -7,6 +7,7 @@
 #include "Placement.h"
 #include "Prompter.h"
 #include "TdmMSSQL.h"
+#include "ToldRead.h"
 
 #include "ChangeFlags.h"
 #include "model/Workbook.h"
@@ -93,9 +94,9 @@ QStringList ObjectExpansion::membersSql(const QList<KeyPair>& key) {
 }
 
 std::optional<QList<PickedEntry>> ObjectExpansion::members(const QList<KeyPair>& key) const {
-    QList<PickedEntry> found;
     DbStatement& q = m_dm.query(QStringLiteral("quCommonMAIN"));
-    try {
+    return ToldRead(q, m_prompter, readFailed(), [&] {
+        QList<PickedEntry> found;
         q.close();
         q.setSql(membersSql(key));
         q.clearParams();
@@ -110,10 +111,6 @@ std::optional<QList<PickedEntry>> ObjectExpansion::members(const QList<KeyPair>&
             found << e;
         }
         q.close();
-    } catch (const DbError& e) {
-        q.close();
-        m_prompter.error(WithServerText(readFailed(), e.message()));
-        return std::nullopt;
-    }
-    return found;
+        return found;
+    });
 }

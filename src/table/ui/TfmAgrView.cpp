@@ -1,47 +1,31 @@
 #include "TfmAgrView.h"
-#include "PickerToolBar.h"
 
 #include "DbError.h"
 #include "HelpContexts.h"
-#include "HelpKey.h"
 #include "Prompter.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QProgressBar>
-#include <QToolBar>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 TfmAgrView::TfmAgrView(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), TrvMaster(new QTreeWidget(this)), m_dm(dm), m_prompter(prompter),
+    : PickerDialog(HelpContexts::NodePicker, "fmAgrView", QStringLiteral("Справочник объектов"),
+                   parent),
+      TrvMaster(new QTreeWidget(this)), m_dm(dm), m_prompter(prompter),
       pbKod(new QProgressBar(this)) {
-    SetHelpContext(this, HelpContexts::NodePicker);
-    setObjectName(QStringLiteral("fmAgrView"));
-    setWindowTitle(QStringLiteral("Справочник объектов"));
-    auto* bar = new QToolBar(this);
-    auto add = [&](const char* name, const QString& hint) {
-        return AddPickerAction(bar, name, hint);
-    };
-    // The main command first: it stays in sight however narrow the window.
-    SBtable = add("SBtable", QStringLiteral("Перенести в таблицу"));
-    SBtree1 = add("SBtree1", QStringLiteral("Весь справочник объектов"));
-    SBtree2 = add("SBtree2", QStringLiteral("Убрать отметки"));
-    sbKod = add("sbKod", QStringLiteral("Показать код объекта"));
+    SBtree1 = addCommand("SBtree1", QStringLiteral("Весь справочник объектов"));
+    SBtree2 = addCommand("SBtree2", QStringLiteral("Убрать отметки"));
+    sbKod = addCommand("sbKod", QStringLiteral("Показать код объекта"));
     sbKod->setCheckable(true);
-    SBrefr = add("SBrefr", QStringLiteral("Обновить справочник из базы данных"));
+    SBrefr = addCommand("SBrefr", QStringLiteral("Обновить справочник из базы данных"));
     TrvMaster->setObjectName(QStringLiteral("TrvMaster"));
     TrvMaster->setHeaderHidden(true);
     TrvMaster->setContextMenuPolicy(Qt::CustomContextMenu);
     TrvMaster->installEventFilter(this);
     pbKod->setObjectName(QStringLiteral("pbKod"));
     pbKod->setVisible(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
-    layout->addWidget(TrvMaster, 1);
-    layout->addWidget(pbKod);
-    resize(520, 520);
-    FitToToolBar(this, bar);
+    layOut({{TrvMaster, 1}, {pbKod, 0}}, 520, 520);
 
     connect(SBtree1, &QAction::triggered, this, &TfmAgrView::SBtree1Click);
     connect(SBtree2, &QAction::triggered, this, &TfmAgrView::SBtree2Click);
@@ -131,10 +115,8 @@ void TfmAgrView::sbKodClick(bool withCodes) {
 }
 
 void TfmAgrView::SBtableClick() {
-    if (m_marks.markedCount() == 0 || !m_transfer)
-        return;
-    if (m_transfer(m_marks.chosen()))
-        accept();
+    if (m_marks.markedCount() != 0)
+        transfer(m_marks.chosen());
 }
 
 void TfmAgrView::done(int result) {

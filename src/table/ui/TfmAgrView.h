@@ -1,8 +1,7 @@
 #pragma once
 
 #include "NodeMarks.h"
-
-#include <QDialog>
+#include "PickerDialog.h"
 
 #include <functional>
 
@@ -16,13 +15,11 @@ class TdmMSSQL;
 // "Справочник объектов": the node tree of one aggregation directory with marks. A mark
 // on an opened branch marks what is shown of it; "Перенести в таблицу" hands the
 // marked nodes with their relative depths to the editor.
-class TfmAgrView : public QDialog {
+class TfmAgrView : public PickerDialog {
     Q_OBJECT
 public:
-    using Transfer = std::function<bool(const QList<PickedEntry>&)>;
     TfmAgrView(TdmMSSQL& dm, Prompter& prompter, QWidget* parent = nullptr);
 
-    void setTransfer(Transfer transfer) { m_transfer = std::move(transfer); }
     // Before every showing: the caption, and the tree of directory n unless it is loaded.
     void activate(int numAgr, const QString& caption);
     // SBrefr: the directory read afresh.
@@ -41,7 +38,6 @@ public:
     QAction* SBtree2;
     QAction* sbKod;
     QAction* SBrefr;
-    QAction* SBtable;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,5 +56,4 @@ private:
     NodeMarks m_marks;
     QList<QTreeWidgetItem*> m_items;
     bool m_loaded = false;
-    Transfer m_transfer;
 };

@@ -1,41 +1,26 @@
 #include "TfmElmView.h"
-#include "PickerToolBar.h"
 
 #include "DbError.h"
 #include "HelpContexts.h"
-#include "HelpKey.h"
 #include "Helpers.h"
 #include "Prompter.h"
 #include "TfmKisFilterAgr.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 TfmElmView::TfmElmView(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), dgElm(new QTableWidget(this)), m_prompter(prompter), m_picking(dm) {
-    SetHelpContext(this, HelpContexts::ObjectsPicker);
-    setObjectName(QStringLiteral("fmElmView"));
-    setWindowTitle(QStringLiteral("Просмотр подчиненных объектов"));
-    auto* bar = new QToolBar(this);
-    auto add = [&](const char* name, const QString& hint) {
-        return AddPickerAction(bar, name, hint);
-    };
-    // The main command first: it stays in sight however narrow the window.
-    SBtable = add("SBtable", QStringLiteral("Перенести в таблицу"));
-    sbDeleteFilter = add("sbDeleteFilter", QStringLiteral("Снять фильтр"));
-    SBrefr = add("SBrefr", QStringLiteral("Обновить справочник из базы данных"));
+    : PickerDialog(HelpContexts::ObjectsPicker, "fmElmView",
+                   QStringLiteral("Просмотр подчиненных объектов"), parent),
+      dgElm(new QTableWidget(this)), m_prompter(prompter), m_picking(dm) {
+    sbDeleteFilter = addCommand("sbDeleteFilter", QStringLiteral("Снять фильтр"));
+    SBrefr = addCommand("SBrefr", QStringLiteral("Обновить справочник из базы данных"));
     dgElm->setObjectName(QStringLiteral("dgElm"));
     dgElm->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgElm->setSelectionMode(QAbstractItemView::ExtendedSelection);
     dgElm->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgElm->verticalHeader()->setVisible(false);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
-    layout->addWidget(dgElm, 1);
-    resize(720, 480);
-    FitToToolBar(this, bar);
+    layOut({{dgElm, 1}}, 720, 480);
 
     connect(sbDeleteFilter, &QAction::triggered, this, &TfmElmView::sbDeleteFilterClick);
     connect(SBrefr, &QAction::triggered, this, &TfmElmView::SBrefrClick);
@@ -103,8 +88,7 @@ void TfmElmView::SBtableClick() {
         m_prompter.info(ObjectPicking::noObjects());
         return;
     }
-    if (m_transfer && m_transfer(chosen))
-        accept();
+    transfer(chosen);
 }
 
 void TfmElmView::done(int result) {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "ObjectPicking.h"
-
-#include <QDialog>
+#include "PickerDialog.h"
 
 #include <functional>
 
@@ -15,13 +14,11 @@ class TdmMSSQL;
 // column per attached aggregation directory; a click on such a column's title filters
 // the list by one of its nodes. "Перенести в таблицу" hands the selected objects to the
 // editor in list order.
-class TfmElmView : public QDialog {
+class TfmElmView : public PickerDialog {
     Q_OBJECT
 public:
-    using Transfer = std::function<bool(const QList<PickedEntry>&)>;
     TfmElmView(TdmMSSQL& dm, Prompter& prompter, QWidget* parent = nullptr);
 
-    void setTransfer(Transfer transfer) { m_transfer = std::move(transfer); }
     // The directory and its attached directories read afresh, unfiltered.
     void load();
     // A click on the title of grid column `col`: the filter dialog for its directory.
@@ -35,7 +32,6 @@ public:
     QTableWidget* dgElm;
     QAction* sbDeleteFilter;
     QAction* SBrefr;
-    QAction* SBtable;
 
 protected:
     void done(int result) override;
@@ -48,5 +44,4 @@ private:
 
     Prompter& m_prompter;
     ObjectPicking m_picking;
-    Transfer m_transfer;
 };

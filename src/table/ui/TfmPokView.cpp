@@ -1,36 +1,25 @@
 #include "TfmPokView.h"
-#include "PickerToolBar.h"
 
 #include "DbError.h"
 #include "DbStatement.h"
 #include "HelpContexts.h"
-#include "HelpKey.h"
 #include "Prompter.h"
 #include "TdmMSSQL.h"
 
 #include <QKeyEvent>
 #include <QSplitter>
-#include <QToolBar>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <vector>
 
 TfmPokView::TfmPokView(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_prompter(prompter), trvMaster(new QTreeWidget(this)),
+    : PickerDialog(HelpContexts::IndicatorPicker, "fmPokView",
+                   QStringLiteral("Просмотр справочника показателей"), parent),
+      m_dm(dm), m_prompter(prompter), trvMaster(new QTreeWidget(this)),
       lvSlave(new QTreeWidget(this)) {
-    SetHelpContext(this, HelpContexts::IndicatorPicker);
-    setObjectName(QStringLiteral("fmPokView"));
-    setWindowTitle(QStringLiteral("Просмотр справочника показателей"));
-    auto* bar = new QToolBar(this);
-    auto add = [&](const char* name, const QString& hint) {
-        return AddPickerAction(bar, name, hint);
-    };
-    // The main command first: it stays in sight however narrow the window.
-    SBtable = add("SBtable", QStringLiteral("Перенести в таблицу"));
-    SBgetpok = add("SBgetpok", QStringLiteral("Отобрать все показатели раздела"));
-    SBclearpok = add("SBclearpok", QStringLiteral("Снять отбор показателей"));
-    SBrefr = add("SBrefr", QStringLiteral("Обновить каталог из базы данных"));
+    SBgetpok = addCommand("SBgetpok", QStringLiteral("Отобрать все показатели раздела"));
+    SBclearpok = addCommand("SBclearpok", QStringLiteral("Снять отбор показателей"));
+    SBrefr = addCommand("SBrefr", QStringLiteral("Обновить каталог из базы данных"));
     trvMaster->setObjectName(QStringLiteral("trvMaster"));
     trvMaster->setHeaderHidden(true);
     lvSlave->setObjectName(QStringLiteral("lvSlave"));
@@ -40,11 +29,7 @@ TfmPokView::TfmPokView(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     auto* split = new QSplitter(this);
     split->addWidget(trvMaster);
     split->addWidget(lvSlave);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(bar);
-    layout->addWidget(split);
-    resize(760, 480);
-    FitToToolBar(this, bar);
+    layOut({{split, 0}}, 760, 480);
 
     connect(SBgetpok, &QAction::triggered, this, &TfmPokView::SBgetpokClick);
     connect(SBclearpok, &QAction::triggered, this, &TfmPokView::SBclearpokClick);
@@ -146,10 +131,8 @@ void TfmPokView::SBclearpokClick() {
 }
 
 void TfmPokView::SBtableClick() {
-    if (m_marks.isEmpty() || !m_transfer)
-        return;
-    if (m_transfer(m_marks.chosen()))
-        accept();
+    if (!m_marks.isEmpty())
+        transfer(m_marks.chosen());
 }
 
 void TfmPokView::done(int result) {

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "IndicatorMarks.h"
-
-#include <QDialog>
+#include "PickerDialog.h"
 
 #include <functional>
 
@@ -15,13 +14,11 @@ class TdmMSSQL;
 // "Просмотр справочника показателей": the rubrics tree, the indicators of a leaf rubric
 // and the indicators marked so far, in marking order. "Перенести в таблицу" hands the
 // marked ones to the editor; a transfer the editor takes closes the window.
-class TfmPokView : public QDialog {
+class TfmPokView : public PickerDialog {
     Q_OBJECT
 public:
-    using Transfer = std::function<bool(const QList<PickedEntry>&)>;
     TfmPokView(TdmMSSQL& dm, Prompter& prompter, QWidget* parent = nullptr);
 
-    void setTransfer(Transfer transfer) { m_transfer = std::move(transfer); }
     // SBrefr: the rubrics read afresh.
     void rebuildTree();
     // Enter or a double click on a leaf rubric.
@@ -48,8 +45,6 @@ private:
     QAction* SBgetpok;
     QAction* SBclearpok;
     QAction* SBrefr;
-    QAction* SBtable;
     IndicatorMarks m_marks;
     QList<PickedEntry> m_listed;
-    Transfer m_transfer;
 };

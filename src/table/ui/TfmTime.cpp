@@ -92,12 +92,21 @@ void TfmTime::operYearChosen() {
     bOK->setEnabled(m_picker.applyEnabled());
 }
 
+namespace {
+
+// The rows selected in a list, counted from `first`.
+QList<int> selectedRows(const QListWidget* list, int first) {
+    QList<int> rows;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->isSelected())
+            rows << i + first;
+    return rows;
+}
+
+} // namespace
+
 void TfmTime::monthsClicked() {
-    QList<int> months;
-    for (int i = 0; i < lbOperM->count(); ++i)
-        if (lbOperM->item(i)->isSelected())
-            months << i + 1;
-    if (!m_picker.monthsClicked(months)) {
+    if (!m_picker.monthsClicked(selectedRows(lbOperM, 1))) {
         const QSignalBlocker quiet(lbOperM);
         lbOperM->clearSelection();
         lbOperG->setFocus();
@@ -106,10 +115,7 @@ void TfmTime::monthsClicked() {
 }
 
 void TfmTime::dolgClicked() {
-    QList<int> chosen;
-    for (int i = 0; i < lbDolg->count(); ++i)
-        if (lbDolg->item(i)->isSelected())
-            chosen << i;
+    const QList<int> chosen = selectedRows(lbDolg, 0);
     fillYears();
     {
         const QSignalBlocker quiet(lbOperM);

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "ChangeFlags.h"
+#include "DbError.h"
+#include "DbStatement.h"
+#include "Prompter.h"
+
+#include <optional>
+
+// Runs a read of a directory through a statement of the data module. A database error
+// closes the statement and is told as `failed` with the server's words; nothing is
+// returned then.
+template <class Read>
+auto ToldRead(DbStatement& q, Prompter& prompter, const QString& failed, Read read)
+    -> std::optional<decltype(read())> {
+    try {
+        return read();
+    } catch (const DbError& e) {
+        q.close();
+        prompter.error(WithServerText(failed, e.message()));
+        return std::nullopt;
+    }
+}
