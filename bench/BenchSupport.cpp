@@ -1,8 +1,6 @@
 #include "BenchSupport.h"
 
-#include <fstream>
-#include <malloc.h>
-#include <sstream>
+#include "ProcessMemory.h"
 
 double bestMs(int runs, const std::function<void()>& work) {
     return bestMs(
@@ -27,32 +25,17 @@ void report(const std::string& name, double value, const char* unit, double ceil
     std::fflush(stdout);
 }
 
-static long statusField(const char* key) {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0) {
-            std::istringstream s(line.substr(std::string(key).size()));
-            long kb = 0;
-            s >> kb;
-            return kb * 1024;
-        }
-    return -1;
-}
-
 long residentBytes() {
-    return statusField("VmRSS:");
+    return ProcessMemory::residentBytes();
 }
 long peakResidentBytes() {
-    return statusField("VmHWM:");
+    return ProcessMemory::peakResidentBytes();
 }
 
 bool resetPeak() {
-    std::ofstream out("/proc/self/clear_refs");
-    out << "5";
-    return bool(out);
+    return ProcessMemory::resetPeak();
 }
 
 void releaseFreeMemory() {
-    malloc_trim(0);
+    ProcessMemory::releaseFreeMemory();
 }

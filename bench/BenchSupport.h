@@ -12,7 +12,7 @@ double bestMs(int runs, const std::function<void()>& prepare, const std::functio
 
 void report(const std::string& name, double value, const char* unit, double ceiling);
 
-// Resident set size and its peak, in bytes (Linux); the peak can be reset.
+// Resident set size and its peak, in bytes; the peak can be reset.
 long residentBytes();
 long peakResidentBytes();
 bool resetPeak();

@@ -1,24 +1,15 @@
 #include "AboutText.h"
 
+#include "DatabasePath.h"
 #include "TdmMSSQL.h"
-
-namespace {
-
-// As the connection reads its path: "host:/path" is a server, a local path the
-// embedded engine (a one-letter prefix would be a drive).
-bool isServerPath(const QString& path) {
-    const qsizetype colon = path.indexOf(QLatin1Char(':'));
-    return colon > 1 && !path.startsWith(QLatin1Char('/'));
-}
-
-} // namespace
 
 QString DatabaseLine(const QString& caption, const QString& path, bool connected) {
     if (!connected)
         return caption + QStringLiteral(": не подключена");
-    const QString engine = isServerPath(path) ? QStringLiteral("сервер Firebird ") +
-                                                    path.section(QLatin1Char(':'), 0, 0)
-                                              : QStringLiteral("встроенный Firebird, без сервера");
+    const QString engine =
+        DatabasePath::isRemote(path)
+            ? QStringLiteral("сервер Firebird ") + path.section(QLatin1Char(':'), 0, 0)
+            : QStringLiteral("встроенный Firebird, без сервера");
     return caption + QStringLiteral(": ") + path + QStringLiteral("\r\n    (") + engine +
            QLatin1Char(')');
 }

@@ -4,16 +4,8 @@
 
 #include "DbStatement.h"
 #include "Prompter.h"
+#include "StoredFlag.h"
 #include "TdmMSSQL.h"
-
-namespace {
-
-bool IsTrue(const QVariant& v) {
-    const QString s = v.toString().trimmed().toUpper();
-    return s == QLatin1String("T") || s == QLatin1String("1") || s == QLatin1String("TRUE");
-}
-
-} // namespace
 
 bool CollectionsController::isAdministrator() const {
     return m_dm.dbMain.userName().toUpper() == QLatin1String("SYSDBA");
@@ -40,7 +32,7 @@ DirectoryMenuModel CollectionsController::readDirectoryMenu() {
     agr.open();
     for (agr.first(); !agr.eof(); agr.next()) {
         menu.names << agr.value(QStringLiteral("NAMEAGR")).toString().trimmed();
-        if (IsTrue(agr.value(QStringLiteral("ISINELM"))))
+        if (IsStoredTrue(agr.value(QStringLiteral("ISINELM"))))
             menu.inElements << agr.value(QStringLiteral("NUMAGR")).toInt();
     }
     agr.close();
@@ -51,7 +43,7 @@ DirectoryMenuModel CollectionsController::readDirectoryMenu() {
     DbStatement& nast = m_dm.query(QStringLiteral("quNast"));
     nast.open();
     if (!nast.isEmpty()) {
-        menu.objectsEnabled = IsTrue(nast.value(QStringLiteral("ISELMENABLED")));
+        menu.objectsEnabled = IsStoredTrue(nast.value(QStringLiteral("ISELMENABLED")));
         menu.objectsCaption = nast.value(QStringLiteral("NAMEELM")).toString().trimmed();
     }
     nast.close();

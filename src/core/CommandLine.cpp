@@ -1,7 +1,8 @@
 #include "CommandLine.h"
 
+#include "Console.h"
+
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 CommandLine::CommandLine(QString tool, QString usage, QString summary,
@@ -99,7 +100,7 @@ bool CommandLine::answerHelp(int argc, char** argv) const {
         if (std::strcmp(argv[i], "--") == 0)
             return false;
         if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(helpText().toUtf8().constData(), stdout);
+            Console::write(Console::Stream::Output, helpText());
             return true;
         }
     }

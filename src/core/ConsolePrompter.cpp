@@ -1,6 +1,6 @@
 #include "ConsolePrompter.h"
 
-#include <cstdio>
+#include "Console.h"
 
 QString ConsolePrompter::consoleText(QString text) {
     // A blank line between what failed and why stays one line break on a console.
@@ -16,8 +16,12 @@ void ConsolePrompter::printLine(const QString& tool, const QString& text) {
     QString line = consoleText(text);
     if (!tool.isEmpty())
         line = tool + QStringLiteral(": ") + line;
-    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
-    std::fflush(stderr);
+    Console::write(Console::Stream::Error, line + QLatin1Char('\n'));
+}
+
+void ConsolePrompter::printUsage(const QString& tool, const QString& text) {
+    Console::write(Console::Stream::Error,
+                   QStringLiteral("%1: %2\nСправка: %1 --help\n").arg(tool, text));
 }
 
 void ConsolePrompter::message(const QString& text, const QString& caption, PromptIcon icon) {

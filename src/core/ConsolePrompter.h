@@ -36,6 +36,8 @@ public:
 
     // A line of the tool on standard error: "tool: text", line breaks kept.
     static void printLine(const QString& tool, const QString& text);
+    // A wrong command line on standard error: "tool: text", then where the help is.
+    static void printUsage(const QString& tool, const QString& text);
     // The system's "\r\n" texts as console lines.
     static QString consoleText(QString text);
 

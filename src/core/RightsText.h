@@ -7,7 +7,7 @@
 namespace RightsText {
 
 // "Пользователю " + user + ending, the ending naming the refused action
-// (" корректировка запрещена", " сохранение таблицы запрещенo", …).
+// (" корректировка запрещена", " сохранение таблицы запрещено", …).
 QString forbidden(const QString& user, const QString& ending);
 // "Пользователь не имеет прав" + what + two line breaks + the server's words.
 QString lacking(const QString& what, const QString& serverText);

@@ -1,5 +1,6 @@
 #include "SafeFileWriter.h"
 
+#include "FileHandle.h"
 #include "ProcessSignals.h"
 
 #include <QDir>
@@ -7,11 +8,8 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <csignal>
+#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,12 +34,12 @@ QString resolvedTarget(const QString& path) {
 }
 
 // What a path that exists but is no regular file is, in words for the message.
-QString kindOfSpecial(mode_t mode) {
-    if (S_ISCHR(mode) || S_ISBLK(mode))
+QString kindOfSpecial(FileKind kind) {
+    if (kind == FileKind::Device)
         return QStringLiteral("устройство");
-    if (S_ISFIFO(mode))
+    if (kind == FileKind::Pipe)
         return QStringLiteral("именованный канал");
-    if (S_ISSOCK(mode))
+    if (kind == FileKind::Socket)
         return QStringLiteral("сокет");
     return QStringLiteral("не обычный файл");
 }
@@ -66,11 +64,11 @@ QString SafeFileWriter::readOnlyQuestion(const QString& path) {
 }
 
 QString SafeFileWriter::specialTargetProblem(const QString& path) {
-    struct stat st {};
     const QString target = resolvedTarget(path);
-    if (::stat(encoded(target).constData(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
+    const FileKind kind = StatusOf(encoded(target)).kind;
+    if (kind == FileKind::Absent || kind == FileKind::Regular || kind == FileKind::Folder)
         return {};
-    QString what = QStringLiteral("это %1, а не файл").arg(kindOfSpecial(st.st_mode));
+    QString what = QStringLiteral("это %1, а не файл").arg(kindOfSpecial(kind));
     if (target != path)
         what += QStringLiteral(" (ссылка ведет к \"%1\")").arg(QDir::toNativeSeparators(target));
     return what;
@@ -129,6 +127,11 @@ bool SafeFileWriter::failWithErrno() {
     return false;
 }
 
+bool SafeFileWriter::failWithFileError() {
+    fail(systemReason(m_file.error()));
+    return false;
+}
+
 void SafeFileWriter::fail(const QString& reason) {
     if (m_reason.isEmpty())
         m_reason = reason.isEmpty() ? QStringLiteral("причина неизвестна") : reason;
@@ -136,11 +139,9 @@ void SafeFileWriter::fail(const QString& reason) {
 }
 
 void SafeFileWriter::discard() {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
+    m_file.close();
     if (!m_temp.isEmpty())
-        ::unlink(encoded(m_temp).constData());
+        std::remove(encoded(m_temp).constData());
     m_temp.clear();
     ProcessSignals::forget(m_signalSlot);
     m_signalSlot = -1;
@@ -151,7 +152,7 @@ bool SafeFileWriter::open() {
         return !failed();
     // A file grown past the size the system allows is a failed write to report, not the
     // end of the program and of its unsaved work.
-    std::signal(SIGXFSZ, SIG_IGN);
+    ProcessSignals::ignoreFileSizeSignal();
     const QFileInfo info(m_target);
     if (m_target.isEmpty() || info.fileName().isEmpty()) {
         fail(QStringLiteral("не задано имя файла"));
@@ -167,10 +168,9 @@ bool SafeFileWriter::open() {
         fail(special);
         return false;
     }
-    struct stat old {};
-    const bool exists = ::stat(encoded(m_target).constData(), &old) == 0;
-    const bool writable =
-        (old.st_mode & 0222) != 0 && ::access(encoded(m_target).constData(), W_OK) == 0;
+    const FileStatus old = StatusOf(encoded(m_target));
+    const bool exists = old.kind != FileKind::Absent;
+    const bool writable = (old.permissions & 0222) != 0 && MayWrite(encoded(m_target));
     if (exists && !writable) {
         const auto& answer = readOnlyAnswer();
         if (!answer || !answer(m_given)) {
@@ -178,9 +178,10 @@ bool SafeFileWriter::open() {
             return false;
         }
     }
-    const mode_t mode = m_access == Access::OwnerOnly ? mode_t(S_IRUSR | S_IWUSR)
-                        : exists                      ? mode_t(old.st_mode & 07777)
-                                                      : mode_t(0666);
+    constexpr unsigned kOwnerOnly = 0600;
+    const unsigned mode = m_access == Access::OwnerOnly ? kOwnerOnly
+                          : exists                      ? old.permissions
+                                                        : 0666u;
     const QString folder = info.absolutePath();
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name = QStringLiteral(".%1.%2.tmp")
@@ -190,14 +191,12 @@ bool SafeFileWriter::open() {
         // Made writable by its owner: a library opens it by name again; the kept mode (a
         // protected file's 0444) is given when the file is complete.
         const bool keepMode = exists || m_access == Access::OwnerOnly;
-        m_fd = ::open(encoded(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                      keepMode ? mode_t(S_IRUSR | S_IWUSR) : mode);
-        if (m_fd >= 0) {
+        if (m_file.createNew(encoded(temp), keepMode ? kOwnerOnly : mode)) {
             m_temp = temp;
             m_signalSlot = ProcessSignals::removeOnTermination(encoded(temp).constData());
             // The replaced file keeps its owner and group where this process may give them
             // (root may; a user may keep a group of their own); otherwise the file is theirs.
-            if (exists && ::fchown(m_fd, old.st_uid, old.st_gid) != 0) {
+            if (exists && !m_file.giveOwner(old.owner, old.group)) {
                 // Not allowed: the new file is this user's, as any file they make.
             }
             // The mode given to open() is cut by the umask; the old file's is kept whole. It
@@ -205,42 +204,25 @@ bool SafeFileWriter::open() {
             m_finalMode = keepMode ? int(mode) : -1;
             return true;
         }
-        if (errno != EEXIST)
-            return failWithErrno();
+        if (m_file.error() != EEXIST)
+            return failWithFileError();
     }
-    return failWithErrno();
+    return failWithFileError();
 }
 
 bool SafeFileWriter::write(const char* data, qint64 size) {
     if (failed())
         return false;
-    if (m_fd < 0) {
+    if (!m_file.isOpen()) {
         fail(QStringLiteral("файл не открыт для записи"));
         return false;
     }
-    while (size > 0) {
-        const ssize_t done = ::write(m_fd, data, size_t(size));
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return failWithErrno();
-        }
-        if (done == 0) {
-            fail(systemReason(ENOSPC));
-            return false;
-        }
-        data += done;
-        size -= done;
-    }
-    return true;
+    return m_file.writeAll(data, size) || failWithFileError();
 }
 
 QString SafeFileWriter::handOverPath() {
-    if (m_fd >= 0 && ::close(m_fd) != 0) {
-        m_fd = -1;
-        failWithErrno();
-    }
-    m_fd = -1;
+    if (!m_file.close())
+        failWithFileError();
     return m_temp;
 }
 
@@ -253,20 +235,13 @@ bool SafeFileWriter::sync() {
     }
     if (m_synced)
         return true;
-    if (m_fd < 0) {
-        // A library wrote the file by name; it goes to the disk from here.
-        m_fd = ::open(encoded(m_temp).constData(), O_RDONLY | O_CLOEXEC);
-        if (m_fd < 0)
-            return failWithErrno();
-    }
-    if (m_finalMode >= 0 && ::fchmod(m_fd, mode_t(m_finalMode)) != 0)
-        return failWithErrno();
-    if (::fsync(m_fd) != 0)
-        return failWithErrno();
-    const int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0)
-        return failWithErrno();
+    // A library wrote the file by name; it goes to the disk from here.
+    if (!m_file.isOpen() && !m_file.openForReading(encoded(m_temp)))
+        return failWithFileError();
+    if (m_finalMode >= 0 && !m_file.setPermissions(unsigned(m_finalMode)))
+        return failWithFileError();
+    if (!m_file.flushToDisk() || !m_file.close())
+        return failWithFileError();
     m_synced = true;
     return true;
 }
@@ -300,42 +275,17 @@ bool SafeFileWriter::writeInPlace(const QString& path, qint64 offset, const QByt
             *error = failureText(path, reason);
         return false;
     };
-    // Not blocking: a pipe under the name would hold the open until a reader came.
-    const int fd = ::open(encoded(path).constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return failed(errno == ENXIO ? QStringLiteral("это именованный канал, а не файл")
-                                     : systemReason(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return failed(QStringLiteral("это %1, а не файл").arg(kindOfSpecial(info.st_mode)));
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (::fstat(fd, &info) != 0 || offset < 0 || offset + bytes.size() > qint64(info.st_size)) {
-        ::close(fd);
+    FileHandle file;
+    if (!file.openExisting(encoded(path)))
+        return failed(file.error() == ENXIO ? QStringLiteral("это именованный канал, а не файл")
+                                            : systemReason(file.error()));
+    const FileStatus info = file.status();
+    if (info.kind != FileKind::Regular && info.kind != FileKind::Absent)
+        return failed(QStringLiteral("это %1, а не файл").arg(kindOfSpecial(info.kind)));
+    if (info.kind == FileKind::Absent || offset < 0 || offset + bytes.size() > info.size)
         return failed(QStringLiteral("место записи лежит за концом файла"));
-    }
-    const char* data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t done = ::pwrite(fd, data, size_t(left), off_t(offset));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0) {
-            const int why = done < 0 ? errno : ENOSPC;
-            ::close(fd);
-            return failed(systemReason(why));
-        }
-        data += done;
-        offset += done;
-        left -= done;
-    }
-    if (::fsync(fd) != 0) {
-        const int why = errno;
-        ::close(fd);
-        return failed(systemReason(why));
-    }
-    if (::close(fd) != 0)
-        return failed(systemReason(errno));
+    if (!file.writeAllAt(offset, bytes.constData(), bytes.size()) || !file.flushToDisk() ||
+        !file.close())
+        return failed(systemReason(file.error()));
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileHandle.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -71,6 +73,7 @@ public:
 
 private:
     bool failWithErrno();
+    bool failWithFileError();
     void discard();
 
     QString m_given;
@@ -79,7 +82,7 @@ private:
     int m_signalSlot = -1;
     int m_finalMode = -1; // given in sync(); -1 leaves what open() made
     Access m_access;
-    int m_fd = -1;
+    FileHandle m_file;
     bool m_synced = false;
     bool m_committed = false;
     QString m_reason;

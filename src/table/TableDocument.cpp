@@ -11,6 +11,7 @@
 #include "OutsideFileSaver.h"
 #include "Prompter.h"
 #include "ServerErrors.h"
+#include "StoredFlag.h"
 #include "TdmMSSQL.h"
 #include "formula/Recalculator.h"
 #include "io/NativeFormat.h"
@@ -105,8 +106,7 @@ void TableDocument::open(const TableRef& table) {
     try {
         nast.open();
         m_objectsEnabled =
-            nast.isEmpty() ||
-            nast.value(QStringLiteral("ISELMENABLED")).toString().trimmed() == QLatin1String("T");
+            nast.isEmpty() || IsStoredTrue(nast.value(QStringLiteral("ISELMENABLED")));
         nast.close();
     } catch (const DbError&) {
         m_objectsEnabled = true;
@@ -321,7 +321,7 @@ TableDocument::SaveResult TableDocument::write() {
             if (ClassifyServerError(e) == ServerErrorKind::Rights) {
                 m_prompter.plain(
                     named + RightsText::forbidden(m_dm.dbTab.userName(),
-                                                  QStringLiteral(" сохранение таблицы запрещенo")));
+                                                  QStringLiteral(" сохранение таблицы запрещено")));
                 return SaveResult::RightsDenied;
             }
             m_prompter.error(named + QStringLiteral("Не удалось сохранить таблицу: ") +

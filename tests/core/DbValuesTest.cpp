@@ -1,5 +1,7 @@
+#include "DatabasePath.h"
 #include "DbError.h"
 #include "DbTestHelpers.h"
+#include "StoredFlag.h"
 #include "TestDatabases.h"
 
 #include <QRandomGenerator>
@@ -145,4 +147,38 @@ TEST_F(DbValues, PreparedStatementsAreKeptAndAChangeOfMetadataLetsThemGo) {
     EXPECT_GE(all.fieldIndex(QStringLiteral("EXTRA")), 0);
     a.open();
     EXPECT_EQ(a.rowCount(), 1);
+}
+
+// A yes/no letter as the fact database keeps it (NAST.ISELMENABLED, CHAR(1)), written and
+// read back through the server, and the paths the connection sends to a server.
+TEST_F(DbValues, StoredFlagsAndServerPathsReadOneWay) {
+    const auto fact = s_dbs->connect(0);
+    const QVariant given = scalar(*fact, QStringLiteral("SELECT ISELMENABLED FROM NAST"));
+    EXPECT_TRUE(IsStoredTrue(given)) << given.toString().toStdString();
+    const struct {
+        QVariant letter;
+        bool yes;
+    } flags[] = {{QStringLiteral("T"), true},  {QStringLiteral("t"), true},
+                 {QStringLiteral("F"), false}, {QStringLiteral("1"), false},
+                 {QStringLiteral(" "), false}, {QVariant(), false}};
+    for (const auto& flag : flags) {
+        exec(*fact, QStringLiteral("UPDATE NAST SET ISELMENABLED = :F"), {{"F", flag.letter}});
+        EXPECT_EQ(IsStoredTrue(scalar(*fact, QStringLiteral("SELECT ISELMENABLED FROM NAST"))),
+                  flag.yes)
+            << flag.letter.toString().toStdString();
+    }
+    exec(*fact, QStringLiteral("UPDATE NAST SET ISELMENABLED = 'T'"));
+
+    const struct {
+        const char* path;
+        bool remote;
+    } paths[] = {{"127.0.0.1:/var/db/FACT.FDB", true},
+                 {"server/3051:/db/fact.fdb", true},
+                 {"host:C:\\DB\\FACT.GDB", true},
+                 {"C:\\DB\\FACT.GDB", false},
+                 {"/var/db/a:b.fdb", false},
+                 {"FACT.FDB", false},
+                 {"", false}};
+    for (const auto& path : paths)
+        EXPECT_EQ(DatabasePath::isRemote(QString::fromUtf8(path.path)), path.remote) << path.path;
 }

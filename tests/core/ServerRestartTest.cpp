@@ -7,11 +7,10 @@
 #include "TestDatabases.h"
 #include "UserRights.h"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <unistd.h>
 
 #include <memory>
 
@@ -32,7 +31,10 @@ public:
     QString start() {
         QString error;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            const int port = m_port ? m_port : 30000 + (getpid() * 7 + attempt * 131) % 20000;
+            const int port =
+                m_port
+                    ? m_port
+                    : 30000 + (int(QCoreApplication::applicationPid()) * 7 + attempt * 131) % 20000;
             error = run({QStringLiteral("start"), m_folder, QString::number(port)});
             if (error.isEmpty()) {
                 m_port = port;

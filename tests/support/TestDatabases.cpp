@@ -3,6 +3,7 @@
 #include "DbConnection.h"
 #include "DbCreator.h"
 #include "DbError.h"
+#include "ProcessIdentity.h"
 #include "TdmMSSQL.h"
 #include "ZemrakConfig.h"
 
@@ -11,7 +12,6 @@
 #include <QLockFile>
 
 #include <stdexcept>
-#include <unistd.h>
 
 namespace {
 
@@ -20,7 +20,8 @@ const QString kTab = QStringLiteral("TAB.FDB");
 
 // Builds the template once; parallel test processes wait on the lock.
 QString templateFolder(bool demo) {
-    const QString base = QDir::temp().filePath(QStringLiteral("zemrak-test-db-%1").arg(geteuid()));
+    const QString base =
+        QDir::temp().filePath(QStringLiteral("zemrak-test-db-%1").arg(ProcessIdentity::userId()));
     const QString folder = QDir(base).filePath(QString::fromLatin1(DbCreator::scriptsDigest()) +
                                                (demo ? QStringLiteral("-demo") : QString()));
     QDir().mkpath(base);

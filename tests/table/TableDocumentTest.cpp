@@ -245,14 +245,14 @@ TEST_F(TableDocumentTest, AUserWithoutRightsIsToldSavingIsForbidden) {
     ASSERT_TRUE(m_prompter.shown().isEmpty());
     EXPECT_EQ(doc.save(), TableDocument::SaveResult::RightsDenied);
     EXPECT_EQ(m_prompter.texts(),
-              QStringList{QStringLiteral("Пользователю CLERK сохранение таблицы запрещенo")});
+              QStringList{QStringLiteral("Пользователю CLERK сохранение таблицы запрещено")});
     EXPECT_FALSE(clerk.dbTab.inTransaction());
     EXPECT_TRUE(storedBytes(table).isEmpty());
     // The user can never save here, so closing with Yes tells it again and lets go.
     m_prompter.answer(Answer::Yes);
     EXPECT_TRUE(doc.close());
     EXPECT_EQ(
-        m_prompter.texts().count(QStringLiteral("Пользователю CLERK сохранение таблицы запрещенo")),
+        m_prompter.texts().count(QStringLiteral("Пользователю CLERK сохранение таблицы запрещено")),
         2);
 }
 

@@ -1,14 +1,13 @@
 #include "BatchCommands.h"
 
 #include "AppContext.h"
+#include "Console.h"
 #include "ConsolePrompter.h"
 #include "DbError.h"
 #include "DbErrorKind.h"
 #include "OpenWithConfig.h"
 #include "TableGate.h"
 #include "TdmMSSQL.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -76,10 +75,6 @@ QList<CommandLineOption> fillOptions() {
             tablePasswordFile(),
             collectionPasswordFile(),
             ini()};
-}
-
-void print(FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
 }
 
 QString toolHelp() {
@@ -204,12 +199,13 @@ bool AnswerBatchHelp(int argc, char** argv, int* exitCode) {
         arguments << QString::fromLocal8Bit(argv[i]);
     const QString first = arguments.value(0);
     if (first == QLatin1String("-h") || first == QLatin1String("--help")) {
-        print(stdout, toolHelp());
+        Console::write(Console::Stream::Output, toolHelp());
         *exitCode = 0;
         return true;
     }
     if (first.isEmpty() || first.startsWith(QLatin1Char('-'))) {
-        print(stderr, QStringLiteral("zemrak-batch: не указана команда\n\n") + toolHelp());
+        Console::write(Console::Stream::Error,
+                       QStringLiteral("zemrak-batch: не указана команда\n\n") + toolHelp());
         *exitCode = kUsageExit;
         return true;
     }
@@ -229,7 +225,7 @@ bool AnswerBatchHelp(int argc, char** argv, int* exitCode) {
         return true;
     }
     if (line.helpRequested()) {
-        print(stdout, line.helpText());
+        Console::write(Console::Stream::Output, line.helpText());
         *exitCode = 0;
         return true;
     }

@@ -2,6 +2,7 @@
 #include "AppContext.h"
 
 #include "BatchCommands.h"
+#include "Console.h"
 #include "ConsolePasswords.h"
 #include "ConsolePrompter.h"
 #include "DbConnection.h"
@@ -25,7 +26,6 @@
 #include <QDir>
 #include <QGuiApplication>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -51,7 +51,7 @@ int writePdf(TdmMSSQL& dm, ConsolePrompter& prompter, TableGate& gate, int kod, 
     const int pages = PdfExport::write(book.sheet(sheet), out, &error);
     if (pages == 0)
         return BatchFail(error);
-    std::printf("%d\n", pages);
+    Console::write(Console::Stream::Output, QString::number(pages) + QLatin1Char('\n'));
     return 0;
 }
 

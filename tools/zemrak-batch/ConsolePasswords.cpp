@@ -1,13 +1,10 @@
 #include "ConsolePasswords.h"
 
 #include "CommandLine.h"
+#include "Console.h"
 #include "ConsolePrompter.h"
 
 #include <QFile>
-
-#include <cstdio>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,33 +29,6 @@ QString readFirstLine(const QString& path, QString* error) {
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
     return line;
-}
-
-// Read from the terminal with echo off; false when there is none or input ended.
-bool readFromTerminal(const QString& prompt, QString* typed) {
-    if (!isatty(STDIN_FILENO))
-        return false;
-    std::fprintf(stderr, "%s", prompt.toLocal8Bit().constData());
-    std::fflush(stderr);
-    termios saved{};
-    const bool canHide = tcgetattr(STDIN_FILENO, &saved) == 0;
-    if (canHide) {
-        termios hidden = saved;
-        hidden.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
-    }
-    char buffer[256];
-    const bool read = std::fgets(buffer, sizeof buffer, stdin) != nullptr;
-    if (canHide)
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::fprintf(stderr, "\n");
-    if (!read)
-        return false;
-    QString line = QString::fromLocal8Bit(buffer);
-    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
-    *typed = line;
-    return true;
 }
 
 } // namespace
@@ -93,7 +63,7 @@ PasswordSource::Outcome ConsolePasswords::check(Guarded what, int key, const QSt
                                       : QStringLiteral("Пароль сборника %1 \"%2\": "))
                                    .arg(key)
                                    .arg(name.trimmed());
-        if (!readFromTerminal(prompt, &typed))
+        if (!Console::readHidden(prompt, &typed))
             return Outcome::Missing;
         given.typed.insert(key, typed);
     }

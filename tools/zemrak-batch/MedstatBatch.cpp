@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "BatchCommands.h"
+#include "Console.h"
 #include "ConsolePasswords.h"
 #include "ConsolePrompter.h"
 #include "MedstatControl.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -52,9 +52,9 @@ int generate(const CommandLine& p, const QString& ini, const QString& folder) {
             return AcceptMedstatDialog(f, prm, resolver, prompter) == MedstatFocus::None;
         });
         for (const QString& line : gen.protocol())
-            std::fprintf(stdout, "%s\n",
-                         ConsolePrompter::consoleText(line).toLocal8Bit().constData());
-        std::fprintf(stdout, "Записей: %d\n", gen.records());
+            Console::write(Console::Stream::Output,
+                           ConsolePrompter::consoleText(line) + QLatin1Char('\n'));
+        Console::write(Console::Stream::Output, QStringLiteral("Записей: %1\n").arg(gen.records()));
         return ok && !prompter.errorShown() ? 0 : 1;
     } catch (const std::exception& e) {
         return BatchFail(TableGate::failureText(
@@ -78,7 +78,8 @@ int control(const CommandLine& p, const QString& folder) {
     if (outcome == MedstatControl::Outcome::NotRun)
         return 1;
     for (const QString& entry : c.protocol())
-        std::fprintf(stdout, "%s\n", ConsolePrompter::consoleText(entry).toLocal8Bit().constData());
+        Console::write(Console::Stream::Output,
+                       ConsolePrompter::consoleText(entry) + QLatin1Char('\n'));
     // 2 is a wrong command line, as for every command.
     return outcome == MedstatControl::Outcome::Errors ? 3 : 0;
 }

@@ -1,5 +1,7 @@
 #include "BookFiles.h"
 
+#include "Console.h"
+
 #include "io/DelimitedText.h"
 #include "io/ExternalFile.h"
 #include "io/NativeFormat.h"
@@ -9,7 +11,6 @@
 #include <QDir>
 
 #include <QFileInfo>
-#include <cstdio>
 
 namespace BookFiles {
 
@@ -39,7 +40,8 @@ bool load(Workbook& book, const QString& path, QString* error) {
             return false;
         // A sheet cut to our size is read, but the user is told.
         for (const QString& warning : std::as_const(result.warnings))
-            std::fprintf(stderr, "zemrak-book: %s\n", warning.toUtf8().constData());
+            Console::write(Console::Stream::Error,
+                           QStringLiteral("zemrak-book: ") + warning + QLatin1Char('\n'));
         return true;
     }
     *error = unsupported(path);

@@ -1,4 +1,6 @@
 #include "BookFiles.h"
+#include "Console.h"
+#include "ConsolePrompter.h"
 #include "ProcessSignals.h"
 #include "io/CommandScript.h"
 #include "model/Workbook.h"
@@ -8,7 +10,6 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -26,13 +27,13 @@ const char* const kHelp =
     "  --help                эта справка\n";
 
 int usage(const QString& message) {
-    std::fprintf(stderr, "zemrak-book: %s\nСправка: zemrak-book --help\n",
-                 message.toUtf8().constData());
+    ConsolePrompter::printUsage(QStringLiteral("zemrak-book"), message);
     return 2;
 }
 
 int failWith(const QString& message) {
-    std::fprintf(stderr, "zemrak-book: %s\n", message.toUtf8().constData());
+    Console::write(Console::Stream::Error,
+                   QStringLiteral("zemrak-book: ") + message + QLatin1Char('\n'));
     return 1;
 }
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     BookLocale::adoptProgramLocale(); // "show" writes the figures as the editor shows them
     const QStringList args = app.arguments().mid(1);
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        std::fputs(kHelp, stdout);
+        Console::write(Console::Stream::Output, QString::fromUtf8(kHelp));
         return 0;
     }
     if (args.isEmpty())
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
             return failWith(QStringLiteral("неверный диапазон \"%1\"").arg(args[2]));
         const QString out =
             CommandScript::show(book, book.activeSheetIndex(), args.size() == 3 ? args[2] : "");
-        std::fputs(out.toUtf8().constData(), stdout);
+        Console::write(Console::Stream::Output, out);
         return 0;
     }
     if (cmd == "run") {
@@ -87,11 +88,9 @@ int main(int argc, char** argv) {
         while (std::getline(std::cin, line)) {
             ++n;
             const bool ok = script.runLine(QString::fromUtf8(line.c_str()), n);
-            std::fputs(script.takeOutput().toUtf8().constData(), stdout);
-            if (!ok) {
-                std::fflush(stdout);
+            Console::write(Console::Stream::Output, script.takeOutput());
+            if (!ok)
                 return failWith(script.error());
-            }
         }
         return 0;
     }

@@ -3,6 +3,8 @@
 // Without a file it shows a small sample table; --png renders the window to an image
 // and exits (works with QT_QPA_PLATFORM=offscreen).
 #include "CommandLine.h"
+#include "Console.h"
+#include "ConsolePrompter.h"
 #include "PageLayout.h"
 #include "PdfExport.h"
 #include "PngExport.h"
@@ -14,7 +16,6 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include <cstdio>
 #include <optional>
 
 namespace {
@@ -88,7 +89,8 @@ void buildSample(Workbook& book) {
 }
 
 int failWith(const QString& message) {
-    std::fprintf(stderr, "zemrak-bookview: %s\n", message.toUtf8().constData());
+    Console::write(Console::Stream::Error,
+                   QStringLiteral("zemrak-bookview: ") + message + QLatin1Char('\n'));
     return 1;
 }
 
@@ -126,8 +128,7 @@ int main(int argc, char** argv) {
         return 0;
     QApplication app(argc, argv);
     if (!cli.parse(app.arguments().mid(1))) {
-        std::fprintf(stderr, "zemrak-bookview: %s\nСправка: zemrak-bookview --help\n",
-                     cli.error().toUtf8().constData());
+        ConsolePrompter::printUsage(QStringLiteral("zemrak-bookview"), cli.error());
         return 2;
     }
 

@@ -2,6 +2,9 @@
 // built-in SQL scripts, optionally with demo data, and can point Zemrak.INI at them.
 
 #include "CommandLine.h"
+#include "Console.h"
+#include "ConsolePrompter.h"
+#include "DatabasePath.h"
 #include "DbCreator.h"
 #include "DbError.h"
 #include "FirebirdEnvironment.h"
@@ -14,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 #include <algorithm>
 
 #include <vector>
@@ -44,16 +46,25 @@ CommandLine commandLine() {
           QStringLiteral("записать пути, пользователя и пароль в этот Zemrak.INI")}});
 }
 
-int usage(QTextStream& err, const QString& text) {
-    err << "zemrak-createdb: " << text << "\nСправка: zemrak-createdb --help\n";
+const QString kTool = QStringLiteral("zemrak-createdb");
+
+int usage(const QString& text) {
+    ConsolePrompter::printUsage(kTool, text);
     return 2;
+}
+
+void printError(const QString& text) {
+    Console::write(Console::Stream::Error, kTool + QStringLiteral(": ") + text + QLatin1Char('\n'));
+}
+
+void printDone(const QString& text) {
+    Console::write(Console::Stream::Output, text + QLatin1Char('\n'));
 }
 
 // Local paths are written to Zemrak.INI in full, so the program finds them
 // whatever its working folder.
 QString configPath(const QString& path) {
-    const qsizetype colon = path.indexOf(QLatin1Char(':'));
-    if (colon > 1 && !path.startsWith(QLatin1Char('/')))
+    if (DatabasePath::isRemote(path))
         return path;
     return QFileInfo(path).absoluteFilePath();
 }
@@ -74,13 +85,11 @@ int main(int argc, char* argv[]) {
     // Before the client library starts: the shared embedded engine.
     PrepareFirebirdEnvironment();
     QCoreApplication app(argc, argv);
-    QTextStream out(stdout);
-    QTextStream err(stderr);
     CommandLine line = commandLine();
     if (!line.parse(app.arguments().mid(1)))
-        return usage(err, line.error());
+        return usage(line.error());
     if (line.helpRequested()) {
-        out << line.helpText();
+        Console::write(Console::Stream::Output, line.helpText());
         return 0;
     }
     const QString fact = line.value(QStringLiteral("fact"));
@@ -106,34 +115,35 @@ int main(int argc, char* argv[]) {
         return true;
     };
     if (!count(QStringLiteral("scale-objects"), &size.objects))
-        return usage(err, QStringLiteral("--scale-objects: нужно целое число от 1 до 100000"));
+        return usage(QStringLiteral("--scale-objects: нужно целое число от 1 до 100000"));
     if (!count(QStringLiteral("scale-tables"), &size.tables))
-        return usage(err, QStringLiteral("--scale-tables: нужно целое число от 1 до 100000"));
+        return usage(QStringLiteral("--scale-tables: нужно целое число от 1 до 100000"));
     if (line.isSet(QStringLiteral("scale-tables")))
         size.collections = std::max(1, size.tables / 10);
     if (demo && scale)
-        return usage(err, QStringLiteral("--demo и --scale вместе не указываются"));
+        return usage(QStringLiteral("--demo и --scale вместе не указываются"));
     if (fact.isEmpty())
-        return usage(err, QStringLiteral("не указан параметр --fact ФАЙЛ"));
+        return usage(QStringLiteral("не указан параметр --fact ФАЙЛ"));
     if (tab.isEmpty())
-        return usage(err, QStringLiteral("не указан параметр --tab ФАЙЛ"));
+        return usage(QStringLiteral("не указан параметр --tab ФАЙЛ"));
     if (!ini.isEmpty() && !CanStorePassword(options.password)) {
-        err << "zemrak-createdb: в пароле есть знаки вне Windows-1251, в " << ini
-            << " его не сохранить\n";
+        printError(QStringLiteral("в пароле есть знаки вне Windows-1251, в ") + ini +
+                   QStringLiteral(" его не сохранить"));
         return 1;
     }
     // Checked before anything is made: a pipe named as the settings file would hold the
     // tool for ever once the databases were there.
     for (const QString& path : {fact, tab, ini})
         if (const QString problem = InputFile::argumentProblem(path); !problem.isEmpty()) {
-            err << "zemrak-createdb: " << problem << "\n";
+            printError(problem);
             return 1;
         }
     // Ended by a signal half way, the tool leaves no database behind: the files it makes
     // go with it (a file there before is refused above and never registered).
     std::vector<int> removeOnSignal;
     for (const QString& path : {fact, tab})
-        if (!DbCreator::isRemote(path) && !QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        if (!DatabasePath::isRemote(path) && !QFileInfo::exists(path) &&
+            !QFileInfo(path).isSymLink())
             removeOnSignal.push_back(
                 ProcessSignals::removeOnTermination(QFile::encodeName(path).constData()));
     const DbCreator creator(options);
@@ -142,13 +152,13 @@ int main(int argc, char* argv[]) {
     try {
         creator.createPair(fact, tab, demo);
     } catch (const DbError& e) {
-        err << "zemrak-createdb: " << e.message() << "\n";
+        printError(e.message());
         return 1;
     }
     if (scale) {
         const auto progress = [&](const QString& step) {
-            out << QString::number(clock.elapsed() / 1000.0, 'f', 1) << " с: " << step << "\n";
-            out.flush();
+            printDone(QString::number(clock.elapsed() / 1000.0, 'f', 1) + QStringLiteral(" с: ") +
+                      step);
         };
         try {
             ScaleDataSet::buildFact(creator, fact, size, progress);
@@ -156,23 +166,23 @@ int main(int argc, char* argv[]) {
         } catch (const DbError& e) {
             creator.dropDatabase(tab);
             creator.dropDatabase(fact);
-            err << "zemrak-createdb: " << e.message() << "; базы данных удалены\n";
+            printError(e.message() + QStringLiteral("; базы данных удалены"));
             return 1;
         }
         progress(QStringLiteral("готово, строк фондов: %1").arg(size.fundRows()));
     }
-    out << "Создана база фактов " << fact << "\n";
-    out << "Создана база табличных материалов " << tab << "\n";
+    printDone(QStringLiteral("Создана база фактов ") + fact);
+    printDone(QStringLiteral("Создана база табличных материалов ") + tab);
     if (!ini.isEmpty()) {
         QString error;
         if (!writeConfig(ini, configPath(fact), configPath(tab), options, &error)) {
             // Half a setup is worse than none: the databases go again.
             creator.dropDatabase(tab);
             creator.dropDatabase(fact);
-            err << "zemrak-createdb: " << error << "; базы данных удалены\n";
+            printError(error + QStringLiteral("; базы данных удалены"));
             return 1;
         }
-        out << "Записан файл настроек " << ini << "\n";
+        printDone(QStringLiteral("Записан файл настроек ") + ini);
     }
     for (const int slot : removeOnSignal)
         ProcessSignals::forget(slot);

@@ -2,6 +2,7 @@
 // import of a rubric against the databases of Zemrak.INI.
 #include "AppContext.h"
 #include "CommandLine.h"
+#include "Console.h"
 #include "ConsolePrompter.h"
 #include "DbError.h"
 #include "DbTransaction.h"
@@ -13,50 +14,49 @@
 #include "IndicatorsController.h"
 #include "InputFile.h"
 #include "OpenWithConfig.h"
-#include "TableGate.h"
 #include "ProcessSignals.h"
 #include "Prompter.h"
+#include "TableGate.h"
 #include "TdmMSSQL.h"
 #include "ZemrakConfig.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QTextStream>
 
 namespace {
-
-QTextStream& out() {
-    static QTextStream s(stdout);
-    return s;
-}
-
-QTextStream& err() {
-    static QTextStream s(stderr);
-    return s;
-}
 
 const QString kTool = QStringLiteral("zemrak-dbf");
 
 int show(const QString& path, bool raw) {
+    // Written a piece at a time: a large file is not held as text whole.
+    constexpr qsizetype kPiece = 1 << 16;
+    QString text;
     try {
         DbfTable t = DbfTable::open(path, raw ? DbfText::Raw : DbfText::Translated);
-        out() << "Записей: " << t.recordCount() << " (удалено "
-              << t.physicalCount() - t.recordCount() << ")\n";
+        text = QStringLiteral("Записей: %1 (удалено %2)\n")
+                   .arg(t.recordCount())
+                   .arg(t.physicalCount() - t.recordCount());
         for (int i = 0; i < t.fieldCount(); ++i) {
             const DbfField& f = t.field(i);
-            out() << f.name << ';' << QChar::fromLatin1(f.type) << ';' << f.length << ';'
-                  << f.decimals << '\n';
+            text += f.name + QLatin1Char(';') + QChar::fromLatin1(f.type) + QLatin1Char(';') +
+                    QString::number(f.length) + QLatin1Char(';') + QString::number(f.decimals) +
+                    QLatin1Char('\n');
         }
         for (t.first(); !t.eof(); t.next()) {
             QStringList values;
             for (int i = 0; i < t.fieldCount(); ++i)
                 values << (t.field(i).isNumeric() ? QString::fromLatin1(t.raw(i).trimmed())
                                                   : t.value(i).toString());
-            out() << values.join(QStringLiteral(" | ")) << '\n';
+            text += values.join(QStringLiteral(" | ")) + QLatin1Char('\n');
+            if (text.size() > kPiece) {
+                Console::write(Console::Stream::Output, text);
+                text.clear();
+            }
         }
-        out().flush();
+        Console::write(Console::Stream::Output, text);
         return 0;
     } catch (const DbfError& e) {
+        Console::write(Console::Stream::Output, text);
         ConsolePrompter::printLine(kTool, e.message());
         return 1;
     }
@@ -85,9 +85,9 @@ int exchange(const QString& command, const QString& ini, const QString& file, in
                                    state);
         IndicatorsController controller(dm, prompter, engine, elements);
         controller.setProtocolShower([](const QString& caption, const QString& text) {
-            out() << caption << '\n'
-                  << QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            out().flush();
+            Console::write(Console::Stream::Output,
+                           caption + QLatin1Char('\n') +
+                               QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         });
         engine.BuildOutline();
         bool ok = false;
@@ -99,8 +99,9 @@ int exchange(const QString& command, const QString& ini, const QString& file, in
         } else {
             ok = controller.importRubric();
             if (ok && tree.current())
-                out() << "Раздел " << engine.keyOf(tree.current()) << ": " << tree.current()->text()
-                      << Qt::endl;
+                Console::write(Console::Stream::Output,
+                               QStringLiteral("Раздел %1: ").arg(engine.keyOf(tree.current())) +
+                                   tree.current()->text() + QLatin1Char('\n'));
         }
         rc = ok && !prompter.errorShown() ? 0 : 1;
         dm.unregisterInstance();
@@ -117,7 +118,7 @@ int exchange(const QString& command, const QString& ini, const QString& file, in
 }
 
 int usage(const QString& text) {
-    err() << "zemrak-dbf: " << text << "\nСправка: zemrak-dbf --help" << Qt::endl;
+    ConsolePrompter::printUsage(kTool, text);
     return 2;
 }
 
@@ -144,8 +145,7 @@ int main(int argc, char* argv[]) {
     if (!parser.parse(app.arguments().mid(1)))
         return usage(parser.error());
     if (parser.helpRequested()) {
-        out() << parser.helpText();
-        out().flush();
+        Console::write(Console::Stream::Output, parser.helpText());
         return 0;
     }
     const QStringList args = parser.positionalArguments();
@@ -158,7 +158,8 @@ int main(int argc, char* argv[]) {
     if (args.size() != 2)
         return usage(QStringLiteral("%1: не указан ФАЙЛ").arg(command));
     if (const QString problem = InputFile::argumentProblem(args[1]); !problem.isEmpty()) {
-        err() << "zemrak-dbf: " << problem << Qt::endl;
+        Console::write(Console::Stream::Error,
+                       kTool + QStringLiteral(": ") + problem + QLatin1Char('\n'));
         return 1;
     }
     if (command == QLatin1String("show"))

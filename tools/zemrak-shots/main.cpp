@@ -2,6 +2,7 @@
 // databases (made in a temporary folder as ./scripts/run makes them).
 #include "AppContext.h"
 #include "CommandLine.h"
+#include "Console.h"
 #include "ConsolePrompter.h"
 #include "FirebirdEnvironment.h"
 #include "HelpViewer.h"
@@ -29,16 +30,15 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
-#include <cstdio>
-
 namespace {
 
 // The demo databases open without a question; anything else is a failure of the run.
 class NoLogin : public LoginLauncher {
 public:
     LoginResult showLogin(TdmMSSQL&, const LoginRequest& request) override {
-        std::fprintf(stderr, "zemrak-shots: нет соединения с демонстрационной базой: %s\n",
-                     request.reason.toLocal8Bit().constData());
+        Console::write(Console::Stream::Error,
+                       QStringLiteral("zemrak-shots: нет соединения с демонстрационной базой: ") +
+                           request.reason + QLatin1Char('\n'));
         return LoginResult::EndWork;
     }
 };
@@ -64,10 +64,11 @@ bool save(QWidget* w, const QString& folder, const QString& name) {
     const QString path = QDir(folder).filePath(name);
     QString error;
     if (!PngExport::write(image, path, &error, 0)) {
-        std::fprintf(stderr, "zemrak-shots: %s\n", qPrintable(error));
+        Console::write(Console::Stream::Error,
+                       QStringLiteral("zemrak-shots: ") + error + QLatin1Char('\n'));
         return false;
     }
-    std::printf("%s\n", path.toLocal8Bit().constData());
+    Console::write(Console::Stream::Output, path + QLatin1Char('\n'));
     return true;
 }
 
@@ -161,16 +162,15 @@ int main(int argc, char* argv[]) {
     CommandLine line = ShotsCommandLine();
     const bool parsed = line.parse(app.arguments().mid(1));
     if (!parsed || line.positionalArguments().isEmpty()) {
-        std::fprintf(
-            stderr, "zemrak-shots: %s\nСправка: zemrak-shots --help\n",
-            (line.error().isEmpty() ? QStringLiteral("не указана ПАПКА снимков") : line.error())
-                .toLocal8Bit()
-                .constData());
+        ConsolePrompter::printUsage(
+            QStringLiteral("zemrak-shots"),
+            line.error().isEmpty() ? QStringLiteral("не указана ПАПКА снимков") : line.error());
         return 2;
     }
     const QString out = line.positionalArguments().first();
     if (!QDir().mkpath(out)) {
-        std::fprintf(stderr, "zemrak-shots: папку %s не создать\n", out.toLocal8Bit().constData());
+        Console::write(Console::Stream::Error,
+                       QStringLiteral("zemrak-shots: папку %1 не создать\n").arg(out));
         return 1;
     }
     QTemporaryDir folder;
@@ -190,7 +190,8 @@ int main(int argc, char* argv[]) {
         "zemrak-shots " + QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toLatin1() + "\n";
     QString error;
     if (!SafeFileWriter::writeFile(QDir(out).filePath(QStringLiteral("taken.txt")), text, &error)) {
-        std::fprintf(stderr, "zemrak-shots: %s\n", error.toLocal8Bit().constData());
+        Console::write(Console::Stream::Error,
+                       QStringLiteral("zemrak-shots: ") + error + QLatin1Char('\n'));
         return 1;
     }
     return 0;

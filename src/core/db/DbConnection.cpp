@@ -1,5 +1,6 @@
 #include "DbConnection.h"
 
+#include "DatabasePath.h"
 #include "DbConnectionOptions.h"
 #include "DbError.h"
 #include "DbProcedure.h"
@@ -46,11 +47,6 @@ void addInt(QByteArray& dpb, char tag, int value) {
     dpb += char(4);
     for (int i = 0; i < 4; ++i)
         dpb += char((value >> (8 * i)) & 0xFF);
-}
-
-bool isRemote(const QString& path) {
-    const qsizetype colon = path.indexOf(QLatin1Char(':'));
-    return colon > 1 && !path.startsWith(QLatin1Char('/'));
 }
 
 // The transaction a conflict names ("concurrent transaction number is N"), or 0.
@@ -178,9 +174,9 @@ void DbConnection::open() {
     addInt(dpb, char(isc_dpb_sql_dialect), 3);
     if (!m_role.isEmpty())
         addText(dpb, char(isc_dpb_sql_role_name), m_role);
-    if (isRemote(m_database))
+    if (DatabasePath::isRemote(m_database))
         addInt(dpb, char(isc_dpb_connect_timeout), kConnectTimeout);
-    const bool local = !isRemote(m_database);
+    const bool local = !DatabasePath::isRemote(m_database);
     if (!local) {
         addInt(dpb, char(isc_dpb_dummy_packet_interval), kProbeInterval);
         if (wireCompression)

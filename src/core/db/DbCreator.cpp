@@ -1,5 +1,6 @@
 #include "DbCreator.h"
 
+#include "DatabasePath.h"
 #include "DbError.h"
 #include "FbClient.h"
 #include "FirebirdEnvironment.h"
@@ -96,16 +97,10 @@ private:
 
 } // namespace
 
-bool DbCreator::isRemote(const QString& path) {
-    // "host:/path" or "host/port:/path"; a one-letter prefix would be a drive.
-    const qsizetype colon = path.indexOf(QLatin1Char(':'));
-    return colon > 1 && !path.startsWith(QLatin1Char('/'));
-}
-
 void DbCreator::checkTarget(const QString& path) const {
     if (path.trimmed().isEmpty())
         throw DbError(QStringLiteral("Не задан путь к файлу БД"));
-    if (!isRemote(path)) {
+    if (!DatabasePath::isRemote(path)) {
         if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
             throw DbError(QStringLiteral("Файл %1 уже существует").arg(path));
         return;
@@ -130,7 +125,7 @@ void DbCreator::dropDatabase(const QString& path) const noexcept {
             return;
     } catch (...) {
     }
-    if (!isRemote(path))
+    if (!DatabasePath::isRemote(path))
         QFile::remove(path);
 }
 
@@ -147,7 +142,7 @@ void DbCreator::createDatabase(const QString& path) const {
                                    sql.constData(), 3, nullptr)) {
         // The file was not there before (checkTarget): what the failure left is removed,
         // or the next attempt would find it "already there".
-        if (!isRemote(path))
+        if (!DatabasePath::isRemote(path))
             QFile::remove(path);
         fail(status, {});
     }
@@ -195,7 +190,7 @@ void DbCreator::createWithScripts(const QString& path, const QString& script, bo
 void DbCreator::createPair(const QString& factPath, const QString& tabPath, bool demo) const {
     checkTarget(factPath);
     checkTarget(tabPath);
-    const bool local = !isRemote(factPath) && !isRemote(tabPath);
+    const bool local = !DatabasePath::isRemote(factPath) && !DatabasePath::isRemote(tabPath);
     if (local ? QFileInfo(factPath).absoluteFilePath() == QFileInfo(tabPath).absoluteFilePath()
               : factPath == tabPath)
         throw DbError(QStringLiteral("Обе БД заданы одним файлом %1").arg(factPath));

@@ -41,7 +41,6 @@ public:
     // The scripts built into the program: "fact", "tab", "demo_fact", "demo_tab".
     static QString builtInScript(const QString& name);
     // "host:/path" names a database on a server; anything else is a file on this machine.
-    static bool isRemote(const QString& path);
     // A digest of all built-in scripts, to tell whether a cached database is current.
     static QByteArray scriptsDigest();
 

@@ -1,20 +1,16 @@
 #include "FirebirdEnvironment.h"
 
+#include "LibraryLocation.h"
+#include "ProcessIdentity.h"
 #include "ProcessSignals.h"
-
 #include "SafeFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <dlfcn.h>
 #include <ibase.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -22,8 +18,6 @@ bool usableFolder(const QString& path) {
     const QFileInfo info(path);
     return info.isDir() && info.isWritable() && info.isExecutable();
 }
-
-int signalPipe[2] = {-1, -1};
 
 const char kSharedConf[] =
     "# Made by Zemrak. The embedded engine runs in Classic mode, so that several\n"
@@ -37,10 +31,8 @@ bool isFirebirdRoot(const QString& path) {
 }
 
 QString clientLibraryFolder() {
-    Dl_info info = {};
-    if (dladdr(reinterpret_cast<void*>(&fb_interpret), &info) == 0 || !info.dli_fname)
-        return {};
-    return QFileInfo(QFile::decodeName(info.dli_fname)).canonicalPath();
+    const QString library = LibraryFileOf(reinterpret_cast<const void*>(&fb_interpret));
+    return library.isEmpty() ? QString() : QFileInfo(library).canonicalPath();
 }
 
 // Where this user's root lives: the cache folder, else the temporary folder.
@@ -53,7 +45,8 @@ QString sharedRootPath() {
         if (QDir().mkpath(folder) && usableFolder(folder))
             return QDir(folder).filePath(QStringLiteral("firebird"));
     }
-    return QDir::temp().filePath(QStringLiteral("zemrak-firebird-%1").arg(geteuid()));
+    return QDir::temp().filePath(
+        QStringLiteral("zemrak-firebird-%1").arg(ProcessIdentity::userId()));
 }
 
 // The engine finds the character set module by its path under the root and
@@ -130,11 +123,6 @@ bool buildRoot(const QString& folder, const QString& system) {
                                      QByteArray(kSharedConf, sizeof kSharedConf - 1));
 }
 
-void onTerminationSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(signalPipe[0], &byte, 1);
-}
-
 } // namespace
 
 QString SystemFirebirdRoot() {
@@ -161,7 +149,7 @@ QString SharedFirebirdRoot() {
         return root;
     // Made aside and moved in whole, so a program starting at the same moment
     // never sees half a root.
-    const QString fresh = root + QStringLiteral(".new-%1").arg(getpid());
+    const QString fresh = root + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
     QDir(fresh).removeRecursively();
     if (!buildRoot(fresh, system)) {
         QDir(fresh).removeRecursively();
@@ -211,9 +199,11 @@ void pointAtRootAndLocks() {
     if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
         return;
     const QString standard = QStringLiteral("/tmp/firebird");
-    if (usableFolder(standard) || (!QFileInfo::exists(standard) && geteuid() == 0))
+    if (usableFolder(standard) ||
+        (!QFileInfo::exists(standard) && ProcessIdentity::isAdministrator()))
         return;
-    const QString own = QDir::temp().filePath(QStringLiteral("firebird-%1").arg(geteuid()));
+    const QString own =
+        QDir::temp().filePath(QStringLiteral("firebird-%1").arg(ProcessIdentity::userId()));
     QDir().mkpath(own);
     QFile::setPermissions(own,
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -230,18 +220,5 @@ QString FirebirdLockFolder() {
 }
 
 void QuitOnTerminationSignals(QCoreApplication& app) {
-    if (signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, &app);
-    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
-        char byte = 0;
-        [[maybe_unused]] const auto got = ::read(signalPipe[1], &byte, 1);
-        QCoreApplication::quit();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    ProcessSignals::quitOnTermination(app);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FileHandle.h"
+
 #include <QString>
 
 // Engines keep the locks of a shared file in their lock folder; two engines
@@ -20,5 +22,5 @@ public:
     void release() noexcept;
 
 private:
-    int m_fd = -1;
+    FileHandle m_file;
 };

@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 #include "DbStatement.h"
+#include "StoredFlag.h"
 #include "TdmMSSQL.h"
 
 void DirectoryMenu::update(bool withLists) {
@@ -24,7 +25,7 @@ void DirectoryMenu::update(bool withLists) {
         q.setSql(QStringLiteral("SELECT ISELMENABLED, NAMEELM FROM NAST"));
         q.open();
         if (!q.isEmpty()) {
-            m_objects = q.value(0).toString().trimmed() == QLatin1String("T");
+            m_objects = IsStoredTrue(q.value(0));
             objectsName = q.value(1).toString().trimmed();
         }
         q.close();

@@ -64,8 +64,12 @@ void onGraceOver(int) {
 
 } // namespace
 
-void prepare(Termination termination) {
+void ignoreFileSizeSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+void prepare(Termination termination) {
+    ignoreFileSizeSignal();
     if (termination != Termination::EndAtOnce)
         return;
     struct sigaction action = {};
