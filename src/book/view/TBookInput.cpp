@@ -1,5 +1,6 @@
 #include "TBook.h"
 
+#include "CellEditor.h"
 #include "DropDownLayer.h"
 
 #include <QKeyEvent>
@@ -24,8 +25,8 @@ void TBook::setActiveCell(int row, int col) {
 }
 
 void TBook::setSelection(int row1, int col1, int row2, int col2) {
-    if (m_editor)
-        closeEditor();
+    if (m_cellEditor->isOpen())
+        m_cellEditor->close();
     m_curRow = std::clamp(row1, 1, maxRow());
     m_curCol = std::clamp(col1, 1, maxCol());
     m_extRow = std::clamp(row2, 1, maxRow());
