@@ -31,6 +31,19 @@ void RangeEditor::clearRange(int sheetIndex, const CellRange& range, ClearWhat w
     m_book.endUpdate();
 }
 
+namespace {
+
+// A destination line taking the size and the hidden flag of the source line as asked.
+LineProps copiedLine(LineProps line, const LineProps& source, bool size, bool hidden) {
+    if (size)
+        line.size = source.size;
+    if (hidden)
+        line.hidden = source.hidden;
+    return line;
+}
+
+} // namespace
+
 void RangeEditor::copyRange(const Workbook& from, int fromSheet, const CellRange& range,
                             int toSheet, int toRow, int toCol, const CopyOptions& options) {
     if (!from.hasSheet(fromSheet) || !m_book.hasSheet(toSheet) || !range.isValid() || toRow < 1 ||
@@ -119,26 +132,16 @@ void RangeEditor::copyRange(const Workbook& from, int fromSheet, const CellRange
             releaseCellContent(it.cell);
         }
     }
-    for (int i = 0; i < range.rowCount() && toRow + i <= kMaxRows; ++i) {
-        LineProps p = dst.rowProps(toRow + i);
-        const LineProps& sp = src.rowProps(range.row1 + i);
-        if (options.rowHeights)
-            p.size = sp.size;
-        if (options.hiddenFlags)
-            p.hidden = sp.hidden;
-        if (options.rowHeights || options.hiddenFlags)
-            dst.setRowProps(toRow + i, p);
-    }
-    for (int i = 0; i < range.colCount() && toCol + i <= kMaxCols; ++i) {
-        LineProps p = dst.colProps(toCol + i);
-        const LineProps& sp = src.colProps(range.col1 + i);
-        if (options.colWidths)
-            p.size = sp.size;
-        if (options.hiddenFlags)
-            p.hidden = sp.hidden;
-        if (options.colWidths || options.hiddenFlags)
-            dst.setColProps(toCol + i, p);
-    }
+    if (options.rowHeights || options.hiddenFlags)
+        for (int i = 0; i < range.rowCount() && toRow + i <= kMaxRows; ++i)
+            dst.setRowProps(toRow + i,
+                            copiedLine(dst.rowProps(toRow + i), src.rowProps(range.row1 + i),
+                                       options.rowHeights, options.hiddenFlags));
+    if (options.colWidths || options.hiddenFlags)
+        for (int i = 0; i < range.colCount() && toCol + i <= kMaxCols; ++i)
+            dst.setColProps(toCol + i,
+                            copiedLine(dst.colProps(toCol + i), src.colProps(range.col1 + i),
+                                       options.colWidths, options.hiddenFlags));
     dst.cellsChanged(target);
     m_book.endUpdate();
 }

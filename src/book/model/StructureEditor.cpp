@@ -117,84 +117,54 @@ void StructureEditor::shiftLineProps(Sheet& s, bool rows, int at, int count) {
     s.m_bases = std::move(shifted);
 }
 
-void StructureEditor::insertRows(int sheetIndex, int at, int count) {
-    if (!m_book.hasSheet(sheetIndex) || at < 1 || at > kMaxRows || count <= 0)
+void StructureEditor::shiftLines(int sheetIndex, bool rows, int at, int count, bool insert) {
+    const int limit = rows ? kMaxRows : kMaxCols;
+    if (!m_book.hasSheet(sheetIndex) || at < 1 || at > limit || count <= 0)
         return;
-    count = std::min(count, kMaxRows - at + 1); // more only pushes the same lines off
+    const int n = std::min(count, limit - at + 1); // more only pushes the same lines off
     Sheet& s = m_book.sheet(sheetIndex);
-    m_book.m_undo->noteLines(s, true, at, count, true);
-    applyTransform(s, ShiftTransform(&s, true, at, count, 1, kMaxCols), [&] {
-        s.m_cells.insertRows(at, count);
-        shiftLineProps(s, true, at, count);
+    UndoStack& undo = *m_book.m_undo;
+    if (insert)
+        undo.noteLines(s, rows, at, n, true);
+    else
+        undo.beginDeleteLines(s, rows, at, n);
+    const int shift = insert ? n : -n;
+    applyTransform(s, ShiftTransform(&s, rows, at, shift, 1, rows ? kMaxCols : kMaxRows), [&] {
+        if (rows && insert)
+            s.m_cells.insertRows(at, n);
+        else if (rows)
+            s.m_cells.removeRows(at, n);
+        else if (insert)
+            s.m_cells.insertCols(at, n, 1, kMaxRows);
+        else
+            s.m_cells.removeCols(at, n, 1, kMaxRows);
+        shiftLineProps(s, rows, at, shift);
     });
+    if (!insert)
+        undo.endDeleteLines();
 }
 
-void StructureEditor::deleteRows(int sheetIndex, int at, int count) {
-    if (!m_book.hasSheet(sheetIndex) || at < 1 || at > kMaxRows || count <= 0)
+void StructureEditor::shiftBand(int sheetIndex, const CellRange& r, bool down, bool insert) {
+    if (!m_book.hasSheet(sheetIndex) || !r.isValid())
         return;
-    count = std::min(count, kMaxRows - at + 1);
     Sheet& s = m_book.sheet(sheetIndex);
-    m_book.m_undo->beginDeleteLines(s, true, at, count);
-    applyTransform(s, ShiftTransform(&s, true, at, -count, 1, kMaxCols), [&] {
-        s.m_cells.removeRows(at, count);
-        shiftLineProps(s, true, at, -count);
+    if (insert)
+        m_book.m_undo->noteBand(s, r, down);
+    else
+        m_book.m_undo->noteSnapshot();
+    const int count = down ? r.rowCount() : r.colCount();
+    const ShiftTransform t(&s, down, down ? r.row1 : r.col1, insert ? count : -count,
+                           down ? r.col1 : r.row1, down ? r.col2 : r.row2);
+    applyTransform(s, t, [&] {
+        if (down && insert)
+            s.m_cells.insertRowsInBand(r.row1, count, r.col1, r.col2);
+        else if (down)
+            s.m_cells.removeRowsInBand(r.row1, count, r.col1, r.col2);
+        else if (insert)
+            s.m_cells.insertCols(r.col1, count, r.row1, r.row2);
+        else
+            s.m_cells.removeCols(r.col1, count, r.row1, r.row2);
     });
-    m_book.m_undo->endDeleteLines();
-}
-
-void StructureEditor::insertCols(int sheetIndex, int at, int count) {
-    if (!m_book.hasSheet(sheetIndex) || at < 1 || at > kMaxCols || count <= 0)
-        return;
-    count = std::min(count, kMaxCols - at + 1);
-    Sheet& s = m_book.sheet(sheetIndex);
-    m_book.m_undo->noteLines(s, false, at, count, true);
-    applyTransform(s, ShiftTransform(&s, false, at, count, 1, kMaxRows), [&] {
-        s.m_cells.insertCols(at, count, 1, kMaxRows);
-        shiftLineProps(s, false, at, count);
-    });
-}
-
-void StructureEditor::deleteCols(int sheetIndex, int at, int count) {
-    if (!m_book.hasSheet(sheetIndex) || at < 1 || at > kMaxCols || count <= 0)
-        return;
-    count = std::min(count, kMaxCols - at + 1);
-    Sheet& s = m_book.sheet(sheetIndex);
-    m_book.m_undo->beginDeleteLines(s, false, at, count);
-    applyTransform(s, ShiftTransform(&s, false, at, -count, 1, kMaxRows), [&] {
-        s.m_cells.removeCols(at, count, 1, kMaxRows);
-        shiftLineProps(s, false, at, -count);
-    });
-    m_book.m_undo->endDeleteLines();
-}
-
-void StructureEditor::insertCells(int sheetIndex, const CellRange& range, bool shiftDown) {
-    if (!m_book.hasSheet(sheetIndex) || !range.isValid())
-        return;
-    Sheet& s = m_book.sheet(sheetIndex);
-    const CellRange r = range;
-    m_book.m_undo->noteBand(s, r, shiftDown);
-    if (shiftDown) {
-        applyTransform(s, ShiftTransform(&s, true, r.row1, r.rowCount(), r.col1, r.col2),
-                       [&] { s.m_cells.insertRowsInBand(r.row1, r.rowCount(), r.col1, r.col2); });
-    } else {
-        applyTransform(s, ShiftTransform(&s, false, r.col1, r.colCount(), r.row1, r.row2),
-                       [&] { s.m_cells.insertCols(r.col1, r.colCount(), r.row1, r.row2); });
-    }
-}
-
-void StructureEditor::deleteCells(int sheetIndex, const CellRange& range, bool shiftUp) {
-    if (!m_book.hasSheet(sheetIndex) || !range.isValid())
-        return;
-    Sheet& s = m_book.sheet(sheetIndex);
-    const CellRange r = range;
-    m_book.m_undo->noteSnapshot();
-    if (shiftUp) {
-        applyTransform(s, ShiftTransform(&s, true, r.row1, -r.rowCount(), r.col1, r.col2),
-                       [&] { s.m_cells.removeRowsInBand(r.row1, r.rowCount(), r.col1, r.col2); });
-    } else {
-        applyTransform(s, ShiftTransform(&s, false, r.col1, -r.colCount(), r.row1, r.row2),
-                       [&] { s.m_cells.removeCols(r.col1, r.colCount(), r.row1, r.row2); });
-    }
 }
 
 void StructureEditor::moveRange(int sheetIndex, const CellRange& range, int rowOffset,

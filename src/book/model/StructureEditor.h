@@ -15,12 +15,11 @@ class StructureEditor {
 public:
     explicit StructureEditor(Workbook& book) : m_book(book) {}
 
-    void insertRows(int sheet, int at, int count);
-    void deleteRows(int sheet, int at, int count);
-    void insertCols(int sheet, int at, int count);
-    void deleteCols(int sheet, int at, int count);
-    void insertCells(int sheet, const CellRange& range, bool shiftDown);
-    void deleteCells(int sheet, const CellRange& range, bool shiftUp);
+    // `count` rows (columns) inserted at `at`, or deleted from there.
+    void shiftLines(int sheet, bool rows, int at, int count, bool insert);
+    // The cells of `range` and those below it (`down`) or right of it pushed on (`insert`),
+    // or pulled in over it.
+    void shiftBand(int sheet, const CellRange& range, bool down, bool insert);
     void moveRange(int sheet, const CellRange& range, int rowOffset, int colOffset);
 
 private:

@@ -196,27 +196,27 @@ QList<int> Workbook::editGroup() const {
 }
 
 void Workbook::insertRows(int sheet, int at, int count) {
-    m_structure->insertRows(sheet, at, count);
+    m_structure->shiftLines(sheet, true, at, count, true);
 }
 
 void Workbook::deleteRows(int sheet, int at, int count) {
-    m_structure->deleteRows(sheet, at, count);
+    m_structure->shiftLines(sheet, true, at, count, false);
 }
 
 void Workbook::insertCols(int sheet, int at, int count) {
-    m_structure->insertCols(sheet, at, count);
+    m_structure->shiftLines(sheet, false, at, count, true);
 }
 
 void Workbook::deleteCols(int sheet, int at, int count) {
-    m_structure->deleteCols(sheet, at, count);
+    m_structure->shiftLines(sheet, false, at, count, false);
 }
 
 void Workbook::insertCells(int sheet, const CellRange& range, bool shiftDown) {
-    m_structure->insertCells(sheet, range, shiftDown);
+    m_structure->shiftBand(sheet, range, shiftDown, true);
 }
 
 void Workbook::deleteCells(int sheet, const CellRange& range, bool shiftUp) {
-    m_structure->deleteCells(sheet, range, shiftUp);
+    m_structure->shiftBand(sheet, range, shiftUp, false);
 }
 
 void Workbook::moveRange(int sheet, const CellRange& range, int rowOffset, int colOffset) {
@@ -244,10 +244,6 @@ bool Workbook::find(int sheet, const QString& what, int& row, int& col, bool mat
 int Workbook::replaceAll(int sheet, const QString& what, const QString& with, bool matchCase,
                          bool wholeCell) {
     return m_ranges->replaceAll(sheet, what, with, matchCase, wholeCell);
-}
-
-QList<int> Workbook::targetsOf(int) const {
-    return editGroup();
 }
 
 void Workbook::afterEdit() {

@@ -189,7 +189,6 @@ private:
     friend class SheetChange;
     friend class SnapshotChange;
 
-    QList<int> targetsOf(int activeOnly) const;
     void writeCell(Sheet& s, int row, int col, Cell content, uint32_t newFormat, bool keepFormat);
     void writeEntry(Sheet& s, int row, int col, const QString& entry);
     void exchangeContents(Workbook& other);

@@ -114,6 +114,19 @@ QString Workbook::validationCondition(int sheetIndex, int row, int col) const {
     return printFormula(*rule->condition, *this, &s, row, col);
 }
 
+namespace {
+
+// A condition holds when it gives a true or non-zero number; a refusal gives the message.
+bool ruleHolds(const ValidationRule& rule, const CellValue& result, QString* message) {
+    const bool ok = (result.type == CellValue::Number || result.type == CellValue::Boolean) &&
+                    result.number != 0;
+    if (!ok && message)
+        *message = rule.message;
+    return ok;
+}
+
+} // namespace
+
 bool Workbook::validate(int sheetIndex, int row, int col, const QString& candidate,
                         QString* message) const {
     if (!hasSheet(sheetIndex))
@@ -137,10 +150,7 @@ bool Workbook::validate(int sheetIndex, int row, int col, const QString& candida
     ev.setOverride(&s, row, col, v);
     const CellValue r = ev.evaluate(*rule->condition, &s, row, col);
     ev.clearOverride();
-    const bool ok = (r.type == CellValue::Number || r.type == CellValue::Boolean) && r.number != 0;
-    if (!ok && message)
-        *message = rule->message;
-    return ok;
+    return ruleHolds(*rule, r, message);
 }
 
 bool Workbook::satisfiesValidation(int sheetIndex, int row, int col, QString* message) const {
@@ -150,9 +160,6 @@ bool Workbook::satisfiesValidation(int sheetIndex, int row, int col, QString* me
     const ValidationRule* rule = s.ruleAt(row, col);
     if (!rule)
         return true;
-    const CellValue r = m_recalc->evaluator().evaluate(*rule->condition, &s, row, col);
-    const bool ok = (r.type == CellValue::Number || r.type == CellValue::Boolean) && r.number != 0;
-    if (!ok && message)
-        *message = rule->message;
-    return ok;
+    return ruleHolds(*rule, m_recalc->evaluator().evaluate(*rule->condition, &s, row, col),
+                     message);
 }
