@@ -1,6 +1,7 @@
 #include "CellEditor.h"
 
 #include "CellPainter.h"
+#include "KeyboardInput.h"
 #include "TBook.h"
 
 #include "Prompter.h"
@@ -148,7 +149,7 @@ bool CellEditor::key(QKeyEvent* e) {
         if (m_editKeepsArrows)
             return false;
         if (end() && !m_editRefused)
-            m_view.handleNavigationKey(e);
+            m_view.m_keys->navigate(e);
         return true;
     default:
         return false;

@@ -105,29 +105,11 @@ void MouseInput::press(QMouseEvent* e) {
     }
     case Hit::RowHeading:
         m_drag = Drag::Rows;
-        if (shift) {
-            m_view.m_extRow = row;
-            m_view.m_curCol = 1;
-            m_view.m_extCol = m_view.maxCol();
-        } else {
-            m_view.m_curRow = m_view.m_extRow = row;
-            m_view.m_curCol = m_view.stepCol(0, 1);
-            m_view.m_extCol = m_view.maxCol();
-        }
-        m_view.selectionChanged();
+        selectLines(true, row, shift);
         break;
     case Hit::ColHeading:
         m_drag = Drag::Cols;
-        if (shift) {
-            m_view.m_extCol = col;
-            m_view.m_curRow = 1;
-            m_view.m_extRow = m_view.maxRow();
-        } else {
-            m_view.m_curCol = m_view.m_extCol = col;
-            m_view.m_curRow = m_view.stepRow(0, 1);
-            m_view.m_extRow = m_view.maxRow();
-        }
-        m_view.selectionChanged();
+        selectLines(false, col, shift);
         break;
     case Hit::Corner:
         m_view.m_curRow = m_view.stepRow(0, 1);
@@ -139,6 +121,24 @@ void MouseInput::press(QMouseEvent* e) {
     case Hit::None:
         break;
     }
+}
+
+// A click on a heading selects its whole row (column); with Shift, the rows (columns)
+// from the anchor's to it.
+void MouseInput::selectLines(bool rows, int line, bool shift) {
+    TBook& v = m_view;
+    int& cur = rows ? v.m_curRow : v.m_curCol;
+    int& ext = rows ? v.m_extRow : v.m_extCol;
+    int& across = rows ? v.m_curCol : v.m_curRow;
+    if (shift) {
+        ext = line;
+        across = 1;
+    } else {
+        cur = ext = line;
+        across = rows ? v.stepCol(0, 1) : v.stepRow(0, 1);
+    }
+    (rows ? v.m_extCol : v.m_extRow) = rows ? v.maxCol() : v.maxRow();
+    v.selectionChanged();
 }
 
 void MouseInput::move(QMouseEvent* e) {

@@ -25,6 +25,7 @@ private:
 
     Hit hitTest(QPoint pos, int& row, int& col) const;
     int resizeHandle(QPoint pos, bool& rows) const;
+    void selectLines(bool rows, int line, bool shift);
     void fitColumn(int col);
 
     TBook& m_view;

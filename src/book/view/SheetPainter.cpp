@@ -49,17 +49,21 @@ void SheetPainter::paintCells(QPainter& p, const SheetLayout& l, const QRect& ar
             p.drawLine(c.end() - 1, l.origin().y(), c.end() - 1, bottom);
     }
 
-    // Fills first, then texts (which may run over empty neighbours), then borders.
-    for (const auto& r : l.rows()) {
-        const CellRow* line = store.rowAt(r.index);
-        if (!line)
-            continue;
-        for (const auto& c : l.cols()) {
-            const Cell* cell = line->at(c.index);
-            if (cell && cell->format && !inMerged(merged, r.index, c.index))
-                cp.paintFill(p, QRect(c.pos, r.pos, c.size, r.size), cp.format(cell->format));
+    // Each formatted cell outside the merged ranges, in its rectangle.
+    const auto eachFormatted = [&](const auto& paint) {
+        for (const auto& r : l.rows()) {
+            const CellRow* line = store.rowAt(r.index);
+            if (!line)
+                continue;
+            for (const auto& c : l.cols()) {
+                const Cell* cell = line->at(c.index);
+                if (cell && cell->format && !inMerged(merged, r.index, c.index))
+                    paint(QRect(c.pos, r.pos, c.size, r.size), cp.format(cell->format));
+            }
         }
-    }
+    };
+    // Fills first, then texts (which may run over empty neighbours), then borders.
+    eachFormatted([&](const QRect& rect, const CellFormat& f) { cp.paintFill(p, rect, f); });
     for (const auto& r : l.rows()) {
         const CellRow* line = store.rowAt(r.index);
         if (!line)
@@ -99,16 +103,7 @@ void SheetPainter::paintCells(QPainter& p, const SheetLayout& l, const QRect& ar
         }
     }
     paintRunIn(p, l, cp, merged);
-    for (const auto& r : l.rows()) {
-        const CellRow* line = store.rowAt(r.index);
-        if (!line)
-            continue;
-        for (const auto& c : l.cols()) {
-            const Cell* cell = line->at(c.index);
-            if (cell && cell->format && !inMerged(merged, r.index, c.index))
-                cp.paintBorders(p, QRect(c.pos, r.pos, c.size, r.size), cp.format(cell->format));
-        }
-    }
+    eachFormatted([&](const QRect& rect, const CellFormat& f) { cp.paintBorders(p, rect, f); });
     paintMerged(p, l, cp);
 
     if (l.frozenRows() > 0 && l.scrollTop() > l.origin().y()) {

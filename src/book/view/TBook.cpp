@@ -4,6 +4,7 @@
 #include "CellEditor.h"
 #include "DropDownLayer.h"
 #include "EditBar.h"
+#include "KeyboardInput.h"
 #include "MouseInput.h"
 #include "SheetTabBar.h"
 
@@ -18,7 +19,7 @@
 TBook::TBook(QWidget* parent)
     : QAbstractScrollArea(parent), m_ownBook(std::make_unique<Workbook>(1)),
       m_clipboard(std::make_unique<BookClipboard>(this)),
-      m_mouse(std::make_unique<MouseInput>(*this)),
+      m_mouse(std::make_unique<MouseInput>(*this)), m_keys(std::make_unique<KeyboardInput>(*this)),
       m_cellEditor(std::make_unique<CellEditor>(*this)) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);

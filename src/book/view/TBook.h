@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SheetLayout.h"
+#include "SheetNavigator.h"
 #include "model/Workbook.h"
 
 #include <QAbstractScrollArea>
@@ -12,6 +13,7 @@
 class BookClipboard;
 class CellEditor;
 class DropDownLayer;
+class KeyboardInput;
 class MouseInput;
 class EditBar;
 class Prompter;
@@ -270,6 +272,7 @@ protected:
 
 private:
     friend class BookClipboard;
+    friend class KeyboardInput;
     friend class MouseInput;
     friend class CellEditor;
 
@@ -297,14 +300,18 @@ private:
     void moveCursor(int row, int col, bool extend);
     void moveBy(int dRow, int dCol, bool extend);
     void ensureVisible(int row, int col);
-    int stepRow(int row, int delta) const;
-    int stepCol(int col, int delta) const;
-    QPoint dataEdge(int row, int col, int dRow, int dCol) const;
+    int stepRow(int row, int delta) const {
+        return SheetNavigator(activeSheet()).stepRow(row, delta);
+    }
+    int stepCol(int col, int delta) const {
+        return SheetNavigator(activeSheet()).stepCol(col, delta);
+    }
     void selectionChanged();
-    bool handleNavigationKey(QKeyEvent* event);
 
     // Editing (TBookEditing.cpp).
     bool refuseProtected(const CellRange& range);
+    // One undo step over every sheet of the edit group.
+    void groupStep(const QString& text, const std::function<void(int sheet)>& edit);
 
     Workbook* m_book = nullptr;
     std::unique_ptr<Workbook> m_ownBook;
@@ -333,5 +340,6 @@ private:
     DropDownLayer* m_dropDowns = nullptr;
     std::unique_ptr<BookClipboard> m_clipboard;
     std::unique_ptr<MouseInput> m_mouse;
+    std::unique_ptr<KeyboardInput> m_keys;
     std::unique_ptr<CellEditor> m_cellEditor;
 };

@@ -65,10 +65,14 @@ int TBook::fontCharSet() const {
 
 void TBook::setSelectionFormat(const std::function<void(CellFormat&)>& change) {
     const CellRange range = selection();
-    m_book->undoStack().begin(QStringLiteral("Формат"));
+    groupStep(QStringLiteral("Формат"), [&](int s) { m_book->setFormat(s, range, change); });
+}
+
+void TBook::groupStep(const QString& text, const std::function<void(int sheet)>& edit) {
+    m_book->undoStack().begin(text);
     m_book->beginUpdate();
     for (int s : m_book->editGroup())
-        m_book->setFormat(s, range, change);
+        edit(s);
     m_book->endUpdate();
     m_book->undoStack().end();
 }
@@ -96,12 +100,7 @@ void TBook::editClear(ClearWhat what) {
     const CellRange range = selection();
     if (refuseProtected(range))
         return;
-    m_book->undoStack().begin(QStringLiteral("Очистить"));
-    m_book->beginUpdate();
-    for (int s : m_book->editGroup())
-        m_book->clearRange(s, range, what);
-    m_book->endUpdate();
-    m_book->undoStack().end();
+    groupStep(QStringLiteral("Очистить"), [&](int s) { m_book->clearRange(s, range, what); });
     userModified();
 }
 
