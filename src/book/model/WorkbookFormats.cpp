@@ -103,18 +103,12 @@ void Workbook::removeValidation(int sheetIndex, const CellRange& range) {
     s.changed();
 }
 
-QString Workbook::validationCondition(int sheetIndex, int row, int col) const {
-    if (!hasSheet(sheetIndex))
-        return {};
-    const Sheet& s = sheet(sheetIndex);
-    const ValidationRule* rule = s.ruleAt(row, col);
-    if (!rule)
-        return {};
-    // The condition is stored relative to the first cell; read at this cell it adjusts.
-    return printFormula(*rule->condition, *this, &s, row, col);
-}
-
 namespace {
+
+// The rule over a cell; null without a rule or a sheet.
+const ValidationRule* ruleOf(const Workbook& book, int sheet, int row, int col) {
+    return book.hasSheet(sheet) ? book.sheet(sheet).ruleAt(row, col) : nullptr;
+}
 
 // A condition holds when it gives a true or non-zero number; a refusal gives the message.
 bool ruleHolds(const ValidationRule& rule, const CellValue& result, QString* message) {
@@ -127,14 +121,21 @@ bool ruleHolds(const ValidationRule& rule, const CellValue& result, QString* mes
 
 } // namespace
 
+QString Workbook::validationCondition(int sheetIndex, int row, int col) const {
+    const ValidationRule* rule = ruleOf(*this, sheetIndex, row, col);
+    if (!rule)
+        return {};
+    const Sheet& s = sheet(sheetIndex);
+    // The condition is stored relative to the first cell; read at this cell it adjusts.
+    return printFormula(*rule->condition, *this, &s, row, col);
+}
+
 bool Workbook::validate(int sheetIndex, int row, int col, const QString& candidate,
                         QString* message) const {
-    if (!hasSheet(sheetIndex))
-        return true;
-    const Sheet& s = sheet(sheetIndex);
-    const ValidationRule* rule = s.ruleAt(row, col);
+    const ValidationRule* rule = ruleOf(*this, sheetIndex, row, col);
     if (!rule)
         return true;
+    const Sheet& s = sheet(sheetIndex);
     const ParsedEntry p = EntryParser::parse(candidate);
     Evaluator& ev = m_recalc->evaluator();
     CellValue v;
@@ -154,12 +155,10 @@ bool Workbook::validate(int sheetIndex, int row, int col, const QString& candida
 }
 
 bool Workbook::satisfiesValidation(int sheetIndex, int row, int col, QString* message) const {
-    if (!hasSheet(sheetIndex))
-        return true;
-    const Sheet& s = sheet(sheetIndex);
-    const ValidationRule* rule = s.ruleAt(row, col);
+    const ValidationRule* rule = ruleOf(*this, sheetIndex, row, col);
     if (!rule)
         return true;
+    const Sheet& s = sheet(sheetIndex);
     return ruleHolds(*rule, m_recalc->evaluator().evaluate(*rule->condition, &s, row, col),
                      message);
 }

@@ -38,17 +38,15 @@ bool KeyboardInput::navigate(QKeyEvent* e) {
         m_view.moveBy(0, 1, shift);
         return true;
     case Qt::Key_PageUp:
-        m_view.m_topRow = std::max(m_view.fixedRows() + 1, m_view.stepRow(m_view.m_topRow, -page));
+    case Qt::Key_PageDown: {
+        // The view scrolls by the page as the cursor moves; the frozen lines stay.
+        const int step = e->key() == Qt::Key_PageUp ? -page : page;
+        m_view.m_topRow = std::max(m_view.fixedRows() + 1, m_view.stepRow(m_view.m_topRow, step));
         m_view.m_layoutDirty = true;
-        m_view.moveBy(-page, 0, shift);
+        m_view.moveBy(step, 0, shift);
         m_view.updateScrollBars();
         return true;
-    case Qt::Key_PageDown:
-        m_view.m_topRow = m_view.stepRow(m_view.m_topRow, page);
-        m_view.m_layoutDirty = true;
-        m_view.moveBy(page, 0, shift);
-        m_view.updateScrollBars();
-        return true;
+    }
     case Qt::Key_Home:
         if (ctrl)
             m_view.moveCursor(m_view.stepRow(0, 1), m_view.stepCol(0, 1), shift);

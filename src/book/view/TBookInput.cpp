@@ -66,46 +66,37 @@ void TBook::moveBy(int dRow, int dCol, bool extend) {
                extend);
 }
 
+// The first row (column) to show for `line` to be seen in full: `first` as it is when the
+// line shows already, the line itself above it, else just far enough for the line to show
+// at the bottom (right) edge; lines frozen show always.
+static int firstToShow(const SheetLayout& l, bool rows, int line, int first, int frozen, int room) {
+    const int lastFull = rows ? l.lastFullRow() : l.lastFullCol();
+    if (line <= frozen)
+        return first;
+    if (line < first)
+        return line;
+    if (line <= lastFull || lastFull < first)
+        return first;
+    int top = first;
+    int used = 0;
+    for (int at = line; at > frozen; --at) {
+        used += rows ? l.rowSize(at) : l.colSize(at);
+        if (used > room)
+            break;
+        top = at;
+    }
+    return std::max(top, first + 1);
+}
+
 void TBook::ensureVisible(int row, int col) {
     const SheetLayout& l = layout();
-    bool moved = false;
-    if (row > fixedRows()) {
-        if (row < m_topRow) {
-            m_topRow = row;
-            moved = true;
-        } else if (row > l.lastFullRow() && l.lastFullRow() >= m_topRow) {
-            // Scroll just far enough for the row to show in full at the bottom.
-            int top = m_topRow;
-            const int room = viewport()->height() - l.scrollTop();
-            int used = 0;
-            for (int r = row; r > fixedRows(); --r) {
-                used += l.rowSize(r);
-                if (used > room)
-                    break;
-                top = r;
-            }
-            m_topRow = std::max(top, m_topRow + 1);
-            moved = true;
-        }
-    }
-    if (col > fixedCols()) {
-        if (col < m_leftCol) {
-            m_leftCol = col;
-            moved = true;
-        } else if (col > l.lastFullCol() && l.lastFullCol() >= m_leftCol) {
-            int left = m_leftCol;
-            const int room = viewport()->width() - l.scrollLeft();
-            int used = 0;
-            for (int c = col; c > fixedCols(); --c) {
-                used += l.colSize(c);
-                if (used > room)
-                    break;
-                left = c;
-            }
-            m_leftCol = std::max(left, m_leftCol + 1);
-            moved = true;
-        }
-    }
+    const int top =
+        firstToShow(l, true, row, m_topRow, fixedRows(), viewport()->height() - l.scrollTop());
+    const int left =
+        firstToShow(l, false, col, m_leftCol, fixedCols(), viewport()->width() - l.scrollLeft());
+    const bool moved = top != m_topRow || left != m_leftCol;
+    m_topRow = top;
+    m_leftCol = left;
     if (moved) {
         m_layoutDirty = true;
         updateScrollBars();
