@@ -113,16 +113,29 @@ void CellStore::removeRows(int at, int count) {
     m_rows.erase(m_rows.begin() + (at - 1), m_rows.begin() + end);
 }
 
-void CellStore::insertCols(int at, int count, int rowLo, int rowHi) {
-    if (count <= 0)
-        return;
-    for (int r = rowLo; r <= std::min(rowHi, int(m_rows.size())); ++r) {
-        CellRow* row = m_rows[size_t(r - 1)].get();
+namespace {
+
+// Each stored row of rowLo…rowHi that has cells at or right of column `at`, with the
+// column of its last cell.
+template <class Edit>
+void forRowsReaching(std::vector<std::unique_ptr<CellRow>>& rows, int at, int rowLo, int rowHi,
+                     const Edit& edit) {
+    for (int r = rowLo; r <= std::min(rowHi, int(rows.size())); ++r) {
+        CellRow* row = rows[size_t(r - 1)].get();
         if (!row || row->cells.empty())
             continue;
         const int last = row->first + int(row->cells.size()) - 1;
-        if (at > last)
-            continue;
+        if (at <= last)
+            edit(row, last);
+    }
+}
+
+} // namespace
+
+void CellStore::insertCols(int at, int count, int rowLo, int rowHi) {
+    if (count <= 0)
+        return;
+    forRowsReaching(m_rows, at, rowLo, rowHi, [&](CellRow* row, int) {
         if (at <= row->first) {
             row->first += count;
         } else {
@@ -136,20 +149,14 @@ void CellStore::insertCols(int at, int count, int rowLo, int rowHi) {
                 releaseCellContent(row->cells[i]);
             row->cells.resize(size_t(keep));
         }
-    }
+    });
 }
 
 void CellStore::removeCols(int at, int count, int rowLo, int rowHi) {
     if (count <= 0)
         return;
     const int end = at + count - 1;
-    for (int r = rowLo; r <= std::min(rowHi, int(m_rows.size())); ++r) {
-        CellRow* row = m_rows[size_t(r - 1)].get();
-        if (!row || row->cells.empty())
-            continue;
-        const int last = row->first + int(row->cells.size()) - 1;
-        if (at > last)
-            continue;
+    forRowsReaching(m_rows, at, rowLo, rowHi, [&](CellRow* row, int last) {
         const int lo = std::max(at, row->first);
         const int hi = std::min(end, last);
         if (lo <= hi) {
@@ -163,7 +170,7 @@ void CellStore::removeCols(int at, int count, int rowLo, int rowHi) {
             row->first -= count;
         else if (row->first > at)
             row->first = at;
-    }
+    });
 }
 
 Cell CellStore::take(int row, int col) {

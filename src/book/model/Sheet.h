@@ -154,6 +154,7 @@ private:
     friend class Workbook;
     friend class NativeReader;
     friend class StructureEditor;
+    friend class RangeEditor;
     friend struct SheetProps;
     friend class SnapshotChange;
 

@@ -204,29 +204,26 @@ InsertChange::InsertChange(uint32_t sheet, bool rows, const CellRange& band, boo
     : m_sheet(sheet), m_rows(rows), m_band(band), m_whole(whole) {}
 
 void InsertChange::undo(Workbook& book) {
-    Sheet* s = book.sheetById(m_sheet);
-    if (!s)
-        return;
-    const int i = s->index();
-    if (!m_whole)
-        book.deleteCells(i, m_band, m_rows);
-    else if (m_rows)
-        book.deleteRows(i, m_band.row1, m_band.rowCount());
-    else
-        book.deleteCols(i, m_band.col1, m_band.colCount());
+    replay(book, false);
 }
 
 void InsertChange::redo(Workbook& book) {
+    replay(book, true);
+}
+
+void InsertChange::replay(Workbook& book, bool insert) {
     Sheet* s = book.sheetById(m_sheet);
     if (!s)
         return;
     const int i = s->index();
     if (!m_whole)
-        book.insertCells(i, m_band, m_rows);
+        insert ? book.insertCells(i, m_band, m_rows) : book.deleteCells(i, m_band, m_rows);
     else if (m_rows)
-        book.insertRows(i, m_band.row1, m_band.rowCount());
+        insert ? book.insertRows(i, m_band.row1, m_band.rowCount())
+               : book.deleteRows(i, m_band.row1, m_band.rowCount());
     else
-        book.insertCols(i, m_band.col1, m_band.colCount());
+        insert ? book.insertCols(i, m_band.col1, m_band.colCount())
+               : book.deleteCols(i, m_band.col1, m_band.colCount());
 }
 
 // ---- DeleteLinesChange

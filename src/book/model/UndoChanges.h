@@ -137,6 +137,8 @@ public:
     size_t bytes() const override { return sizeof(*this); }
 
 private:
+    void replay(Workbook& book, bool insert);
+
     uint32_t m_sheet;
     bool m_rows;
     CellRange m_band;

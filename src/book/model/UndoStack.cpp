@@ -6,25 +6,6 @@
 namespace {
 // Steps kept; the oldest are dropped beyond this or beyond the byte limit.
 constexpr size_t kMaxSteps = 1000;
-
-// Moves the last step of one stack to the other, replaying it on the workbook with
-// recording off.
-template <class Apply>
-bool replayStep(std::vector<std::unique_ptr<UndoCommand>>& from,
-                std::vector<std::unique_ptr<UndoCommand>>& to, Workbook& book, int& replaying,
-                Apply apply) {
-    if (from.empty())
-        return false;
-    auto cmd = std::move(from.back());
-    from.pop_back();
-    ++replaying;
-    book.beginUpdate();
-    apply(*cmd, book);
-    book.endUpdate();
-    --replaying;
-    to.push_back(std::move(cmd));
-    return true;
-}
 } // namespace
 
 UndoCommand::UndoCommand(const QString& text) : m_text(text) {}
@@ -232,19 +213,35 @@ QString UndoStack::redoText() const {
 }
 
 bool UndoStack::undo() {
-    if (m_depth > 0)
-        return false;
-    seal();
-    return replayStep(m_done, m_undone, m_book, m_replaying,
-                      [](UndoCommand& cmd, Workbook& book) { cmd.undo(book); });
+    return replay(true);
 }
 
 bool UndoStack::redo() {
+    return replay(false);
+}
+
+// Moves the last step of one stack to the other, replaying it on the workbook with
+// recording off.
+bool UndoStack::replay(bool back) {
     if (m_depth > 0)
         return false;
     seal();
-    return replayStep(m_undone, m_done, m_book, m_replaying,
-                      [](UndoCommand& cmd, Workbook& book) { cmd.redo(book); });
+    auto& from = back ? m_done : m_undone;
+    auto& to = back ? m_undone : m_done;
+    if (from.empty())
+        return false;
+    auto cmd = std::move(from.back());
+    from.pop_back();
+    ++m_replaying;
+    m_book.beginUpdate();
+    if (back)
+        cmd->undo(m_book);
+    else
+        cmd->redo(m_book);
+    m_book.endUpdate();
+    --m_replaying;
+    to.push_back(std::move(cmd));
+    return true;
 }
 
 void UndoStack::clear() {

@@ -83,6 +83,7 @@ private:
     friend class UndoSuspend;
     UndoCommand& current();
     void seal();
+    bool replay(bool back);
     void closeCells();
     void dropOldest();
     // The open step, ready for a structural change; null when nothing is recorded.

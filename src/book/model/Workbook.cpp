@@ -1,6 +1,8 @@
 #include "Workbook.h"
 
 #include "Formula.h"
+#include "RangeEditor.h"
+#include "StructureEditor.h"
 #include "format/EntryParser.h"
 #include "format/NumberFormat.h"
 #include "formula/CodeCache.h"
@@ -11,7 +13,9 @@
 
 Workbook::Workbook(int sheetCount)
     : m_recalc(std::make_unique<Recalculator>(*this)), m_codes(std::make_unique<CodeCache>()),
-      m_undo(std::make_unique<UndoStack>(*this)) {
+      m_undo(std::make_unique<UndoStack>(*this)),
+      m_structure(std::make_unique<StructureEditor>(*this)),
+      m_ranges(std::make_unique<RangeEditor>(*this)) {
     reset(sheetCount);
 }
 
@@ -191,8 +195,55 @@ QList<int> Workbook::editGroup() const {
     return out;
 }
 
-QList<int> Workbook::targetsOf(int) const {
-    return editGroup();
+void Workbook::insertRows(int sheet, int at, int count) {
+    m_structure->shiftLines(sheet, true, at, count, true);
+}
+
+void Workbook::deleteRows(int sheet, int at, int count) {
+    m_structure->shiftLines(sheet, true, at, count, false);
+}
+
+void Workbook::insertCols(int sheet, int at, int count) {
+    m_structure->shiftLines(sheet, false, at, count, true);
+}
+
+void Workbook::deleteCols(int sheet, int at, int count) {
+    m_structure->shiftLines(sheet, false, at, count, false);
+}
+
+void Workbook::insertCells(int sheet, const CellRange& range, bool shiftDown) {
+    m_structure->shiftBand(sheet, range, shiftDown, true);
+}
+
+void Workbook::deleteCells(int sheet, const CellRange& range, bool shiftUp) {
+    m_structure->shiftBand(sheet, range, shiftUp, false);
+}
+
+void Workbook::moveRange(int sheet, const CellRange& range, int rowOffset, int colOffset) {
+    m_structure->moveRange(sheet, range, rowOffset, colOffset);
+}
+
+void Workbook::clearRange(int sheet, const CellRange& range, ClearWhat what) {
+    m_ranges->clearRange(sheet, range, what);
+}
+
+void Workbook::copyRange(const Workbook& from, int fromSheet, const CellRange& range, int toSheet,
+                         int toRow, int toCol, const CopyOptions& options) {
+    m_ranges->copyRange(from, fromSheet, range, toSheet, toRow, toCol, options);
+}
+
+void Workbook::sortRange(int sheet, const CellRange& range, const QList<int>& keys) {
+    m_ranges->sortRange(sheet, range, keys);
+}
+
+bool Workbook::find(int sheet, const QString& what, int& row, int& col, bool matchCase,
+                    bool wholeCell) const {
+    return m_ranges->find(sheet, what, row, col, matchCase, wholeCell);
+}
+
+int Workbook::replaceAll(int sheet, const QString& what, const QString& with, bool matchCase,
+                         bool wholeCell) {
+    return m_ranges->replaceAll(sheet, what, with, matchCase, wholeCell);
 }
 
 void Workbook::afterEdit() {

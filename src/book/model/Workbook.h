@@ -15,6 +15,8 @@
 
 class Recalculator;
 class CodeCache;
+class StructureEditor;
+class RangeEditor;
 
 enum class ClearWhat { All, Values, Formats };
 
@@ -182,13 +184,11 @@ private:
     friend class Sheet;
     friend class NativeReader;
     friend class StructureEditor;
+    friend class RangeEditor;
     friend class CellsChange;
     friend class SheetChange;
     friend class SnapshotChange;
 
-    QList<int> targetsOf(int activeOnly) const;
-    void applyTransform(Sheet& s, const class RefTransform& t, const std::function<void()>& edit);
-    void shiftLineProps(Sheet& s, bool rows, int at, int count);
     void writeCell(Sheet& s, int row, int col, Cell content, uint32_t newFormat, bool keepFormat);
     void writeEntry(Sheet& s, int row, int col, const QString& entry);
     void exchangeContents(Workbook& other);
@@ -209,4 +209,6 @@ private:
     int m_updateDepth = 0;
     std::vector<WorkbookObserver*> m_observers;
     std::unique_ptr<UndoStack> m_undo;
+    std::unique_ptr<StructureEditor> m_structure;
+    std::unique_ptr<RangeEditor> m_ranges;
 };

@@ -103,25 +103,39 @@ void Workbook::removeValidation(int sheetIndex, const CellRange& range) {
     s.changed();
 }
 
+namespace {
+
+// The rule over a cell; null without a rule or a sheet.
+const ValidationRule* ruleOf(const Workbook& book, int sheet, int row, int col) {
+    return book.hasSheet(sheet) ? book.sheet(sheet).ruleAt(row, col) : nullptr;
+}
+
+// A condition holds when it gives a true or non-zero number; a refusal gives the message.
+bool ruleHolds(const ValidationRule& rule, const CellValue& result, QString* message) {
+    const bool ok = (result.type == CellValue::Number || result.type == CellValue::Boolean) &&
+                    result.number != 0;
+    if (!ok && message)
+        *message = rule.message;
+    return ok;
+}
+
+} // namespace
+
 QString Workbook::validationCondition(int sheetIndex, int row, int col) const {
-    if (!hasSheet(sheetIndex))
-        return {};
-    const Sheet& s = sheet(sheetIndex);
-    const ValidationRule* rule = s.ruleAt(row, col);
+    const ValidationRule* rule = ruleOf(*this, sheetIndex, row, col);
     if (!rule)
         return {};
+    const Sheet& s = sheet(sheetIndex);
     // The condition is stored relative to the first cell; read at this cell it adjusts.
     return printFormula(*rule->condition, *this, &s, row, col);
 }
 
 bool Workbook::validate(int sheetIndex, int row, int col, const QString& candidate,
                         QString* message) const {
-    if (!hasSheet(sheetIndex))
-        return true;
-    const Sheet& s = sheet(sheetIndex);
-    const ValidationRule* rule = s.ruleAt(row, col);
+    const ValidationRule* rule = ruleOf(*this, sheetIndex, row, col);
     if (!rule)
         return true;
+    const Sheet& s = sheet(sheetIndex);
     const ParsedEntry p = EntryParser::parse(candidate);
     Evaluator& ev = m_recalc->evaluator();
     CellValue v;
@@ -137,22 +151,14 @@ bool Workbook::validate(int sheetIndex, int row, int col, const QString& candida
     ev.setOverride(&s, row, col, v);
     const CellValue r = ev.evaluate(*rule->condition, &s, row, col);
     ev.clearOverride();
-    const bool ok = (r.type == CellValue::Number || r.type == CellValue::Boolean) && r.number != 0;
-    if (!ok && message)
-        *message = rule->message;
-    return ok;
+    return ruleHolds(*rule, r, message);
 }
 
 bool Workbook::satisfiesValidation(int sheetIndex, int row, int col, QString* message) const {
-    if (!hasSheet(sheetIndex))
-        return true;
-    const Sheet& s = sheet(sheetIndex);
-    const ValidationRule* rule = s.ruleAt(row, col);
+    const ValidationRule* rule = ruleOf(*this, sheetIndex, row, col);
     if (!rule)
         return true;
-    const CellValue r = m_recalc->evaluator().evaluate(*rule->condition, &s, row, col);
-    const bool ok = (r.type == CellValue::Number || r.type == CellValue::Boolean) && r.number != 0;
-    if (!ok && message)
-        *message = rule->message;
-    return ok;
+    const Sheet& s = sheet(sheetIndex);
+    return ruleHolds(*rule, m_recalc->evaluator().evaluate(*rule->condition, &s, row, col),
+                     message);
 }

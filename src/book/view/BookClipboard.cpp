@@ -31,6 +31,23 @@ BookClipboard::Copy& BookClipboard::shared() {
 }
 BookClipboard::~BookClipboard() = default;
 
+BookClipboard::Copy::~Copy() {
+    watch(nullptr);
+}
+
+void BookClipboard::Copy::watch(Workbook* book) {
+    if (source)
+        source->removeObserver(this);
+    source = book;
+    if (source)
+        source->addObserver(this);
+}
+
+void BookClipboard::Copy::workbookChanged(const WorkbookChange& change) {
+    if (change.kind == WorkbookChange::Everything)
+        watch(nullptr);
+}
+
 QString BookClipboard::tabText(const Workbook& book, int sheet, const CellRange& range) {
     const Sheet& s = book.sheet(sheet);
     const int lastRow = std::min(range.row2, std::max(range.row1, s.lastRow()));
@@ -58,8 +75,8 @@ void BookClipboard::copy(const CellRange& range, bool cut) {
     // The copy stays at the same address, so relative references keep their targets.
     shared().scratch->copyRange(book, sheet, r, 1, r.row1, r.col1);
     shared().range = r;
-    shared().sourceSheet = sheet;
-    shared().source = &book;
+    shared().sourceSheetId = book.sheet(sheet).id();
+    shared().watch(&book);
     shared().cut = cut;
     shared().token = QUuid::createUuid().toByteArray();
     auto* mime = new QMimeData;
@@ -89,17 +106,19 @@ bool BookClipboard::pasteCells(int row, int col) {
                            col + shared().range.colCount() - 1);
     if (m_view->refuseProtected(target))
         return false;
-    const bool sameBook = shared().source == &book && book.hasSheet(shared().sourceSheet);
+    const Sheet* sourceSheet =
+        shared().source == &book ? book.sheetById(shared().sourceSheetId) : nullptr;
+    const int source = sourceSheet ? sourceSheet->index() : 0;
     book.beginUpdate();
-    if (shared().cut && sameBook && shared().sourceSheet == book.activeSheetIndex()) {
+    if (shared().cut && source && source == book.activeSheetIndex()) {
         // A cut moves the cells, and references to them follow.
-        book.moveRange(shared().sourceSheet, shared().range, row - shared().range.row1,
+        book.moveRange(source, shared().range, row - shared().range.row1,
                        col - shared().range.col1);
     } else {
         for (int s : book.editGroup())
             book.copyRange(*shared().scratch, 1, shared().range, s, row, col);
-        if (shared().cut && sameBook)
-            book.clearRange(shared().sourceSheet, shared().range, ClearWhat::All);
+        if (shared().cut && source)
+            book.clearRange(source, shared().range, ClearWhat::All);
     }
     book.endUpdate();
     if (shared().cut) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/CellAddress.h"
+#include "model/WorkbookObserver.h"
 
 #include <QByteArray>
 
@@ -31,11 +32,19 @@ private:
 
     // One copy for the whole program, so that cells copied in one table paste with their
     // formulas and formats into another.
-    struct Copy {
+    // The source is known by the sheet's id, which stays with the sheet when others are
+    // inserted or deleted; a source workbook replaced or destroyed is forgotten, so that a
+    // cut never takes cells from whatever took its place.
+    struct Copy : WorkbookObserver {
+        ~Copy() override;
+        void watch(Workbook* book);
+        void workbookChanged(const WorkbookChange& change) override;
+        void workbookDestroyed() override { watch(nullptr); }
+
         std::unique_ptr<Workbook> scratch;
         CellRange range;
-        int sourceSheet = 0;
-        const Workbook* source = nullptr;
+        uint32_t sourceSheetId = 0;
+        Workbook* source = nullptr;
         bool cut = false;
         QByteArray token;
     };

@@ -1,8 +1,11 @@
 #include "TBook.h"
 
 #include "BookClipboard.h"
+#include "CellEditor.h"
 #include "DropDownLayer.h"
 #include "EditBar.h"
+#include "KeyboardInput.h"
+#include "MouseInput.h"
 #include "SheetTabBar.h"
 
 #include "Prompter.h"
@@ -15,7 +18,9 @@
 
 TBook::TBook(QWidget* parent)
     : QAbstractScrollArea(parent), m_ownBook(std::make_unique<Workbook>(1)),
-      m_clipboard(std::make_unique<BookClipboard>(this)) {
+      m_clipboard(std::make_unique<BookClipboard>(this)),
+      m_mouse(std::make_unique<MouseInput>(*this)), m_keys(std::make_unique<KeyboardInput>(*this)),
+      m_cellEditor(std::make_unique<CellEditor>(*this)) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -69,8 +74,8 @@ void TBook::setWorkbook(Workbook* book) {
 }
 
 void TBook::attach(Workbook* book) {
-    if (m_editor)
-        closeEditor();
+    if (m_cellEditor->isOpen())
+        m_cellEditor->close();
     if (m_book)
         m_book->removeObserver(this);
     m_book = book;
@@ -208,9 +213,29 @@ void TBook::scrollContentsBy(int, int) {
     storeViewState();
     m_layoutDirty = true;
     m_dropDowns->place();
-    if (m_editor)
-        placeEditor();
+    if (m_cellEditor->isOpen())
+        m_cellEditor->place();
     refresh();
+}
+
+void TBook::mousePressEvent(QMouseEvent* event) {
+    m_mouse->press(event);
+}
+
+void TBook::mouseMoveEvent(QMouseEvent* event) {
+    m_mouse->move(event);
+}
+
+void TBook::mouseReleaseEvent(QMouseEvent* event) {
+    m_mouse->release(event);
+}
+
+void TBook::mouseDoubleClickEvent(QMouseEvent* event) {
+    m_mouse->doubleClick(event);
+}
+
+void TBook::wheelEvent(QWheelEvent* event) {
+    m_mouse->wheel(event);
 }
 
 void TBook::resizeEvent(QResizeEvent* event) {
@@ -221,13 +246,7 @@ void TBook::resizeEvent(QResizeEvent* event) {
 void TBook::workbookDestroyed() {
     // Our owner may be half destroyed: no signals and no focus changes now; the control
     // shows its own empty workbook from the next turn of the event loop if it lives on.
-    if (m_editor) {
-        QLineEdit* editor = m_editor;
-        m_editor = nullptr;
-        editor->removeEventFilter(this);
-        editor->hide();
-        editor->deleteLater();
-    }
+    m_cellEditor->drop();
     m_book->removeObserver(this);
     m_book = m_ownBook.get();
     m_book->addObserver(this);
@@ -245,8 +264,8 @@ void TBook::workbookChanged(const WorkbookChange& change) {
         return;
     case WorkbookChange::ActiveSheet:
     case WorkbookChange::Everything:
-        if (m_editor)
-            closeEditor();
+        if (m_cellEditor->isOpen())
+            m_cellEditor->close();
         if (activeSheet().id() != m_viewSheetId)
             leaveSheetCharts();
         loadViewState();
@@ -254,8 +273,8 @@ void TBook::workbookChanged(const WorkbookChange& change) {
     default:
         // Sheets inserted or deleted may leave another sheet active.
         if (activeSheet().id() != m_viewSheetId) {
-            if (m_editor)
-                closeEditor();
+            if (m_cellEditor->isOpen())
+                m_cellEditor->close();
             leaveSheetCharts();
             loadViewState();
         }
@@ -279,7 +298,7 @@ void TBook::setNumSheets(int count) {
 void TBook::setSheet(int index) {
     if (!m_book->hasSheet(index) || index == sheet())
         return;
-    if (m_editor && !endEdit())
+    if (isEditing() && !endEdit())
         return;
     storeViewState();
     m_book->setActiveSheet(index);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SheetLayout.h"
+#include "SheetNavigator.h"
 #include "model/Workbook.h"
 
 #include <QAbstractScrollArea>
@@ -10,7 +11,10 @@
 #include <memory>
 
 class BookClipboard;
+class CellEditor;
 class DropDownLayer;
+class KeyboardInput;
+class MouseInput;
 class EditBar;
 class Prompter;
 class SheetTabBar;
@@ -202,12 +206,8 @@ public:
     bool findNext(const QString& what, bool matchCase = false, bool wholeCell = false);
 
     // In-place editing.
-    bool isEditing() const {
-        return m_editor != nullptr;
-    }
-    QLineEdit* editor() const {
-        return m_editor;
-    }
+    bool isEditing() const;
+    QLineEdit* editor() const;
     void startEdit(const QString& initial, bool keepContent);
     // Ends the edit as Enter would; false when it was refused and the editor stays open.
     bool endEdit();
@@ -268,13 +268,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
     friend class BookClipboard;
-    enum class Hit { None, Corner, RowHeading, ColHeading, Cell };
-    enum class Drag { None, Cells, Rows, Cols, RowSize, ColSize, Chart };
+    friend class KeyboardInput;
+    friend class MouseInput;
+    friend class CellEditor;
 
     Sheet& activeSheet() {
         return m_book->activeSheet();
@@ -292,36 +292,26 @@ private:
     void refresh();
     void userModified();
 
-    // Painting (TBookPaint.cpp).
-    void paintCells(QPainter& p, const SheetLayout& l, const QRect& area);
-    void paintMerged(QPainter& p, const SheetLayout& l, class CellPainter& cp);
-    void paintRunIn(QPainter& p, const SheetLayout& l, CellPainter& cp,
-                    const QList<CellRange>& merged);
-    void paintSelection(QPainter& p, const SheetLayout& l);
-    void paintPageBreaks(QPainter& p, const SheetLayout& l);
-    void paintHeadings(QPainter& p, const SheetLayout& l);
-    void paintCharts(QPainter& p, const SheetLayout& l);
+    // Charts (TBookChart.cpp).
     void leaveSheetCharts();
     bool chartKey(QKeyEvent* event);
 
     // Cursor and selection (TBookInput.cpp).
-    Hit hitTest(QPoint pos, int& row, int& col) const;
-    int resizeHandle(QPoint pos, bool& rows) const;
-    void fitColumn(int col);
     void moveCursor(int row, int col, bool extend);
     void moveBy(int dRow, int dCol, bool extend);
     void ensureVisible(int row, int col);
-    int stepRow(int row, int delta) const;
-    int stepCol(int col, int delta) const;
-    QPoint dataEdge(int row, int col, int dRow, int dCol) const;
+    int stepRow(int row, int delta) const {
+        return SheetNavigator(activeSheet()).stepRow(row, delta);
+    }
+    int stepCol(int col, int delta) const {
+        return SheetNavigator(activeSheet()).stepCol(col, delta);
+    }
     void selectionChanged();
-    bool handleNavigationKey(QKeyEvent* event);
 
     // Editing (TBookEditing.cpp).
-    bool editorKey(QKeyEvent* event);
-    void placeEditor();
-    void closeEditor();
     bool refuseProtected(const CellRange& range);
+    // One undo step over every sheet of the edit group.
+    void groupStep(const QString& text, const std::function<void(int sheet)>& edit);
 
     Workbook* m_book = nullptr;
     std::unique_ptr<Workbook> m_ownBook;
@@ -345,19 +335,11 @@ private:
     int m_selectedChart = 0;
     bool m_syncingScroll = false;
 
-    Drag m_drag = Drag::None;
-    int m_dragLine = 0;
-    int m_dragStart = 0;
-    int m_dragStartSize = 0;
-
-    QPointer<QLineEdit> m_editor;
-    QString m_editOriginal;
-    bool m_editKeepsArrows = false; // started by F2 / double click: arrows move in the text
-    bool m_committing = false;
-    bool m_editRefused = false; // the last ended edit was cancelled or refused
-
     SheetTabBar* m_tabs = nullptr;
     EditBar* m_editBar = nullptr;
     DropDownLayer* m_dropDowns = nullptr;
     std::unique_ptr<BookClipboard> m_clipboard;
+    std::unique_ptr<MouseInput> m_mouse;
+    std::unique_ptr<KeyboardInput> m_keys;
+    std::unique_ptr<CellEditor> m_cellEditor;
 };

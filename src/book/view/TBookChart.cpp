@@ -1,5 +1,6 @@
-#include "ChartPainter.h"
 #include "TBook.h"
+
+#include "model/ChartData.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -76,29 +77,4 @@ bool TBook::chartKey(QKeyEvent* e) {
         return true;
     }
     return e->key() == Qt::Key_Delete && deleteSelectedChart();
-}
-
-void TBook::paintCharts(QPainter& p, const SheetLayout& l) {
-    const Sheet& s = activeSheet();
-    p.save();
-    p.setClipRect(QRect(l.origin(), viewport()->rect().bottomRight()));
-    for (const ChartObject& chart : s.charts()) {
-        const QRect rect = l.rangeRect(chart.frame);
-        if (!rect.intersects(viewport()->rect()))
-            continue;
-        ChartPainter(ChartData::of(s, chart)).paint(p, rect);
-        if (chart.id == m_selectedChart) {
-            QPen pen(palette().color(QPalette::Highlight));
-            pen.setWidth(2);
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(rect.adjusted(1, 1, -1, -1));
-        }
-    }
-    if (m_chartDrag.isValid()) {
-        p.setPen(QPen(Qt::black, 1, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(l.rangeRect(m_chartDrag.normalized()).adjusted(0, 0, -1, -1));
-    }
-    p.restore();
 }

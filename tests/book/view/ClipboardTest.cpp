@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QClipboard>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 TEST(TBookClipboard, CopyPasteKeepsFormatsAndAdjustsFormulas) {
@@ -74,4 +76,50 @@ TEST(TBookClipboard, PasteRefusedOnProtectedCells) {
     f.book.editPaste();
     EXPECT_EQ(wb.type(3, 3), 0);
     EXPECT_EQ(f.prompter.lastText(), QStringLiteral("Ячейка защищена от изменений"));
+}
+
+// A cut remembers its sheet, not the sheet's place: sheets inserted or deleted, or the
+// whole workbook replaced, before the paste never make it move or clear other cells.
+TEST(TBookClipboard, CutAfterTheSheetsChangedTakesOnlyItsOwnCells) {
+    struct Case {
+        const char* name;
+        std::function<void(Workbook&)> change;
+        bool moved; // the cut's cells left their place
+    };
+    const Case cases[] = {
+        {"sheet inserted before", [](Workbook& wb) { wb.insertSheet(1); }, true},
+        {"source sheet deleted", [](Workbook& wb) { wb.deleteSheet(2); }, false},
+        {"workbook replaced",
+         [](Workbook& wb) {
+             Workbook fresh(3);
+             for (int s = 1; s <= 3; ++s)
+                 fresh.setNumber(s, 1, 1, s * 100);
+             fresh.setActiveSheet(2);
+             wb.swapContents(fresh);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BookFixture f;
+        Workbook& wb = f.book.workbook();
+        f.book.setNumSheets(3);
+        for (int s = 1; s <= 3; ++s)
+            wb.setNumber(s, 1, 1, s * 100);
+        f.book.setSheet(2);
+        f.book.setActiveCell(1, 1);
+        f.book.editCut();
+        c.change(wb);
+        f.book.setActiveCell(10, 1);
+        f.book.editPaste();
+        EXPECT_EQ(wb.number(10, 1), 200);
+        for (int s = 1; s <= 3; ++s) {
+            const int index = wb.sheetIndex(QStringLiteral("Лист%1").arg(s));
+            if (index == 0)
+                continue;
+            const bool emptied = c.moved && s == 2;
+            EXPECT_EQ(wb.sheet(index).number(1, 1), emptied ? 0 : s * 100) << "Лист" << s;
+            EXPECT_EQ(wb.sheet(index).type(1, 1), emptied ? 0 : 1) << "Лист" << s;
+        }
+    }
 }

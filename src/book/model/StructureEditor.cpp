@@ -1,3 +1,5 @@
+#include "StructureEditor.h"
+
 #include "Formula.h"
 #include "Workbook.h"
 #include "formula/CodeCache.h"
@@ -19,9 +21,10 @@ struct Placed {
 
 // Every structural edit goes through here: formulas and validation conditions anywhere in
 // the workbook are rewritten to keep pointing at the same data before the cells move.
-void Workbook::applyTransform(Sheet& s, const RefTransform& t, const std::function<void()>& edit) {
+void StructureEditor::applyTransform(Sheet& s, const RefTransform& t,
+                                     const std::function<void()>& edit) {
     std::vector<Placed> formulas;
-    for (auto& sh : m_sheets)
+    for (auto& sh : m_book.m_sheets)
         sh->m_cells.forEach([&](int r, int c, Cell& cell) {
             if (cell.kind == CellKind::Formula)
                 formulas.push_back({cell.formula, sh.get(), r, c});
@@ -30,13 +33,13 @@ void Workbook::applyTransform(Sheet& s, const RefTransform& t, const std::functi
         int r = p.row, c = p.col;
         if (p.sheet == &s && !t.mapCell(&s, r, c))
             continue; // the host itself goes away
-        auto code =
-            m_codes->intern(adjustFormula(p.f->code, *this, p.sheet, p.row, p.col, r, c, t));
+        auto code = m_book.m_codes->intern(
+            adjustFormula(p.f->code, m_book, p.sheet, p.row, p.col, r, c, t));
         if (code != p.f->code)
-            m_undo->noteRewritten(*p.sheet, p.row, p.col);
+            m_book.m_undo->noteRewritten(*p.sheet, p.row, p.col);
         p.f->code = std::move(code);
     }
-    for (auto& sh : m_sheets) {
+    for (auto& sh : m_book.m_sheets) {
         auto& rules = sh->m_rules;
         for (auto it = rules.begin(); it != rules.end();) {
             CellRange range = it->range;
@@ -44,7 +47,7 @@ void Workbook::applyTransform(Sheet& s, const RefTransform& t, const std::functi
                 it = rules.erase(it);
                 continue;
             }
-            it->condition = adjustFormula(it->condition, *this, sh.get(), it->range.row1,
+            it->condition = adjustFormula(it->condition, m_book, sh.get(), it->range.row1,
                                           it->range.col1, range.row1, range.col1, t);
             it->range = range;
             ++it;
@@ -71,14 +74,14 @@ void Workbook::applyTransform(Sheet& s, const RefTransform& t, const std::functi
     if (s.m_print.printArea.isValid() && !t.mapArea(&s, s.m_print.printArea))
         s.m_print.printArea = CellRange();
 
-    m_recalc->structureChanged();
+    m_book.m_recalc->structureChanged();
     edit();
-    m_modified = true;
-    notify({WorkbookChange::RowsColumns, s.index(), {}});
-    afterEdit();
+    m_book.m_modified = true;
+    m_book.notify({WorkbookChange::RowsColumns, s.index(), {}});
+    m_book.afterEdit();
 }
 
-void Workbook::shiftLineProps(Sheet& s, bool rows, int at, int count) {
+void StructureEditor::shiftLineProps(Sheet& s, bool rows, int at, int count) {
     auto& props = rows ? s.m_rowProps : s.m_colProps;
     auto& breaks = rows ? s.m_rowBreaks : s.m_colBreaks;
     const int limit = rows ? kMaxRows : kMaxCols;
@@ -114,92 +117,63 @@ void Workbook::shiftLineProps(Sheet& s, bool rows, int at, int count) {
     s.m_bases = std::move(shifted);
 }
 
-void Workbook::insertRows(int sheetIndex, int at, int count) {
-    if (!hasSheet(sheetIndex) || at < 1 || at > kMaxRows || count <= 0)
+void StructureEditor::shiftLines(int sheetIndex, bool rows, int at, int count, bool insert) {
+    const int limit = rows ? kMaxRows : kMaxCols;
+    if (!m_book.hasSheet(sheetIndex) || at < 1 || at > limit || count <= 0)
         return;
-    count = std::min(count, kMaxRows - at + 1); // more only pushes the same lines off
-    Sheet& s = sheet(sheetIndex);
-    m_undo->noteLines(s, true, at, count, true);
-    applyTransform(s, ShiftTransform(&s, true, at, count, 1, kMaxCols), [&] {
-        s.m_cells.insertRows(at, count);
-        shiftLineProps(s, true, at, count);
+    const int n = std::min(count, limit - at + 1); // more only pushes the same lines off
+    Sheet& s = m_book.sheet(sheetIndex);
+    UndoStack& undo = *m_book.m_undo;
+    if (insert)
+        undo.noteLines(s, rows, at, n, true);
+    else
+        undo.beginDeleteLines(s, rows, at, n);
+    const int shift = insert ? n : -n;
+    applyTransform(s, ShiftTransform(&s, rows, at, shift, 1, rows ? kMaxCols : kMaxRows), [&] {
+        if (rows && insert)
+            s.m_cells.insertRows(at, n);
+        else if (rows)
+            s.m_cells.removeRows(at, n);
+        else if (insert)
+            s.m_cells.insertCols(at, n, 1, kMaxRows);
+        else
+            s.m_cells.removeCols(at, n, 1, kMaxRows);
+        shiftLineProps(s, rows, at, shift);
+    });
+    if (!insert)
+        undo.endDeleteLines();
+}
+
+void StructureEditor::shiftBand(int sheetIndex, const CellRange& r, bool down, bool insert) {
+    if (!m_book.hasSheet(sheetIndex) || !r.isValid())
+        return;
+    Sheet& s = m_book.sheet(sheetIndex);
+    if (insert)
+        m_book.m_undo->noteBand(s, r, down);
+    else
+        m_book.m_undo->noteSnapshot();
+    const int count = down ? r.rowCount() : r.colCount();
+    const ShiftTransform t(&s, down, down ? r.row1 : r.col1, insert ? count : -count,
+                           down ? r.col1 : r.row1, down ? r.col2 : r.row2);
+    applyTransform(s, t, [&] {
+        if (down && insert)
+            s.m_cells.insertRowsInBand(r.row1, count, r.col1, r.col2);
+        else if (down)
+            s.m_cells.removeRowsInBand(r.row1, count, r.col1, r.col2);
+        else if (insert)
+            s.m_cells.insertCols(r.col1, count, r.row1, r.row2);
+        else
+            s.m_cells.removeCols(r.col1, count, r.row1, r.row2);
     });
 }
 
-void Workbook::deleteRows(int sheetIndex, int at, int count) {
-    if (!hasSheet(sheetIndex) || at < 1 || at > kMaxRows || count <= 0)
+void StructureEditor::moveRange(int sheetIndex, const CellRange& range, int rowOffset,
+                                int colOffset) {
+    if (!m_book.hasSheet(sheetIndex) || !range.isValid() || (rowOffset == 0 && colOffset == 0))
         return;
-    count = std::min(count, kMaxRows - at + 1);
-    Sheet& s = sheet(sheetIndex);
-    m_undo->beginDeleteLines(s, true, at, count);
-    applyTransform(s, ShiftTransform(&s, true, at, -count, 1, kMaxCols), [&] {
-        s.m_cells.removeRows(at, count);
-        shiftLineProps(s, true, at, -count);
-    });
-    m_undo->endDeleteLines();
-}
-
-void Workbook::insertCols(int sheetIndex, int at, int count) {
-    if (!hasSheet(sheetIndex) || at < 1 || at > kMaxCols || count <= 0)
-        return;
-    count = std::min(count, kMaxCols - at + 1);
-    Sheet& s = sheet(sheetIndex);
-    m_undo->noteLines(s, false, at, count, true);
-    applyTransform(s, ShiftTransform(&s, false, at, count, 1, kMaxRows), [&] {
-        s.m_cells.insertCols(at, count, 1, kMaxRows);
-        shiftLineProps(s, false, at, count);
-    });
-}
-
-void Workbook::deleteCols(int sheetIndex, int at, int count) {
-    if (!hasSheet(sheetIndex) || at < 1 || at > kMaxCols || count <= 0)
-        return;
-    count = std::min(count, kMaxCols - at + 1);
-    Sheet& s = sheet(sheetIndex);
-    m_undo->beginDeleteLines(s, false, at, count);
-    applyTransform(s, ShiftTransform(&s, false, at, -count, 1, kMaxRows), [&] {
-        s.m_cells.removeCols(at, count, 1, kMaxRows);
-        shiftLineProps(s, false, at, -count);
-    });
-    m_undo->endDeleteLines();
-}
-
-void Workbook::insertCells(int sheetIndex, const CellRange& range, bool shiftDown) {
-    if (!hasSheet(sheetIndex) || !range.isValid())
-        return;
-    Sheet& s = sheet(sheetIndex);
-    const CellRange r = range;
-    m_undo->noteBand(s, r, shiftDown);
-    if (shiftDown) {
-        applyTransform(s, ShiftTransform(&s, true, r.row1, r.rowCount(), r.col1, r.col2),
-                       [&] { s.m_cells.insertRowsInBand(r.row1, r.rowCount(), r.col1, r.col2); });
-    } else {
-        applyTransform(s, ShiftTransform(&s, false, r.col1, r.colCount(), r.row1, r.row2),
-                       [&] { s.m_cells.insertCols(r.col1, r.colCount(), r.row1, r.row2); });
-    }
-}
-
-void Workbook::deleteCells(int sheetIndex, const CellRange& range, bool shiftUp) {
-    if (!hasSheet(sheetIndex) || !range.isValid())
-        return;
-    Sheet& s = sheet(sheetIndex);
-    const CellRange r = range;
-    m_undo->noteSnapshot();
-    if (shiftUp) {
-        applyTransform(s, ShiftTransform(&s, true, r.row1, -r.rowCount(), r.col1, r.col2),
-                       [&] { s.m_cells.removeRowsInBand(r.row1, r.rowCount(), r.col1, r.col2); });
-    } else {
-        applyTransform(s, ShiftTransform(&s, false, r.col1, -r.colCount(), r.row1, r.row2),
-                       [&] { s.m_cells.removeCols(r.col1, r.colCount(), r.row1, r.row2); });
-    }
-}
-
-void Workbook::moveRange(int sheetIndex, const CellRange& range, int rowOffset, int colOffset) {
-    if (!hasSheet(sheetIndex) || !range.isValid() || (rowOffset == 0 && colOffset == 0))
-        return;
-    Sheet& s = sheet(sheetIndex);
+    Sheet& s = m_book.sheet(sheetIndex);
     const CellRange from = range;
-    m_undo->noteSnapshot();
+    m_book.m_undo->noteSnapshot();
     applyTransform(s, MoveTransform(&s, from, rowOffset, colOffset), [&] {
         struct Moving {
             int row, col;

@@ -1,3 +1,5 @@
+#include "RangeEditor.h"
+
 #include "Formula.h"
 #include "Workbook.h"
 #include "format/BookLocale.h"
@@ -8,35 +10,48 @@
 
 #include <algorithm>
 
-void Workbook::clearRange(int sheetIndex, const CellRange& range, ClearWhat what) {
-    if (!hasSheet(sheetIndex) || !range.isValid())
+void RangeEditor::clearRange(int sheetIndex, const CellRange& range, ClearWhat what) {
+    if (!m_book.hasSheet(sheetIndex) || !range.isValid())
         return;
-    Sheet& s = sheet(sheetIndex);
-    beginUpdate();
+    Sheet& s = m_book.sheet(sheetIndex);
+    m_book.beginUpdate();
     std::vector<std::pair<int, int>> filled;
     s.m_cells.forEachIn(range, [&](int r, int c, Cell& cell) {
         if (cell.hasContent())
             filled.push_back({r, c});
         if (what != ClearWhat::Values && cell.format != 0) {
-            m_undo->noteCell(s, r, c);
+            m_book.m_undo->noteCell(s, r, c);
             cell.format = 0;
         }
     });
     if (what != ClearWhat::Formats)
         for (auto [r, c] : filled)
-            writeCell(s, r, c, Cell(), 0, true);
+            m_book.writeCell(s, r, c, Cell(), 0, true);
     s.cellsChanged(range);
-    endUpdate();
+    m_book.endUpdate();
 }
 
-void Workbook::copyRange(const Workbook& from, int fromSheet, const CellRange& range, int toSheet,
-                         int toRow, int toCol, const CopyOptions& options) {
-    if (!from.hasSheet(fromSheet) || !hasSheet(toSheet) || !range.isValid() || toRow < 1 ||
+namespace {
+
+// A destination line taking the size and the hidden flag of the source line as asked.
+LineProps copiedLine(LineProps line, const LineProps& source, bool size, bool hidden) {
+    if (size)
+        line.size = source.size;
+    if (hidden)
+        line.hidden = source.hidden;
+    return line;
+}
+
+} // namespace
+
+void RangeEditor::copyRange(const Workbook& from, int fromSheet, const CellRange& range,
+                            int toSheet, int toRow, int toCol, const CopyOptions& options) {
+    if (!from.hasSheet(fromSheet) || !m_book.hasSheet(toSheet) || !range.isValid() || toRow < 1 ||
         toCol < 1 || toRow > kMaxRows || toCol > kMaxCols)
         return;
     const Sheet& src = from.sheet(fromSheet);
-    Sheet& dst = sheet(toSheet);
-    const bool foreign = &from != this;
+    Sheet& dst = m_book.sheet(toSheet);
+    const bool foreign = &from != &m_book;
     struct Item {
         int dr, dc;
         Cell cell;
@@ -55,12 +70,12 @@ void Workbook::copyRange(const Workbook& from, int fromSheet, const CellRange& r
                 continue;
             Item it{r - range.row1, c - range.col1, cloneCell(cell)};
             if (foreign) {
-                it.cell.format = m_formats.intern(from.formats().at(cell.format));
+                it.cell.format = m_book.m_formats.intern(from.formats().at(cell.format));
                 if (cell.kind == CellKind::Formula) {
                     // Sheet names resolve in this workbook; compiling at the source position
                     // keeps the relative form, so the copy adjusts where it lands.
                     const QString text = printFormula(*cell.formula->code, from, &src, r, c);
-                    auto code = FormulaParser(*this, &dst, r, c).compile(text);
+                    auto code = FormulaParser(m_book, &dst, r, c).compile(text);
                     if (code)
                         it.cell.formula->code = std::move(code);
                 }
@@ -68,7 +83,7 @@ void Workbook::copyRange(const Workbook& from, int fromSheet, const CellRange& r
             items.push_back(std::move(it));
         }
     }
-    beginUpdate();
+    m_book.beginUpdate();
     const CellRange target(toRow, toCol, std::min(kMaxRows, toRow + range.rowCount() - 1),
                            std::min(kMaxCols, toCol + range.colCount() - 1));
     if (options.contents) {
@@ -78,12 +93,12 @@ void Workbook::copyRange(const Workbook& from, int fromSheet, const CellRange& r
                 filled.push_back({r, c});
         });
         for (auto [r, c] : filled)
-            writeCell(dst, r, c, Cell(), 0, true);
+            m_book.writeCell(dst, r, c, Cell(), 0, true);
     }
     if (options.formats)
         dst.m_cells.forEachIn(target, [&](int r, int c, Cell& cell) {
             if (cell.format != 0) {
-                m_undo->noteCell(dst, r, c);
+                m_book.m_undo->noteCell(dst, r, c);
                 cell.format = 0;
             }
         });
@@ -108,37 +123,27 @@ void Workbook::copyRange(const Workbook& from, int fromSheet, const CellRange& r
         }
         if (options.contents) {
             const uint32_t fmt = it.cell.format;
-            writeCell(dst, r, c, it.cell, fmt, !options.formats);
+            m_book.writeCell(dst, r, c, it.cell, fmt, !options.formats);
         } else {
             if (options.formats && it.cell.format != 0) {
-                m_undo->noteCell(dst, r, c);
+                m_book.m_undo->noteCell(dst, r, c);
                 dst.m_cells.obtain(r, c).format = it.cell.format;
             }
             releaseCellContent(it.cell);
         }
     }
-    for (int i = 0; i < range.rowCount() && toRow + i <= kMaxRows; ++i) {
-        LineProps p = dst.rowProps(toRow + i);
-        const LineProps& sp = src.rowProps(range.row1 + i);
-        if (options.rowHeights)
-            p.size = sp.size;
-        if (options.hiddenFlags)
-            p.hidden = sp.hidden;
-        if (options.rowHeights || options.hiddenFlags)
-            dst.setRowProps(toRow + i, p);
-    }
-    for (int i = 0; i < range.colCount() && toCol + i <= kMaxCols; ++i) {
-        LineProps p = dst.colProps(toCol + i);
-        const LineProps& sp = src.colProps(range.col1 + i);
-        if (options.colWidths)
-            p.size = sp.size;
-        if (options.hiddenFlags)
-            p.hidden = sp.hidden;
-        if (options.colWidths || options.hiddenFlags)
-            dst.setColProps(toCol + i, p);
-    }
+    if (options.rowHeights || options.hiddenFlags)
+        for (int i = 0; i < range.rowCount() && toRow + i <= kMaxRows; ++i)
+            dst.setRowProps(toRow + i,
+                            copiedLine(dst.rowProps(toRow + i), src.rowProps(range.row1 + i),
+                                       options.rowHeights, options.hiddenFlags));
+    if (options.colWidths || options.hiddenFlags)
+        for (int i = 0; i < range.colCount() && toCol + i <= kMaxCols; ++i)
+            dst.setColProps(toCol + i,
+                            copiedLine(dst.colProps(toCol + i), src.colProps(range.col1 + i),
+                                       options.colWidths, options.hiddenFlags));
     dst.cellsChanged(target);
-    endUpdate();
+    m_book.endUpdate();
 }
 
 namespace {
@@ -194,10 +199,10 @@ static void moveBasesSorted(Sheet& s, const CellRange& range, const std::vector<
     s.replaceBases(std::move(moved));
 }
 
-void Workbook::sortRange(int sheetIndex, const CellRange& range, const QList<int>& keys) {
-    if (!hasSheet(sheetIndex) || !range.isValid() || keys.isEmpty())
+void RangeEditor::sortRange(int sheetIndex, const CellRange& range, const QList<int>& keys) {
+    if (!m_book.hasSheet(sheetIndex) || !range.isValid() || keys.isEmpty())
         return;
-    Sheet& s = sheet(sheetIndex);
+    Sheet& s = m_book.sheet(sheetIndex);
     const int rows = range.rowCount();
     std::vector<std::vector<CellValue>> keyValues(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i)
@@ -215,7 +220,7 @@ void Workbook::sortRange(int sheetIndex, const CellRange& range, const QList<int
         }
         return false;
     });
-    if (m_undo->recording()) {
+    if (m_book.m_undo->recording()) {
         // Rows trade places: every used column of every row of the range may change.
         QList<int> used;
         s.m_cells.forEachIn(range, [&](int, int c, Cell& cell) {
@@ -224,9 +229,9 @@ void Workbook::sortRange(int sheetIndex, const CellRange& range, const QList<int
         });
         for (int i = 0; i < rows; ++i)
             for (int c : used)
-                m_undo->noteCell(s, range.row1 + i, c);
+                m_book.m_undo->noteCell(s, range.row1 + i, c);
     }
-    m_recalc->structureChanged();
+    m_book.m_recalc->structureChanged();
     moveBasesSorted(s, range, order);
     std::vector<std::vector<Cell>> taken(static_cast<size_t>(rows));
     for (int i = 0; i < rows; ++i)
@@ -237,9 +242,9 @@ void Workbook::sortRange(int sheetIndex, const CellRange& range, const QList<int
         for (int c = range.col1; c <= range.col2; ++c)
             s.m_cells.put(range.row1 + i, c, src[size_t(c - range.col1)]);
     }
-    m_modified = true;
+    m_book.m_modified = true;
     s.cellsChanged(range);
-    afterEdit();
+    m_book.afterEdit();
 }
 
 static bool matches(const QString& text, const QString& what, bool matchCase, bool whole) {
@@ -247,11 +252,11 @@ static bool matches(const QString& text, const QString& what, bool matchCase, bo
     return whole ? text.compare(what, cs) == 0 : text.contains(what, cs);
 }
 
-bool Workbook::find(int sheetIndex, const QString& what, int& row, int& col, bool matchCase,
-                    bool wholeCell) const {
-    if (!hasSheet(sheetIndex) || what.isEmpty())
+bool RangeEditor::find(int sheetIndex, const QString& what, int& row, int& col, bool matchCase,
+                       bool wholeCell) const {
+    if (!m_book.hasSheet(sheetIndex) || what.isEmpty())
         return false;
-    const Sheet& s = sheet(sheetIndex);
+    const Sheet& s = m_book.sheet(sheetIndex);
     int foundRow = 0, foundCol = 0, firstRow = 0, firstCol = 0;
     s.m_cells.forEach([&](int r, int c, const Cell& cell) {
         if (foundRow || !cell.hasContent())
@@ -280,11 +285,11 @@ bool Workbook::find(int sheetIndex, const QString& what, int& row, int& col, boo
     return true;
 }
 
-int Workbook::replaceAll(int sheetIndex, const QString& what, const QString& with, bool matchCase,
-                         bool wholeCell) {
-    if (!hasSheet(sheetIndex) || what.isEmpty())
+int RangeEditor::replaceAll(int sheetIndex, const QString& what, const QString& with,
+                            bool matchCase, bool wholeCell) {
+    if (!m_book.hasSheet(sheetIndex) || what.isEmpty())
         return 0;
-    Sheet& s = sheet(sheetIndex);
+    Sheet& s = m_book.sheet(sheetIndex);
     std::vector<std::tuple<int, int, QString>> changes;
     const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     s.m_cells.forEach([&](int r, int c, const Cell& cell) {
@@ -300,9 +305,9 @@ int Workbook::replaceAll(int sheetIndex, const QString& what, const QString& wit
             replaced.replace(what, with, cs);
         changes.emplace_back(r, c, replaced);
     });
-    beginUpdate();
+    m_book.beginUpdate();
     for (auto& [r, c, text] : changes)
-        writeEntry(s, r, c, text);
-    endUpdate();
+        m_book.writeEntry(s, r, c, text);
+    m_book.endUpdate();
     return int(changes.size());
 }
