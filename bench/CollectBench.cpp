@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
     IdentModel model(book, prompter);
     ExchangeView view;
     ExchangeContext ctx{model, dm, prompter, view, lists, 1, QStringLiteral("BENCH")};
-    const double collect = bestMs(3, [&] { CollectController(ctx).sbCalcAgrClick(); });
+    const double collect = bestMs(3, [&] { CollectController(ctx).collect(); });
     if (book.sheet(kSheets).number(101 + kRows - 1, 3) <= 0)
         std::fprintf(stderr, "collecting wrote no sums\n");
 

@@ -115,8 +115,8 @@ Timings measure(int rows, const std::optional<TestDatabases::Server>& server, in
     };
 
     Timings t;
-    t.store = timedFrom(clearFunds, [&] { StoreController(ctx).SBloadClick(); });
-    t.fill = timedFrom([] {}, [&] { FillController(ctx).SBunloadClick(); });
+    t.store = timedFrom(clearFunds, [&] { StoreController(ctx).store(); });
+    t.fill = timedFrom([] {}, [&] { FillController(ctx).fill(); });
 
     if (server) {
         t.referenceStore = timedFrom(clearFunds, [&] { CellByCellStore(ctx, true).run(); });

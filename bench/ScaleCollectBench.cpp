@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     // Taken in turns, so that both meet the same load of a shared machine.
     double collect = 1e300, aggregate = 1e300;
     for (int i = 0; i < 3; ++i) {
-        collect = std::min(collect, bestMs(1, [&] { CollectController(ctx).sbCalcAgrClick(); }));
+        collect = std::min(collect, bestMs(1, [&] { CollectController(ctx).collect(); }));
         aggregate = std::min(aggregate, bestMs(1, aggregateOnce));
     }
     // The last district: the exchange benchmark stores its values into objects of the first.

@@ -50,7 +50,7 @@ public:
     }
     double store() {
         RunInTransaction(m_x.dm.dbMain, [&] { m_clear.execute(); });
-        const double ms = bestMs(1, [&] { StoreController(m_x.ctx).SBloadClick(); });
+        const double ms = bestMs(1, [&] { StoreController(m_x.ctx).store(); });
         // Filling must bring the first column back.
         for (int s = 1; s <= kSheets; ++s)
             for (int r = 0; r < kRows; ++r)
@@ -58,7 +58,7 @@ public:
         return ms;
     }
     double fill() {
-        const double ms = bestMs(1, [&] { FillController(m_x.ctx).SBunloadClick(); });
+        const double ms = bestMs(1, [&] { FillController(m_x.ctx).fill(); });
         const double got = m_x.book.sheet(kSheets).number(kFirstHeaderRow + kRows, kFirstDataCol);
         if (got != cellValue(kSheets, kRows - 1, 0) || m_x.prompter.shown != 0)
             std::fprintf(stderr, "the table did not come back from the funds (%g)\n", got);

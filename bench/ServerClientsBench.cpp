@@ -132,9 +132,9 @@ int runClient(const QString& factPath, const QString& user, const QStringList& r
                         for (int col = 1; col <= kCols; ++col)
                             c->book.setNumber(1, 100 + r, 2 + col,
                                               double(valueOf(c->role, op, r, col)));
-                    StoreController(ctx).SBloadClick();
+                    StoreController(ctx).store();
                 } else {
-                    FillController(ctx).SBunloadClick();
+                    FillController(ctx).fill();
                     // Each cell holds what some command stored for that very cell.
                     for (int r = 1; r <= kRows && ok; ++r)
                         for (int col = 1; col <= kCols; ++col)

@@ -68,7 +68,7 @@ void ExchangeCommands::fill(bool tenderMode) {
         filling.setTenderMode(tenderMode);
         // Totals and formulas over rows and columns follow the new values, as cell
         // formulas do; they belong to the fill, which is not undone.
-        if (filling.SBunloadClick() && m_calc.autoRecalc())
+        if (filling.fill() && m_calc.autoRecalc())
             m_calc.recalc(filling.filledSheets().size() > 1);
     });
 }
@@ -77,7 +77,7 @@ void ExchangeCommands::collect() {
     exchange(QStringLiteral("Сбор с подчиненных"), [&](ExchangeContext& ctx) {
         CollectController collecting(ctx);
         // Only the sheets collected: "Нет" to the question leaves the others as they are.
-        if (collecting.sbCalcAgrClick() && m_calc.autoRecalc())
+        if (collecting.collect() && m_calc.autoRecalc())
             m_calc.recalc(collecting.collectedSheets().size() > 1);
     });
 }
@@ -88,6 +88,6 @@ void ExchangeCommands::store() {
         storing.setRecalculation(
             {[this](const QList<int>& sheets) { return m_calc.staleSheets(sheets); },
              [this](const QList<int>& sheets) { m_calc.recalcSheets(sheets); }});
-        storing.SBloadClick();
+        storing.store();
     });
 }

@@ -17,12 +17,12 @@ TenderCommands::TenderCommands(EditorContext& ctx, ExchangeCommands& exchange)
 
 void TenderCommands::addTo(QMenu* tender) {
     const std::tuple<const char*, const char*, bool (TenderController::*)()> commands[] = {
-        {"mPredl", "Сводный заказ", &TenderController::mPredlClick},
-        {"mAnal", "Анализ распределения", &TenderController::mAnalClick},
-        {"mSpec", "Спецификация", &TenderController::mSpecClick},
-        {"mRazn", "Разнарядка", &TenderController::mRaznClick}};
+        {"mPredl", "Сводный заказ", &TenderController::consolidateOrder},
+        {"mAnal", "Анализ распределения", &TenderController::analyseAllocation},
+        {"mSpec", "Спецификация", &TenderController::makeSpecifications},
+        {"mRazn", "Разнарядка", &TenderController::makeAllotment}};
     for (const auto& [name, caption, command] : commands) {
-        if (command == &TenderController::mRaznClick)
+        if (command == &TenderController::makeAllotment)
             tender->addSeparator();
         actions().command(tender, QString::fromLatin1(name), QString::fromUtf8(caption),
                           [this, c = command] { run(c); });

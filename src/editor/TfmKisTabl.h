@@ -69,8 +69,8 @@ public:
     int helpContext() const override;
 
     // The commands and windows tools and tests reach as the menus do.
-    void SBunloadClick() { m_exchange->fill(); }
-    void SBloadClick() { m_exchange->store(); }
+    void fill() { m_exchange->fill(); }
+    void store() { m_exchange->store(); }
     void imTestIdentClick() { m_identCommands->testIdentification(); }
     void MDelSpisClick() { m_pickers->deleteList(); }
     TfmSetParam& fmSetParam() { return m_print->fmSetParam(); }

@@ -18,7 +18,7 @@ struct CommandEnds {};
 
 } // namespace
 
-bool CollectController::sbCalcAgrClick() {
+bool CollectController::collect() {
     IdentModel& model = m_ctx.model;
     Workbook& book = model.book();
     const int startSheet = book.activeSheetIndex();

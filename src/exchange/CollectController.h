@@ -12,7 +12,7 @@ public:
     explicit CollectController(ExchangeContext& ctx) : m_ctx(ctx) {}
 
     // False when the command was cancelled or a sheet ended with an error.
-    bool sbCalcAgrClick();
+    bool collect();
     // The instance sheets the last command went over (empty when it did not run).
     const QList<int>& collectedSheets() const { return m_collected; }
 

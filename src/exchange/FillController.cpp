@@ -11,7 +11,7 @@
 
 using namespace TableLayout;
 
-bool FillController::SBunloadClick() {
+bool FillController::fill() {
     IdentModel& model = m_ctx.model;
     Workbook& book = model.book();
     const int startSheet = book.activeSheetIndex();

@@ -16,7 +16,7 @@ public:
     void setTenderMode(bool on) { m_tender = on; }
 
     // False when the command was cancelled or ended with an error.
-    bool SBunloadClick();
+    bool fill();
     // The instance sheets the last command filled (empty when it did not run).
     const QList<int>& filledSheets() const { return m_filled; }
 

@@ -22,7 +22,7 @@
 
 using namespace TableLayout;
 
-bool StoreController::SBloadClick() {
+bool StoreController::store() {
     IdentModel& model = m_ctx.model;
     Workbook& book = model.book();
     const int startSheet = book.activeSheetIndex();

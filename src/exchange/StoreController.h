@@ -37,7 +37,7 @@ public:
     // False when the command was cancelled or ended with an error. Cells whose
     // identification names a node its directory no longer holds are not stored (told after
     // the store, each named): no fund row comes back for a deleted node.
-    bool SBloadClick();
+    bool store();
 
     static QString deletedEntriesRefused() {
         return QStringLiteral("Не загружены ячейки с удаленными объектами справочников:");

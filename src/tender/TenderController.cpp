@@ -130,7 +130,7 @@ void TenderController::boldTotal(int sheet, int row, int lastCol) {
     });
 }
 
-bool TenderController::mPredlClick() {
+bool TenderController::consolidateOrder() {
     Workbook& b = book();
     m_model.readGeometry();
     if (b.sheetCount() == 3) {
@@ -213,7 +213,7 @@ bool TenderController::mPredlClick() {
     return true;
 }
 
-bool TenderController::mAnalClick() {
+bool TenderController::analyseAllocation() {
     Workbook& b = book();
     if (const int anal = findMarked(QStringLiteral("Anal"))) {
         b.beginUpdate();
@@ -348,7 +348,7 @@ bool TenderController::mAnalClick() {
     return true;
 }
 
-bool TenderController::mRaznClick() {
+bool TenderController::makeAllotment() {
     Workbook& b = book();
     if (m_table.kodAlt.left(5) != QStringLiteral("Спец.")) {
         m_prompter.error(QStringLiteral("Данная таблица не содержит спецификации поставщика"));

@@ -24,13 +24,13 @@ public:
                      const TableRef& table, std::function<bool()> fillActive);
 
     // "Сводный заказ".
-    bool mPredlClick();
+    bool consolidateOrder();
     // "Анализ распределения".
-    bool mAnalClick();
+    bool analyseAllocation();
     // "Разнарядка".
-    bool mRaznClick();
+    bool makeAllotment();
     // "Спецификация": one table per supplier of the consolidated order.
-    bool mSpecClick();
+    bool makeSpecifications();
 
     static QString markOf(const Workbook& book, int sheet);
     // The first instance sheet with the mark; 0 when there is none.

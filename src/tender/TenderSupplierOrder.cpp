@@ -162,7 +162,7 @@ bool TenderController::createSupplierOrderTable(const QString& supplier, const W
     return true;
 }
 
-bool TenderController::mSpecClick() {
+bool TenderController::makeSpecifications() {
     const int svod = findMarked(QStringLiteral("Svod"));
     if (svod == 0) {
         m_prompter.error(QStringLiteral("        Отсутствует сводный лист!\r\nНеобходимо выполнить "

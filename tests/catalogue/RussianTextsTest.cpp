@@ -137,7 +137,7 @@ TEST(RussianTexts, EveryWindowAndQtsOwnDialogsSpeakRussian) {
         texts << visibleTexts(format);
         FontDialog font(QFont(), 0);
         texts << visibleTexts(font);
-        editor.SBunloadClick();
+        editor.fill();
     }
 
     QFileDialog files(nullptr, QStringLiteral("Сохранить как"));

@@ -78,7 +78,7 @@ bool Walk(const TestDatabases& dbs, const QString& user, const QString& password
     ExchangeContext ctx{
         doc.model(), dm, prompter, view, lists, AggregationDirectoryCount(dm.dbMain), user};
     prompter.answer(Answer::Yes); // every sheet
-    EXPECT_TRUE(FillController(ctx).SBunloadClick()) << prompter.texts().join('|').toStdString();
+    EXPECT_TRUE(FillController(ctx).fill()) << prompter.texts().join('|').toStdString();
     const std::unique_ptr<DbConnection> owner = dbs.connect(0);
     EXPECT_DOUBLE_EQ(book.sheet(kSouth).number(kBedsRow, kYear2023Col),
                      scalar(*owner, kBedsSql).toDouble());
@@ -86,7 +86,7 @@ bool Walk(const TestDatabases& dbs, const QString& user, const QString& password
 
     book.setNumber(kSouth, kBedsRow, kYear2023Col, 4321);
     prompter.answer(Answer::Yes).answer(Answer::No); // every sheet, not the empty cells
-    const bool stored = StoreController(ctx).SBloadClick();
+    const bool stored = StoreController(ctx).store();
     w.close();
     return stored;
 }

@@ -370,7 +370,7 @@ void BulkExchangeTest::compare(unsigned seeds) {
         resetFunds(funds);
         ExchangeContext bulkCtx = bulk.context();
         bulkCtx.choices = {true, storeEmpty, std::nullopt};
-        const bool bulkStored = StoreController(bulkCtx).SBloadClick();
+        const bool bulkStored = StoreController(bulkCtx).store();
         EXPECT_EQ(bulkStored, refStored);
         EXPECT_EQ(fundDump(), refFunds);
         EXPECT_EQ(bulk.prompter.texts(), refStore.messages());
@@ -380,7 +380,7 @@ void BulkExchangeTest::compare(unsigned seeds) {
                 side->lists.dolg.append(2005);
         CellByCellFill refFill(refCtx);
         const bool refFilled = refFill.run();
-        EXPECT_EQ(FillController(bulkCtx).SBunloadClick(), refFilled);
+        EXPECT_EQ(FillController(bulkCtx).fill(), refFilled);
         EXPECT_EQ(sheetDump(bulk.book), sheetDump(ref.book));
         EXPECT_EQ(bulk.prompter.texts(), refStore.messages() + refFill.messages());
         if (HasFailure())

@@ -118,7 +118,7 @@ protected:
                             m_lists,
                             AggregationDirectoryCount(fact()),
                             QStringLiteral("TESTER")};
-        return CollectController(ctx).sbCalcAgrClick();
+        return CollectController(ctx).collect();
     }
 
     static inline std::unique_ptr<TestDatabases> s_dbs;
@@ -276,7 +276,7 @@ TEST(CollectRights, AUserWithoutRightsIsToldSo) {
     LoadStoragePeriods(dm, lists);
     ExchangeContext ctx{model, dm, prompter, view, lists, 2, QStringLiteral("CLERK")};
     prompter.answer(Answer::Yes);
-    EXPECT_FALSE(CollectController(ctx).sbCalcAgrClick());
+    EXPECT_FALSE(CollectController(ctx).collect());
     const QStringList texts = prompter.texts();
     ASSERT_EQ(texts.size(), 2) << texts.join(u'|').toStdString();
     EXPECT_EQ(texts[1], QStringLiteral("Пользователь  CLERK  не  имеет  прав\r\nна  заполнение  "

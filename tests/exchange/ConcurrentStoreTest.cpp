@@ -46,7 +46,7 @@ struct Program {
             book.setNumber(1, row, col, value);
         prompter.answer(Answer::No);
         ExchangeContext ctx{model, dm, prompter, view, lists, 2, QStringLiteral("TESTER")};
-        return StoreController(ctx).SBloadClick();
+        return StoreController(ctx).store();
     }
 
     // Object 501 instead of the aggregation node, indicator 8 in row 102 and March 2004 in

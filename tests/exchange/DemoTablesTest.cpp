@@ -40,7 +40,7 @@ TEST(DemoTables, FillShowsTheDemoFunds) {
                             AggregationDirectoryCount(dm.dbMain),
                             QStringLiteral("SYSDBA")};
         prompter.answer(Answer::Yes);
-        EXPECT_TRUE(FillController(ctx).SBunloadClick()) << prompter.lastText().toStdString();
+        EXPECT_TRUE(FillController(ctx).fill()) << prompter.lastText().toStdString();
         if (recalc)
             Recalculation(doc.model(), prompter, false).AllPages();
     };

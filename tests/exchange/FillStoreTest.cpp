@@ -76,11 +76,11 @@ protected:
     }
     bool fill() {
         ExchangeContext ctx = context();
-        return FillController(ctx).SBunloadClick();
+        return FillController(ctx).fill();
     }
     bool store() {
         ExchangeContext ctx = context();
-        return StoreController(ctx).SBloadClick();
+        return StoreController(ctx).store();
     }
     QVariant dolg(int object, int indicator, int k) {
         return dbtest::scalar(fact(),

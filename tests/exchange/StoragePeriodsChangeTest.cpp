@@ -58,7 +58,7 @@ TEST(StoragePeriodsChange, YearsAddedByAnotherProgramAreFilledAndStored) {
                         lists,
                         AggregationDirectoryCount(ours.dbMain),
                         QStringLiteral("SYSDBA")};
-    ASSERT_TRUE(FillController(ctx).SBunloadClick()) << prompter.lastText().toStdString();
+    ASSERT_TRUE(FillController(ctx).fill()) << prompter.lastText().toStdString();
     ASSERT_EQ(lists.dolg.count(), 3);
 
     StoragePeriods theirLists;
@@ -74,14 +74,14 @@ TEST(StoragePeriodsChange, YearsAddedByAnotherProgramAreFilledAndStored) {
                  QStringLiteral("INSERT INTO FD_DOLGELM (KODFOLDER, KODPOK, KODPOK1, KODPOK2, D4) "
                                 "VALUES (501, 7, 0, 0, '42')"));
 
-    ASSERT_TRUE(FillController(ctx).SBunloadClick()) << prompter.lastText().toStdString();
+    ASSERT_TRUE(FillController(ctx).fill()) << prompter.lastText().toStdString();
     EXPECT_DOUBLE_EQ(book.sheet(1).number(101, 4), 42);
     EXPECT_TRUE(prompter.shown().isEmpty()) << prompter.lastText().toStdString();
 
     addYear(QStringLiteral("2006")); // column D5
     book.setNumber(1, 101, 5, 6);
     prompter.answer(Answer::No);
-    ASSERT_TRUE(StoreController(ctx).SBloadClick()) << prompter.lastText().toStdString();
+    ASSERT_TRUE(StoreController(ctx).store()) << prompter.lastText().toStdString();
     EXPECT_EQ(dbtest::scalar(ours.dbMain, QStringLiteral("SELECT D5 FROM FD_DOLGELM WHERE "
                                                          "KODFOLDER = 501 AND KODPOK = 7"))
                   .toString(),

@@ -192,7 +192,7 @@ TEST_F(ObjectExpansionTest, SideRowsGetTheirObjectsBelowThemAndTheTableFillsFrom
     w->imTestIdentClick();
     EXPECT_EQ(m_prompter.lastText(), QStringLiteral("Ошибки в идентификации не обнаружены"));
 
-    w->SBunloadClick();
+    w->fill();
     for (const auto& [row, object] : added)
         EXPECT_EQ(sheet(1).number(row, kFirstDataCol),
                   dbtest::scalar(fact(),

@@ -142,7 +142,7 @@ TEST_F(PickedCodesTest, CodesGoWholeFromThePickersIntoTheFundsAndBack) {
     trigger("mIdBok");
     m_prompter.clear();
     m_prompter.answer(Answer::No); // empty cells stay out of the funds
-    w->SBloadClick();
+    w->store();
     EXPECT_EQ(fund("SELECT D2 FROM FD_DOLGAGR WHERE KOD1 = 0 AND KOD2 = 12.5 AND KODPOK = 1"),
               QStringLiteral("11"))
         << m_prompter.texts().join('|').toStdString();
@@ -155,7 +155,7 @@ TEST_F(PickedCodesTest, CodesGoWholeFromThePickersIntoTheFundsAndBack) {
               QStringLiteral("14"));
     book().clearRange(1, CellRange(r, kFirstDataCol, r + 3, kFirstDataCol), ClearWhat::Values);
     m_prompter.clear();
-    w->SBunloadClick();
+    w->fill();
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(sheet(1).number(r + i, kFirstDataCol), 11 + i)
             << i << m_prompter.texts().join('|').toStdString();

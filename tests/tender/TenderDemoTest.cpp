@@ -47,14 +47,14 @@ TEST(TenderDemo, FromOffersToAllocation) {
                                 QStringLiteral("SYSDBA")};
             FillController fill(ctx);
             fill.setTenderMode(true);
-            return fill.SBunloadClick();
+            return fill.fill();
         });
     };
 
     Open offers;
     TenderController t = open(offers, 7);
-    ASSERT_TRUE(t.mPredlClick());
-    ASSERT_TRUE(t.mSpecClick()) << prompter.texts().join(u'|').toStdString();
+    ASSERT_TRUE(t.consolidateOrder());
+    ASSERT_TRUE(t.makeSpecifications()) << prompter.texts().join(u'|').toStdString();
     // Every command of the tender deletes and inserts its result sheets: a sheet is looked
     // up again after each.
     const Sheet* svod = &offers.book.sheet(1);
@@ -70,7 +70,7 @@ TEST(TenderDemo, FromOffersToAllocation) {
     // row stays empty, the order's cost leaves it out; the analysis follows.
     const int rowSheet = offers.doc->model().rowIdentSheet();
     offers.book.setText(rowSheet, 104, rowSlotColumn(Slot::IndicatorShown), QStringLiteral("0"));
-    ASSERT_TRUE(t.mPredlClick());
+    ASSERT_TRUE(t.consolidateOrder());
     svod = &offers.book.sheet(1);
     for (int col = 5; col <= 8; ++col)
         EXPECT_EQ(svod->type(104, col), 0) << col;
@@ -80,7 +80,7 @@ TEST(TenderDemo, FromOffersToAllocation) {
     const Sheet& sorted = offers.book.sheet(2);
     EXPECT_EQ(sorted.text(100, 6), QStringLiteral("Цена"));
     EXPECT_EQ(sorted.type(101, 6), 0) << "no second caption row copied from an offer sheet";
-    ASSERT_TRUE(t.mAnalClick());
+    ASSERT_TRUE(t.analyseAllocation());
     EXPECT_EQ(offers.book.sheet(1).name(), QStringLiteral("Анализ цен"));
     EXPECT_EQ(offers.book.sheet(3).name(), QStringLiteral("Сводный заказ"));
     EXPECT_EQ(offers.book.sheet(4).name(), QStringLiteral("Сортировка"));
@@ -110,7 +110,7 @@ TEST(TenderDemo, FromOffersToAllocation) {
     Open supplierOrder;
     TenderController s = open(supplierOrder, made[0].toInt());
     prompter.choice(1); // "ЛПУ тендера"
-    ASSERT_TRUE(s.mRaznClick()) << prompter.texts().join(u'|').toStdString();
+    ASSERT_TRUE(s.makeAllotment()) << prompter.texts().join(u'|').toStdString();
     ASSERT_EQ(supplierOrder.book.sheetCount(), 3 + 3);
     // The last institution of the list stands first; items: 24, 26, 27.
     const Sheet& south = supplierOrder.book.sheet(1);

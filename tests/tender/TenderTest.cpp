@@ -75,7 +75,7 @@ protected:
                 m_model, *s_dm, m_prompter, m_view, m_lists, 2, QStringLiteral("TESTER")};
             FillController fill(ctx);
             fill.setTenderMode(true);
-            return fill.SBunloadClick();
+            return fill.fill();
         });
     }
     QString mark(int s) const { return TenderController::markOf(m_book, s); }
@@ -115,7 +115,7 @@ TEST_F(TenderTest, ConsolidatedOrderSortsOffersAsNumbers) {
 
     TenderController t = tender();
     for (int run = 0; run < 2; ++run) {
-        ASSERT_TRUE(t.mPredlClick());
+        ASSERT_TRUE(t.consolidateOrder());
         ASSERT_EQ(m_book.sheetCount(), 7) << "run " << run;
         EXPECT_EQ(mark(1), QStringLiteral("Svod"));
         EXPECT_EQ(mark(2), QStringLiteral("Sort"));
@@ -156,16 +156,16 @@ TEST_F(TenderTest, ConsolidatedOrderSortsOffersAsNumbers) {
 TEST_F(TenderTest, AnalysisWithAZeroMinimumPriceShowsNoPercentage) {
     suppliers({QStringLiteral("Альфа"), QStringLiteral("Бета")});
     TenderController t = tender();
-    EXPECT_FALSE(t.mAnalClick());
+    EXPECT_FALSE(t.analyseAllocation());
     EXPECT_EQ(m_prompter.texts().last(), QStringLiteral("Не выполнена операция \"Сводный заказ\""));
 
     offer(102, 1, 10, 5, 0);
     offer(102, 2, 10, 20, 4);
     offer(103, 1, 2, 2, 3);
     offer(103, 2, 2, 2, 5);
-    ASSERT_TRUE(t.mPredlClick());
+    ASSERT_TRUE(t.consolidateOrder());
     for (int run = 0; run < 2; ++run) {
-        ASSERT_TRUE(t.mAnalClick());
+        ASSERT_TRUE(t.analyseAllocation());
         ASSERT_EQ(m_book.sheetCount(), 8) << "run " << run;
     }
     EXPECT_EQ(mark(1), QStringLiteral("Anal"));
@@ -226,7 +226,7 @@ TEST_F(TenderTest, AllocationMakesASheetPerInstitutionFilledAlone) {
     dbtest::exec(fact(), QStringLiteral("INSERT INTO FD_DOLGELM (KODFOLDER, KODPOK, KODPOK1, "
                                         "KODPOK2, D1) VALUES (502, 8, 0, 0, '3')"));
     TenderController t = tender();
-    EXPECT_FALSE(t.mRaznClick());
+    EXPECT_FALSE(t.makeAllotment());
     EXPECT_EQ(m_prompter.texts().last(), QStringLiteral("Список ЛПУ не создан"))
         << m_prompter.texts().join(u'|').toStdString();
 
@@ -247,12 +247,12 @@ TEST_F(TenderTest, AllocationMakesASheetPerInstitutionFilledAlone) {
                       {"M", QString::fromUtf8(name)}});
     m_book.setActiveSheet(2);
     m_prompter.choice(-1);
-    EXPECT_FALSE(t.mRaznClick());
+    EXPECT_FALSE(t.makeAllotment());
     EXPECT_EQ(m_book.sheetCount(), 4) << "Escape changes nothing";
     EXPECT_DOUBLE_EQ(sheet(cols).number(1, 5), SpecialKind::Arbitrary);
 
     m_prompter.choice(0);
-    ASSERT_TRUE(t.mRaznClick());
+    ASSERT_TRUE(t.makeAllotment());
     ASSERT_EQ(m_book.sheetCount(), 6) << "the level-1 member gets no sheet";
     for (const auto& shown : m_prompter.shown())
         EXPECT_NE(shown.kind, ScriptedPrompter::Kind::Question) << shown.text.toStdString();
@@ -294,11 +294,11 @@ TEST_F(TenderTest, SupplierOrderTablesPerSupplierAndNoneWithoutItsWorkbook) {
     offer(104, 3, 6, 20, 7); // Гамма
     offer(104, 1, 6, 20, 8);
     TenderController t = tender();
-    EXPECT_FALSE(t.mSpecClick());
+    EXPECT_FALSE(t.makeSpecifications());
     EXPECT_EQ(m_prompter.texts().last(),
               QStringLiteral("        Отсутствует сводный лист!\r\nНеобходимо выполнить операцию "
                              "\"Сводный заказ\""));
-    ASSERT_TRUE(t.mPredlClick());
+    ASSERT_TRUE(t.consolidateOrder());
 
     const auto tables = [&] {
         return dbtest::column(tab(),
@@ -311,7 +311,7 @@ TEST_F(TenderTest, SupplierOrderTablesPerSupplierAndNoneWithoutItsWorkbook) {
                             "CREATE TRIGGER CAT_NO_BOOK FOR CAT BEFORE UPDATE AS BEGIN "
                             "IF (NEW.NAMEFOLDER = 'Спецификация - Бета' AND NEW.TABF1 IS NOT NULL) "
                             "THEN EXCEPTION NO_BOOK; END"));
-    EXPECT_FALSE(t.mSpecClick());
+    EXPECT_FALSE(t.makeSpecifications());
     EXPECT_TRUE(m_prompter.texts().last().startsWith(
         QStringLiteral("Ошибка при создании таблицы со спецификациями\r\n\r\n")))
         << m_prompter.texts().last().toStdString();
@@ -321,7 +321,7 @@ TEST_F(TenderTest, SupplierOrderTablesPerSupplierAndNoneWithoutItsWorkbook) {
     dbtest::exec(tab(), QStringLiteral("DROP TRIGGER CAT_NO_BOOK"));
     dbtest::exec(tab(), QStringLiteral("DELETE FROM CAT WHERE KODALT = 'Спец.'"));
 
-    ASSERT_TRUE(t.mSpecClick());
+    ASSERT_TRUE(t.makeSpecifications());
     ASSERT_EQ(tables().size(), 3);
     const QByteArray bytes =
         dbtest::scalar(tab(), QStringLiteral("SELECT TABF1 FROM CAT WHERE NAMEFOLDER = "
@@ -355,7 +355,7 @@ TEST_F(TenderTest, SupplierReplacementShowsOffersAndReplacesAsOneUndoStep) {
     offer(105, 3, 2, 2, 4);
     offer(106, 1, 1, 1, 0); // the chosen supplier offers nothing here; a zero price
     offer(106, 3, 1, 1, 2);
-    ASSERT_TRUE(tender().mPredlClick());
+    ASSERT_TRUE(tender().consolidateOrder());
     EXPECT_TRUE(SupplierReplacement::opensAt(m_model, 1, 102));
     EXPECT_FALSE(SupplierReplacement::opensAt(m_model, 1, 107)) << "the total row";
     EXPECT_FALSE(SupplierReplacement::opensAt(m_model, 1, 101)) << "a header row";

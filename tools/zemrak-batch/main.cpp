@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
         ctx.aggrCount = AggregationDirectoryCount(dm.dbMain);
         bool ok = false;
         if (command == QLatin1String("fill") || collect) {
-            ok = collect ? CollectController(ctx).sbCalcAgrClick()
-                         : FillController(ctx).SBunloadClick();
+            ok = collect ? CollectController(ctx).collect()
+                         : FillController(ctx).fill();
             if (ok && save)
                 ok = doc.save() == TableDocument::SaveResult::Saved;
             if (ok && outFormat)
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
             store.setRecalculation(
                 {[&](const QList<int>& s) { return formulas.sheetsWithFormulas(s); },
                  [&](const QList<int>& s) { Recalculation(doc.model(), prompter, false).run(s); }});
-            ok = store.SBloadClick();
+            ok = store.store();
         }
         return ok && !prompter.errorShown() ? 0 : 1;
     } catch (const std::exception& e) {

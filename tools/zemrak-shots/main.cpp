@@ -112,7 +112,7 @@ int takeShots(const QString& out, const QString& folder) {
         editor.openTable(TableRef::read(dm, 1).value_or(TableRef{}));
         editor.show();
         editor.resize(980, 560);
-        editor.SBunloadClick();
+        editor.fill();
         ok = save(&editor, out, QStringLiteral("editor.png")) && ok;
         editor.action(QStringLiteral("mIdBok"))->trigger();
         // The demo rows carry internal codes only: show them beside the typed ones.
