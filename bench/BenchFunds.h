@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbTestHelpers.h"
+#include "support/DbTestHelpers.h"
 
 // Long-term years 2001 … 2000 + count: their fund columns D1 … Dcount and the periods list.
 inline void AddLongTermYears(DbConnection& c, int count) {

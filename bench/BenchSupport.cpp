@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "ProcessMemory.h"
+#include "core/platform/ProcessMemory.h"
 
 double bestMs(int runs, const std::function<void()>& work) {
     return bestMs(

@@ -6,10 +6,10 @@
 // native book claiming a large body.
 #include "BenchSupport.h"
 
-#include "io/ExternalFile.h"
-#include "io/ImportLimits.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "book/io/ExternalFile.h"
+#include "book/io/ImportLimits.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "BenchSupport.h"
 
-#include "formula/Recalculator.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "book/formula/Recalculator.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #include <QTemporaryDir>
 

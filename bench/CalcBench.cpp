@@ -3,11 +3,11 @@
 // other component row and a live SUM formula per row, against a plain loop doing the same
 // arithmetic on arrays; and one edited cell recalculated on that table.
 #include "BenchSupport.h"
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "Prompter.h"
-#include "Recalculation.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "core/Prompter.h"
+#include "calc/Recalculation.h"
+#include "book/model/Workbook.h"
 
 #include <QCoreApplication>
 

@@ -3,19 +3,19 @@
 // identification test of a 2 000-row table, against the same directory look-ups in a
 // tight loop.
 #include "BenchSupport.h"
-#include "ControlConditions.h"
-#include "ControlRun.h"
-#include "DbTestHelpers.h"
-#include "ExchangeView.h"
-#include "IdentModel.h"
-#include "IdentTest.h"
-#include "InitialWorkbook.h"
-#include "Prompter.h"
-#include "TableLayout.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
-#include "model/CellAddress.h"
-#include "model/Workbook.h"
+#include "calc/ControlConditions.h"
+#include "calc/ControlRun.h"
+#include "support/DbTestHelpers.h"
+#include "table/ExchangeView.h"
+#include "table/IdentModel.h"
+#include "calc/IdentTest.h"
+#include "table/InitialWorkbook.h"
+#include "core/Prompter.h"
+#include "table/TableLayout.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Workbook.h"
 
 #include <QApplication>
 

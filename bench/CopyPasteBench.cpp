@@ -2,15 +2,15 @@
 // workbooks with a bare INSERT ... SELECT per table in one transaction.
 #include "BenchPrompter.h"
 #include "BenchSupport.h"
-#include "CollectionsController.h"
-#include "CopyPasteController.h"
-#include "DbTransaction.h"
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
-#include "OutlineEngine.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
+#include "catalogue/CollectionsController.h"
+#include "catalogue/CopyPasteController.h"
+#include "core/db/DbTransaction.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
+#include "outline/OutlineEngine.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

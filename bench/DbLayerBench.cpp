@@ -2,8 +2,8 @@
 // embedded database: prepared point look-ups and one-transaction inserts, and a
 // bulk SELECT. Each figure is rows per second; the ceiling is the bare interface.
 #include "BenchSupport.h"
-#include "DbTestHelpers.h"
-#include "TestDatabases.h"
+#include "support/DbTestHelpers.h"
+#include "support/TestDatabases.h"
 
 #include <QCoreApplication>
 

@@ -4,14 +4,14 @@
 #include "BenchPrompter.h"
 #include "BenchSupport.h"
 
-#include "DbTransaction.h"
-#include "DbfTable.h"
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
-#include "IndicatorsController.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
+#include "core/db/DbTransaction.h"
+#include "dbf/DbfTable.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
+#include "directories/IndicatorsController.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -4,17 +4,17 @@
 #include "BenchPrompter.h"
 #include "BenchSupport.h"
 
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "InstanceSheets.h"
-#include "ObjectExpansion.h"
-#include "Placement.h"
-#include "TableRef.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
-#include "model/Workbook.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "table/InstanceSheets.h"
+#include "table/pick/ObjectExpansion.h"
+#include "table/pick/Placement.h"
+#include "table/TableRef.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
+#include "book/model/Workbook.h"
 
 #include <QCoreApplication>
 

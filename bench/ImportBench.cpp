@@ -6,11 +6,11 @@
 // from our own file. The same table as a legacy .xls (BIFF8, made byte by byte) is held
 // to the .xlsx figure of the same run: its records need no XML parsed.
 #include "BenchSupport.h"
-#include "XlsFile.h"
+#include "book/XlsFile.h"
 
-#include "io/ExternalFile.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "book/io/ExternalFile.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #ifdef ZEMRAK_BENCH_ORCUS
 #include <orcus/orcus_xlsx.hpp>

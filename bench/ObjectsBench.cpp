@@ -4,14 +4,14 @@
 #include "BenchPrompter.h"
 #include "BenchSupport.h"
 
-#include "AggregationSchema.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "ElementRowSet.h"
-#include "ObjectsController.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
+#include "directories/AggregationSchema.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "outline/ElementRowSet.h"
+#include "directories/ObjectsController.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
 
 #include <QCoreApplication>
 

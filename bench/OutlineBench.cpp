@@ -2,13 +2,13 @@
 // against a plain SELECT of the same rows.
 #include "BenchPrompter.h"
 #include "BenchSupport.h"
-#include "DbTransaction.h"
-#include "OutlineEngine.h"
-#include "OutlineTreeBinding.h"
-#include "OutlineTreeWidget.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
+#include "core/db/DbTransaction.h"
+#include "outline/OutlineEngine.h"
+#include "outline/ui/OutlineTreeBinding.h"
+#include "outline/ui/OutlineTreeWidget.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
 
 #include <QApplication>
 

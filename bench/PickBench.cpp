@@ -1,14 +1,14 @@
 // Picking 500 indicators "Дополнить" into one side row of a table of 10 instance sheets,
 // against inserting the same rows with the workbook's own row insertion alone.
 #include "BenchSupport.h"
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "InstanceSheets.h"
-#include "Placement.h"
-#include "Prompter.h"
-#include "TableRef.h"
-#include "TdmMSSQL.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "table/InstanceSheets.h"
+#include "table/pick/Placement.h"
+#include "core/Prompter.h"
+#include "table/TableRef.h"
+#include "core/db/TdmMSSQL.h"
+#include "book/model/Workbook.h"
 
 #include <QCoreApplication>
 

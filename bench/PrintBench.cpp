@@ -2,11 +2,11 @@
 // column widths (ceiling: 3 walks), and a PDF of 100 pages beside drawing the same pages
 // to an image (ceiling: 3 times the image drawing).
 #include "BenchSupport.h"
-#include "PageLayout.h"
-#include "SheetLayout.h"
+#include "book/view/PageLayout.h"
+#include "book/view/SheetLayout.h"
 
-#include "model/Sheet.h"
-#include "model/Workbook.h"
+#include "book/model/Sheet.h"
+#include "book/model/Workbook.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

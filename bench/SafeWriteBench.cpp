@@ -1,8 +1,8 @@
 #include "BenchSupport.h"
 
-#include "io/NativeFormat.h"
-#include "io/XlsxWriter.h"
-#include "model/Workbook.h"
+#include "book/io/NativeFormat.h"
+#include "book/io/XlsxWriter.h"
+#include "book/model/Workbook.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "ScaleBenchData.h"
 
-#include "DbConnection.h"
-#include "DbCreator.h"
-#include "SafeFileWriter.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbCreator.h"
+#include "core/SafeFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ScaleDataSet.h"
+#include "zemrak-createdb/ScaleDataSet.h"
 
 #include <QString>
 

@@ -6,18 +6,18 @@
 // the same rows (up to the grid holding them; the time until the window has painted
 // them is printed beside), the best of five opens against the best of five reads. Each
 // ceiling is twice its reference in the same run.
-#include "AppContext.h"
+#include "core/AppContext.h"
 #include "BenchPrompter.h"
 #include "BenchSupport.h"
-#include "DbConnection.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "OutlineTreeWidget.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "outline/ui/OutlineTreeWidget.h"
 #include "ScaleBenchData.h"
-#include "TMyDBGrid.h"
-#include "TdmMSSQL.h"
-#include "TfmKisMain0.h"
-#include "ZemrakConfig.h"
+#include "outline/ui/TMyDBGrid.h"
+#include "core/db/TdmMSSQL.h"
+#include "catalogue/TfmKisMain0.h"
+#include "core/ZemrakConfig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

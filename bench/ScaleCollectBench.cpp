@@ -4,13 +4,13 @@
 // aggregate SELECT (SUM ... GROUP BY over the fund joined to the memberships) of the
 // same fund rows in the same run.
 #include "BenchSupport.h"
-#include "CollectController.h"
-#include "DbConnection.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
+#include "exchange/CollectController.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
 #include "ScaleBenchData.h"
 #include "ScaleTable.h"
-#include "TableLayout.h"
+#include "table/TableLayout.h"
 
 #include <QCoreApplication>
 

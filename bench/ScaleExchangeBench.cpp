@@ -5,14 +5,14 @@
 // an index, so the size of the funds must not show. The plans of the statements that
 // ran are printed after the figures.
 #include "BenchSupport.h"
-#include "DbConnection.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "FillController.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "exchange/FillController.h"
 #include "ScaleBenchData.h"
 #include "ScaleTable.h"
-#include "StoreController.h"
-#include "TableLayout.h"
+#include "exchange/StoreController.h"
+#include "table/TableLayout.h"
 
 #include <QCoreApplication>
 

@@ -1,10 +1,10 @@
 #include "ScaleTable.h"
 
-#include "AppContext.h"
-#include "InitialWorkbook.h"
-#include "ScaleDataSet.h"
-#include "TableLayout.h"
-#include "format/BookLocale.h"
+#include "core/AppContext.h"
+#include "table/InitialWorkbook.h"
+#include "zemrak-createdb/ScaleDataSet.h"
+#include "table/TableLayout.h"
+#include "book/format/BookLocale.h"
 
 using namespace TableLayout;
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "BenchPrompter.h"
-#include "ExchangeContext.h"
-#include "ExchangeView.h"
-#include "IdentModel.h"
-#include "StoragePeriods.h"
-#include "TdmMSSQL.h"
-#include "model/Workbook.h"
+#include "exchange/ExchangeContext.h"
+#include "table/ExchangeView.h"
+#include "table/IdentModel.h"
+#include "directories/StoragePeriods.h"
+#include "core/db/TdmMSSQL.h"
+#include "book/model/Workbook.h"
 
 // The 40 000-cell table of the scale benchmarks: 10 instance sheets x 200 indicators
 // (301 .. 500, which objects 1 .. 10 all report) x 20 months (the first operational

@@ -4,9 +4,9 @@
 // so each runs in a process of its own; in the shared run this process keeps
 // the database open as well, as the program does beside zemrak-batch.
 #include "BenchSupport.h"
-#include "DbTestHelpers.h"
-#include "FirebirdEnvironment.h"
-#include "TestDatabases.h"
+#include "support/DbTestHelpers.h"
+#include "core/db/FirebirdEnvironment.h"
+#include "support/TestDatabases.h"
 
 #include <QCoreApplication>
 #include <QProcess>

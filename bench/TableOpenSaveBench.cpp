@@ -1,15 +1,15 @@
 // Opening and saving a table of 10 instance sheets x 300 body rows x 30 columns through
 // the editor, against the native format's own load and save of the same workbook.
 #include "BenchSupport.h"
-#include "DbTestHelpers.h"
-#include "InitialWorkbook.h"
-#include "Prompter.h"
-#include "TableDocument.h"
-#include "TableRef.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "support/DbTestHelpers.h"
+#include "table/InitialWorkbook.h"
+#include "core/Prompter.h"
+#include "table/TableDocument.h"
+#include "table/TableRef.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // model insertion, its undo against the insertion, and the memory of single-cell steps.
 #include "BenchSupport.h"
 
-#include "model/Workbook.h"
+#include "book/model/Workbook.h"
 
 #include <cstdio>
 

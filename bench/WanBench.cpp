@@ -10,22 +10,22 @@
 //  - time: the same action run straight on the server plus the ceiling's round trips at
 //    40 ms each; opening table 1 with wire compression against opening it without.
 // Exits non-zero when an action fails; the figures themselves only report.
-#include "AppContext.h"
+#include "core/AppContext.h"
 #include "BenchPrompter.h"
 #include "BenchSupport.h"
-#include "DbConnection.h"
-#include "DbConnectionOptions.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbConnectionOptions.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
 #include "DelayProxy.h"
-#include "DemoTables.h"
-#include "TableDocument.h"
-#include "TableLayout.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
-#include "TfmKisMain0.h"
-#include "ZemrakConfig.h"
-#include "model/Workbook.h"
+#include "exchange/DemoTables.h"
+#include "table/TableDocument.h"
+#include "table/TableLayout.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
+#include "catalogue/TfmKisMain0.h"
+#include "core/ZemrakConfig.h"
+#include "book/model/Workbook.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

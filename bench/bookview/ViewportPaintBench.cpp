@@ -1,7 +1,7 @@
 // Paint time of one TBook viewport on a 16384 x 256 sheet with 10 000 and with 200 000
 // filled cells. The visible block is the same in both; the rest is spread over the sheet.
 // Painting touches only the visible area, so the two times should be about equal.
-#include "TBook.h"
+#include "book/view/TBook.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ProtocolText.h"
+#include "protocol/ProtocolText.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "ControlRun.h"
+#include "calc/ControlRun.h"
 
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "TableLayout.h"
-#include "model/CellAddress.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "table/TableLayout.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

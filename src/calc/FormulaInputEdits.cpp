@@ -1,10 +1,10 @@
-#include "FormulaInputEdits.h"
+#include "calc/FormulaInputEdits.h"
 
-#include "IdentModel.h"
-#include "LineFormulas.h"
-#include "formula/FormulaCode.h"
-#include "model/Formula.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "calc/LineFormulas.h"
+#include "book/formula/FormulaCode.h"
+#include "book/model/Formula.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 

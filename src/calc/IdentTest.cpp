@@ -1,14 +1,14 @@
-#include "IdentTest.h"
+#include "calc/IdentTest.h"
 
-#include "AppContext.h"
-#include "ExchangeView.h"
-#include "Helpers.h"
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "TableLayout.h"
-#include "TdmMSSQL.h"
-#include "model/CellAddress.h"
-#include "model/Workbook.h"
+#include "core/AppContext.h"
+#include "table/ExchangeView.h"
+#include "core/Helpers.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "table/TableLayout.h"
+#include "core/db/TdmMSSQL.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Workbook.h"
 
 #include <cmath>
 #include <initializer_list>

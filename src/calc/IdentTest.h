@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ProtocolText.h"
-#include "StoragePeriods.h"
+#include "protocol/ProtocolText.h"
+#include "directories/StoragePeriods.h"
 
 #include <QMap>
 

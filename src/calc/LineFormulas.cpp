@@ -1,12 +1,12 @@
-#include "LineFormulas.h"
+#include "calc/LineFormulas.h"
 
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "formula/FormulaCode.h"
-#include "formula/Recalculator.h"
-#include "model/CellAddress.h"
-#include "model/Formula.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "book/formula/FormulaCode.h"
+#include "book/formula/Recalculator.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Formula.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CellAddress.h"
+#include "book/model/CellAddress.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
-#include "LineTotals.h"
+#include "calc/LineTotals.h"
 
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "model/CellAddress.h"
-#include "model/Formula.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Formula.h"
+#include "book/model/Workbook.h"
 
 #include <QStringList>
 

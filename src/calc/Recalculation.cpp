@@ -1,10 +1,10 @@
-#include "Recalculation.h"
+#include "calc/Recalculation.h"
 
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "formula/Recalculator.h"
-#include "model/CellAddress.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "book/formula/Recalculator.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

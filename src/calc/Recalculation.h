@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LineFormulas.h"
-#include "LineTotals.h"
+#include "calc/LineFormulas.h"
+#include "calc/LineTotals.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "AboutText.h"
+#include "catalogue/AboutText.h"
 
-#include "DatabasePath.h"
-#include "TdmMSSQL.h"
+#include "core/db/DatabasePath.h"
+#include "core/db/TdmMSSQL.h"
 
 QString DatabaseLine(const QString& caption, const QString& path, bool connected) {
     if (!connected)

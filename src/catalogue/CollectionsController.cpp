@@ -1,16 +1,16 @@
-#include "CollectionsController.h"
-#include "RightsText.h"
+#include "catalogue/CollectionsController.h"
+#include "core/RightsText.h"
 
-#include "ChangeFlags.h"
-#include "ColumnWidth.h"
-#include "DbError.h"
-#include "DbTransaction.h"
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
-#include "Helpers.h"
-#include "Prompter.h"
-#include "ServerErrors.h"
-#include "TdmMSSQL.h"
+#include "outline/ChangeFlags.h"
+#include "outline/ColumnWidth.h"
+#include "core/db/DbError.h"
+#include "core/db/DbTransaction.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
+#include "core/db/TdmMSSQL.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OutlineEngine.h"
-#include "TableGate.h"
+#include "outline/OutlineEngine.h"
+#include "table/TableGate.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
 // The administrator's commands, the directory menu and the switching of
 // databases and users.
-#include "CollectionsController.h"
+#include "catalogue/CollectionsController.h"
 
-#include "DbStatement.h"
-#include "Prompter.h"
-#include "StoredFlag.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbStatement.h"
+#include "core/Prompter.h"
+#include "core/db/StoredFlag.h"
+#include "core/db/TdmMSSQL.h"
 
 bool CollectionsController::isAdministrator() const {
     return m_dm.dbMain.userName().toUpper() == QLatin1String("SYSDBA");

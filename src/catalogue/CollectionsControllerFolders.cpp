@@ -1,5 +1,5 @@
 // Expanding and collapsing collections that hold sub-collections.
-#include "CollectionsController.h"
+#include "catalogue/CollectionsController.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "DirectoriesMenu.h"
+#include "catalogue/DirectoriesMenu.h"
 
-#include "CollectionsController.h"
-#include "DbError.h"
-#include "MenuColumns.h"
-#include "Prompter.h"
-#include "TfmKisAgr0.h"
-#include "TfmKisElm0.h"
-#include "TfmKisPok0.h"
+#include "catalogue/CollectionsController.h"
+#include "core/db/DbError.h"
+#include "core/ui/MenuColumns.h"
+#include "core/Prompter.h"
+#include "directories/TfmKisAgr0.h"
+#include "directories/TfmKisElm0.h"
+#include "directories/TfmKisPok0.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -1,12 +1,12 @@
-#include "FirstStart.h"
+#include "catalogue/FirstStart.h"
 
-#include "DbCreator.h"
-#include "DbError.h"
-#include "DemoTables.h"
-#include "OpenWithConfig.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
-#include "ZemrakConfig.h"
+#include "core/db/DbCreator.h"
+#include "core/db/DbError.h"
+#include "exchange/DemoTables.h"
+#include "core/db/OpenWithConfig.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "core/ZemrakConfig.h"
 
 #include <QDir>
 #include <QFile>

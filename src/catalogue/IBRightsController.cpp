@@ -1,8 +1,8 @@
-#include "IBRightsController.h"
+#include "catalogue/IBRightsController.h"
 
-#include "ChangeFlags.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
+#include "outline/ChangeFlags.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
 
 bool IBRightsController::offersLevel(const QString& typed) {
     const QString name = typed.trimmed();

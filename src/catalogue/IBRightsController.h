@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UserRights.h"
+#include "core/db/UserRights.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "ProtectionMenu.h"
+#include "catalogue/ProtectionMenu.h"
 
-#include "CollectionsController.h"
-#include "TfmPswdCAT.h"
+#include "catalogue/CollectionsController.h"
+#include "catalogue/TfmPswdCAT.h"
 
 #include <QMenu>
 #include <QMenuBar>

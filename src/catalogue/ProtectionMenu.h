@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CollectionsMenuContext.h"
+#include "catalogue/CollectionsMenuContext.h"
 
 #include <QObject>
 

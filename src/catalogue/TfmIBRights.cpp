@@ -1,7 +1,7 @@
-#include "TfmIBRights.h"
+#include "catalogue/TfmIBRights.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
 
 #include <QEvent>
 #include <QGroupBox>

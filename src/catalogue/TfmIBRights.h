@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IBRightsController.h"
+#include "catalogue/IBRightsController.h"
 
 #include <QDialog>
 

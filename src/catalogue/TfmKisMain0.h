@@ -1,12 +1,12 @@
 #pragma once
 
-#include "CollectionsController.h"
-#include "CollectionsMenuContext.h"
-#include "CopyPasteController.h"
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
-#include "MainWindowConnections.h"
-#include "OutlineTreeController.h"
+#include "catalogue/CollectionsController.h"
+#include "catalogue/CollectionsMenuContext.h"
+#include "catalogue/CopyPasteController.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
+#include "core/db/MainWindowConnections.h"
+#include "outline/ui/OutlineTreeController.h"
 
 #include <QMainWindow>
 

@@ -1,15 +1,15 @@
 // What the collections window does on its commands and keys: the mode switches
 // and the hand-over to the controller.
-#include "TfmKisMain0.h"
+#include "catalogue/TfmKisMain0.h"
 
-#include "AppContext.h"
-#include "MedstatGenerator.h"
-#include "OpenFolderElements.h"
-#include "Prompter.h"
-#include "ProtectionMenu.h"
-#include "TMyDBGrid.h"
-#include "TableEditorLauncher.h"
-#include "TdmMSSQL.h"
+#include "core/AppContext.h"
+#include "medstat/MedstatGenerator.h"
+#include "outline/ui/OpenFolderElements.h"
+#include "core/Prompter.h"
+#include "catalogue/ProtectionMenu.h"
+#include "outline/ui/TMyDBGrid.h"
+#include "editor/TableEditorLauncher.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,19 +1,19 @@
 // The main menu of the collections window and the directory entries built from the
 // fact database.
-#include "TfmKisMain0.h"
+#include "catalogue/TfmKisMain0.h"
 
-#include "AboutText.h"
-#include "DbError.h"
-#include "DbTransaction.h"
-#include "DirectoriesMenu.h"
-#include "HelpViewer.h"
-#include "HtmlExport.h"
-#include "Prompter.h"
-#include "ProtectionMenu.h"
-#include "TdmMSSQL.h"
-#include "TfmIBRights.h"
-#include "TfmKisObj0.h"
-#include "TfmPeriod.h"
+#include "catalogue/AboutText.h"
+#include "core/db/DbError.h"
+#include "core/db/DbTransaction.h"
+#include "catalogue/DirectoriesMenu.h"
+#include "help/HelpViewer.h"
+#include "output/HtmlExport.h"
+#include "core/Prompter.h"
+#include "catalogue/ProtectionMenu.h"
+#include "core/db/TdmMSSQL.h"
+#include "catalogue/TfmIBRights.h"
+#include "directories/TfmKisObj0.h"
+#include "directories/TfmPeriod.h"
 
 #include <QMenuBar>
 #include <QToolBar>

@@ -1,8 +1,8 @@
-#include "TfmPswdCAT.h"
+#include "catalogue/TfmPswdCAT.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "Helpers.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "core/Helpers.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,7 +1,7 @@
-#include "TfmPswdSBR.h"
+#include "catalogue/TfmPswdSBR.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

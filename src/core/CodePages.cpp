@@ -1,4 +1,4 @@
-#include "CodePages.h"
+#include "core/CodePages.h"
 
 #include <QHash>
 

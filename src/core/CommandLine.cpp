@@ -1,6 +1,6 @@
-#include "CommandLine.h"
+#include "core/CommandLine.h"
 
-#include "Console.h"
+#include "core/platform/Console.h"
 
 #include <algorithm>
 #include <cstring>

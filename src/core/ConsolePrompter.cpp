@@ -1,6 +1,6 @@
-#include "ConsolePrompter.h"
+#include "core/ConsolePrompter.h"
 
-#include "Console.h"
+#include "core/platform/Console.h"
 
 QString ConsolePrompter::consoleText(QString text) {
     // A blank line between what failed and why stays one line break on a console.

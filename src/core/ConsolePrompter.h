@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Prompter.h"
+#include "core/Prompter.h"
 
 // The prompter of every command-line tool. Boxes go to standard error, led by the
 // tool's name. The tools settle their choices by options before a command runs, so a

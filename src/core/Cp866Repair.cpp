@@ -1,6 +1,6 @@
-#include "Cp866Repair.h"
+#include "core/Cp866Repair.h"
 
-#include "CodePages.h"
+#include "core/CodePages.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "DesktopMemory.h"
+#include "core/DesktopMemory.h"
 
-#include "AppContext.h"
-#include "IniFile.h"
+#include "core/AppContext.h"
+#include "core/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

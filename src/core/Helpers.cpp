@@ -1,6 +1,6 @@
-#include "Helpers.h"
+#include "core/Helpers.h"
 
-#include "Prompter.h"
+#include "core/Prompter.h"
 
 #include <QLocale>
 

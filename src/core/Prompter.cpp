@@ -1,6 +1,6 @@
-#include "Prompter.h"
+#include "core/Prompter.h"
 
-#include "SafeFileWriter.h"
+#include "core/SafeFileWriter.h"
 
 #include <QFileInfo>
 

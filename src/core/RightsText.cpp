@@ -1,4 +1,4 @@
-#include "RightsText.h"
+#include "core/RightsText.h"
 
 namespace RightsText {
 

@@ -1,7 +1,7 @@
-#include "SafeFileWriter.h"
+#include "core/SafeFileWriter.h"
 
-#include "FileHandle.h"
-#include "ProcessSignals.h"
+#include "core/platform/FileHandle.h"
+#include "core/platform/ProcessSignals.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "Scramble.h"
+#include "core/Scramble.h"
 
-#include "CodePages.h"
+#include "core/CodePages.h"
 
 namespace {
 

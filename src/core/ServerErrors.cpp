@@ -1,5 +1,5 @@
-#include "ServerErrors.h"
-#include "ServerErrorKind.h"
+#include "core/ServerErrors.h"
+#include "core/ServerErrorKind.h"
 
 #include <QRegularExpression>
 

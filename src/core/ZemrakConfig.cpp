@@ -1,8 +1,8 @@
-#include "ZemrakConfig.h"
+#include "core/ZemrakConfig.h"
 
-#include "CodePages.h"
-#include "IniFile.h"
-#include "Scramble.h"
+#include "core/CodePages.h"
+#include "core/IniFile.h"
+#include "core/Scramble.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "DbfError.h"
+#include "dbf/DbfError.h"
 
 #include <QDir>
 

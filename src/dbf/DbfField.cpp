@@ -1,6 +1,6 @@
-#include "DbfField.h"
+#include "dbf/DbfField.h"
 
-#include "DbfError.h"
+#include "dbf/DbfError.h"
 
 #include <QSet>
 

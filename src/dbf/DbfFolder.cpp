@@ -1,6 +1,6 @@
-#include "DbfFolder.h"
+#include "dbf/DbfFolder.h"
 
-#include "DbfTable.h"
+#include "dbf/DbfTable.h"
 
 double DbfFolder::MaxOfField(const QString& path, const QString& field) {
     DbfTable t = DbfTable::open(path);

@@ -1,6 +1,6 @@
-#include "DbfHeader.h"
+#include "dbf/DbfHeader.h"
 
-#include "DbfError.h"
+#include "dbf/DbfError.h"
 
 namespace {
 

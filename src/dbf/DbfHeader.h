@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbfField.h"
+#include "dbf/DbfField.h"
 
 #include <QByteArray>
 #include <QDate>

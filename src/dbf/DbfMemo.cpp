@@ -1,8 +1,8 @@
-#include "DbfMemo.h"
+#include "dbf/DbfMemo.h"
 
-#include "DbfError.h"
-#include "InputFile.h"
-#include "InputLimits.h"
+#include "dbf/DbfError.h"
+#include "core/InputFile.h"
+#include "core/InputLimits.h"
 
 #include <QFileInfo>
 

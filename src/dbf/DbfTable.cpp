@@ -1,10 +1,10 @@
-#include "DbfTable.h"
+#include "dbf/DbfTable.h"
 
-#include "DbfError.h"
-#include "InputFile.h"
-#include "InputLimits.h"
+#include "dbf/DbfError.h"
+#include "core/InputFile.h"
+#include "core/InputLimits.h"
 
-#include "SafeFileWriter.h"
+#include "core/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFile>

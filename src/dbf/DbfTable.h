@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CodePages.h"
-#include "DbfHeader.h"
-#include "DbfMemo.h"
+#include "core/CodePages.h"
+#include "dbf/DbfHeader.h"
+#include "dbf/DbfMemo.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,13 +1,13 @@
-#include "AggregationController.h"
-#include "RightsText.h"
+#include "directories/AggregationController.h"
+#include "core/RightsText.h"
 
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "Helpers.h"
-#include "Prompter.h"
-#include "ServerErrors.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QLocale>
 

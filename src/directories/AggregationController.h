@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DirectoryExchange.h"
-#include "OutlineEngine.h"
+#include "directories/DirectoryExchange.h"
+#include "outline/OutlineEngine.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
 // A directory's nodes written to a dBase file and appended from one.
-#include "AggregationController.h"
+#include "directories/AggregationController.h"
 
-#include "ChangeFlags.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "DbfTable.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
+#include "outline/ChangeFlags.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "dbf/DbfTable.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <set>
 

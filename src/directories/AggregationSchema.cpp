@@ -1,10 +1,10 @@
-#include "AggregationSchema.h"
+#include "directories/AggregationSchema.h"
 
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "ServerErrors.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "core/ServerErrors.h"
+#include "core/db/TdmMSSQL.h"
 
 namespace {
 

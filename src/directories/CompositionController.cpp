@@ -1,12 +1,12 @@
-#include "CompositionController.h"
+#include "directories/CompositionController.h"
 
-#include "AggregationSchema.h"
-#include "ChangeFlags.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
+#include "directories/AggregationSchema.h"
+#include "outline/ChangeFlags.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
 
 namespace {
 

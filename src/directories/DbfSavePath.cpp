@@ -1,7 +1,7 @@
-#include "DbfSavePath.h"
+#include "directories/DbfSavePath.h"
 
-#include "DbfTable.h"
-#include "Prompter.h"
+#include "dbf/DbfTable.h"
+#include "core/Prompter.h"
 
 QString AskDbfSavePath(Prompter& prompter, const QString& caption) {
     return prompter.savePath(caption, QStringLiteral("Файлы dBase (*.DBF)|*.DBF"),

@@ -1,14 +1,14 @@
-#include "DirectoryExchange.h"
+#include "directories/DirectoryExchange.h"
 
-#include "ChangeFlags.h"
-#include "DbError.h"
-#include "DbfError.h"
-#include "DbfSavePath.h"
-#include "DbfTable.h"
-#include "Helpers.h"
-#include "Prompter.h"
-#include "RightsText.h"
-#include "ServerErrors.h"
+#include "outline/ChangeFlags.h"
+#include "core/db/DbError.h"
+#include "dbf/DbfError.h"
+#include "directories/DbfSavePath.h"
+#include "dbf/DbfTable.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
+#include "core/RightsText.h"
+#include "core/ServerErrors.h"
 
 #include <QFileInfo>
 

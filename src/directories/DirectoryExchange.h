@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FreshCodes.h"
-#include "RecodingProtocol.h"
+#include "directories/FreshCodes.h"
+#include "directories/RecodingProtocol.h"
 
 #include <QList>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "DirectoryWindow.h"
-#include "DirectoryWindowParts.h"
+#include "directories/DirectoryWindow.h"
+#include "directories/DirectoryWindowParts.h"
 
-#include "HelpKey.h"
-#include "WindowFit.h"
+#include "help/HelpKey.h"
+#include "core/ui/WindowFit.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -1,9 +1,9 @@
-#include "DirectoryWindowParts.h"
+#include "directories/DirectoryWindowParts.h"
 
-#include "OutlineTreeWidget.h"
-#include "StandardIcon.h"
-#include "TMyDBGrid.h"
-#include "TfmProtocol.h"
+#include "outline/ui/OutlineTreeWidget.h"
+#include "core/ui/StandardIcon.h"
+#include "outline/ui/TMyDBGrid.h"
+#include "protocol/ui/TfmProtocol.h"
 
 #include <QLayout>
 #include <QMenu>

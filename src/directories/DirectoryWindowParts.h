@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OutlineCommandSet.h"
-#include "OutlineEngine.h"
-#include "RecodingProtocol.h"
+#include "outline/ui/OutlineCommandSet.h"
+#include "outline/OutlineEngine.h"
+#include "directories/RecodingProtocol.h"
 
 #include <QAbstractButton>
 #include <QAction>

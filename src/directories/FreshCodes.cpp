@@ -1,4 +1,4 @@
-#include "FreshCodes.h"
+#include "directories/FreshCodes.h"
 
 #include <algorithm>
 #include <cmath>

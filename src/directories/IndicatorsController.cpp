@@ -1,14 +1,14 @@
-#include "IndicatorsController.h"
-#include "RightsText.h"
+#include "directories/IndicatorsController.h"
+#include "core/RightsText.h"
 
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
-#include "Prompter.h"
-#include "ServerErrors.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
+#include "core/db/TdmMSSQL.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ElementDescriptor.h"
-#include "IndicatorsExchange.h"
-#include "OutlineEngine.h"
+#include "outline/ElementDescriptor.h"
+#include "directories/IndicatorsExchange.h"
+#include "outline/OutlineEngine.h"
 
 #include <QString>
 

@@ -1,17 +1,17 @@
 // A rubric written to a dBase file and a dBase file read in as a new rubric.
-#include "IndicatorsExchange.h"
-#include "IndicatorsController.h"
+#include "directories/IndicatorsExchange.h"
+#include "directories/IndicatorsController.h"
 
-#include "ColumnWidth.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "DbfTable.h"
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
-#include "Helpers.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
+#include "outline/ColumnWidth.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "dbf/DbfTable.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <set>
 

@@ -1,7 +1,7 @@
-#include "ObjectFilter.h"
+#include "directories/ObjectFilter.h"
 
-#include "DbStatement.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbStatement.h"
+#include "core/db/TdmMSSQL.h"
 
 QList<AgrNode> ReadAgrNodes(TdmMSSQL& dm, int numAgr) {
     DbStatement& st = dm.dbMain.statement(QStringLiteral("quAgrNodes"));

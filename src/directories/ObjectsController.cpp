@@ -1,14 +1,14 @@
-#include "ObjectsController.h"
-#include "RightsText.h"
+#include "directories/ObjectsController.h"
+#include "core/RightsText.h"
 
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "ElementRowSet.h"
-#include "Helpers.h"
-#include "Prompter.h"
-#include "ServerErrors.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "outline/ElementRowSet.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChangeFlags.h"
-#include "ObjectFilter.h"
-#include "ObjectsExchange.h"
-#include "OutlineState.h"
+#include "outline/ChangeFlags.h"
+#include "directories/ObjectFilter.h"
+#include "directories/ObjectsExchange.h"
+#include "outline/OutlineState.h"
 
 #include <QString>
 #include <QStringList>

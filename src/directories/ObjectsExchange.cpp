@@ -1,16 +1,16 @@
 // The objects written to a dBase file and appended from one.
-#include "ObjectsExchange.h"
-#include "ObjectsController.h"
+#include "directories/ObjectsExchange.h"
+#include "directories/ObjectsController.h"
 
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "DbfTable.h"
-#include "ElementRowSet.h"
-#include "Helpers.h"
-#include "Prompter.h"
-#include "ServerErrors.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "dbf/DbfTable.h"
+#include "outline/ElementRowSet.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DirectoryExchange.h"
+#include "directories/DirectoryExchange.h"
 
 class ElementRowSet;
 class ObjectsController;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StoragePeriods.h"
+#include "directories/StoragePeriods.h"
 
 #include <QString>
 #include <QStringList>

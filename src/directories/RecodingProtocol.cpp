@@ -1,4 +1,4 @@
-#include "RecodingProtocol.h"
+#include "directories/RecodingProtocol.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "StoragePeriods.h"
+#include "directories/StoragePeriods.h"
 
-#include "DbError.h"
-#include "DbProcedure.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "Helpers.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbError.h"
+#include "core/db/DbProcedure.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "core/Helpers.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,9 +1,9 @@
-#include "TfmKisAgr0.h"
-#include "DirectoryWindowParts.h"
+#include "directories/TfmKisAgr0.h"
+#include "directories/DirectoryWindowParts.h"
 
-#include "HelpContexts.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
+#include "help/HelpContexts.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AggregationController.h"
-#include "DirectoryWindow.h"
-#include "OutlineTreeController.h"
+#include "directories/AggregationController.h"
+#include "directories/DirectoryWindow.h"
+#include "outline/ui/OutlineTreeController.h"
 
 #include <memory>
 

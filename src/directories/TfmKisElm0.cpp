@@ -1,11 +1,11 @@
-#include "TfmKisElm0.h"
-#include "DirectoryWindowParts.h"
+#include "directories/TfmKisElm0.h"
+#include "directories/DirectoryWindowParts.h"
 
-#include "HelpContexts.h"
-#include "Prompter.h"
-#include "TMyDBGrid.h"
-#include "TdmMSSQL.h"
-#include "TfmKisFilterAgr.h"
+#include "help/HelpContexts.h"
+#include "core/Prompter.h"
+#include "outline/ui/TMyDBGrid.h"
+#include "core/db/TdmMSSQL.h"
+#include "directories/TfmKisFilterAgr.h"
 
 #include <QCursor>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "DirectoryWindow.h"
-#include "ElementRowSet.h"
-#include "ObjectsController.h"
+#include "directories/DirectoryWindow.h"
+#include "outline/ElementRowSet.h"
+#include "directories/ObjectsController.h"
 
 #include <QPoint>
 

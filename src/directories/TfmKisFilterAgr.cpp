@@ -1,4 +1,4 @@
-#include "TfmKisFilterAgr.h"
+#include "directories/TfmKisFilterAgr.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ObjectFilter.h"
+#include "directories/ObjectFilter.h"
 
 #include <QDialog>
 

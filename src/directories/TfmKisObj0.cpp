@@ -1,6 +1,6 @@
-#include "TfmKisObj0.h"
+#include "directories/TfmKisObj0.h"
 
-#include "HelpContexts.h"
+#include "help/HelpContexts.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

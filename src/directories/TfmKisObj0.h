@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CompositionController.h"
-#include "DirectoryWindow.h"
+#include "directories/CompositionController.h"
+#include "directories/DirectoryWindow.h"
 
 class QLineEdit;
 class QListWidget;

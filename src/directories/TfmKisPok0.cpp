@@ -1,11 +1,11 @@
-#include "TfmKisPok0.h"
-#include "DirectoryWindowParts.h"
+#include "directories/TfmKisPok0.h"
+#include "directories/DirectoryWindowParts.h"
 
-#include "HelpContexts.h"
-#include "OpenFolderElements.h"
-#include "Prompter.h"
-#include "TMyDBGrid.h"
-#include "TdmMSSQL.h"
+#include "help/HelpContexts.h"
+#include "outline/ui/OpenFolderElements.h"
+#include "core/Prompter.h"
+#include "outline/ui/TMyDBGrid.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

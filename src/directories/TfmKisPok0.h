@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DirectoryWindow.h"
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
-#include "IndicatorsController.h"
-#include "OutlineTreeController.h"
+#include "directories/DirectoryWindow.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
+#include "directories/IndicatorsController.h"
+#include "outline/ui/OutlineTreeController.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "TfmPeriod.h"
+#include "directories/TfmPeriod.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "TdmMSSQL.h"
-#include "WindowFit.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "core/db/TdmMSSQL.h"
+#include "core/ui/WindowFit.h"
 
 #include <QAbstractItemDelegate>
 #include <QHBoxLayout>

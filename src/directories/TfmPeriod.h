@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PeriodController.h"
+#include "directories/PeriodController.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
-#include "CalcCommands.h"
+#include "editor/CalcCommands.h"
 
-#include "FormulaInputEdits.h"
-#include "LineFormulas.h"
-#include "Prompter.h"
-#include "Recalculation.h"
-#include "TBook.h"
-#include "TFmPrior.h"
+#include "calc/FormulaInputEdits.h"
+#include "calc/LineFormulas.h"
+#include "core/Prompter.h"
+#include "calc/Recalculation.h"
+#include "book/view/TBook.h"
+#include "calc/ui/TFmPrior.h"
 
 #include <QAction>
 #include <QActionGroup>

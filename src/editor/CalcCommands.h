@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditorContext.h"
-#include "TableLayout.h"
+#include "editor/EditorContext.h"
+#include "table/TableLayout.h"
 
 #include <QList>
 

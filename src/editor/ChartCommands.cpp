@@ -1,8 +1,8 @@
-#include "ChartCommands.h"
+#include "editor/ChartCommands.h"
 
-#include "Prompter.h"
-#include "TBook.h"
-#include "TableChart.h"
+#include "core/Prompter.h"
+#include "book/view/TBook.h"
+#include "table/TableChart.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorContext.h"
+#include "editor/EditorContext.h"
 
 // "Диаграмма": the chart mode of the control over the selected body cells.
 class ChartCommands : public EditorCommands {

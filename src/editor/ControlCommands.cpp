@@ -1,11 +1,11 @@
-#include "ControlCommands.h"
+#include "editor/ControlCommands.h"
 
-#include "ControlConditions.h"
-#include "ControlRun.h"
-#include "Prompter.h"
-#include "TBook.h"
-#include "TablExchangeView.h"
-#include "TfmControl.h"
+#include "calc/ControlConditions.h"
+#include "calc/ControlRun.h"
+#include "core/Prompter.h"
+#include "book/view/TBook.h"
+#include "editor/TablExchangeView.h"
+#include "calc/ui/TfmControl.h"
 
 #include <QAction>
 #include <QKeySequence>

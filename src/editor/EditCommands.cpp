@@ -1,9 +1,9 @@
 // The editor's editing commands: undo and redo, insert and delete, clearing, "Бланк",
 // sorting, zeros and empty lines, headings, freezing and zoom.
-#include "EditCommands.h"
+#include "editor/EditCommands.h"
 
-#include "TBook.h"
-#include "TableLayout.h"
+#include "book/view/TBook.h"
+#include "table/TableLayout.h"
 
 #include <QAction>
 #include <QKeySequence>

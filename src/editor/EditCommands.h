@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditingCommands.h"
-#include "EditorContext.h"
+#include "table/EditingCommands.h"
+#include "editor/EditorContext.h"
 
 // "Правка" with undo and redo, sorting on the tool bar, and the editing parts of "Вид":
 // zeros and empty lines, the headings, freezing and the zoom box.

@@ -1,4 +1,4 @@
-#include "EditorActions.h"
+#include "editor/EditorActions.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EditorActions.h"
-#include "IdentContext.h"
-#include "TablExchangeView.h"
-#include "TableDocument.h"
+#include "editor/EditorActions.h"
+#include "table/ident/IdentContext.h"
+#include "editor/TablExchangeView.h"
+#include "table/TableDocument.h"
 
 class HiddenMarkController;
 class IdentModeController;

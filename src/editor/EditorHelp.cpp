@@ -1,6 +1,6 @@
-#include "EditorHelp.h"
+#include "editor/EditorHelp.h"
 
-#include "HelpContexts.h"
+#include "help/HelpContexts.h"
 
 int EditorHelp::contextOf(IdentMode mode, bool chart, const QString& tenderMark,
                           const QString& kodAlt) {

@@ -1,15 +1,15 @@
-#include "ExchangeCommands.h"
+#include "editor/ExchangeCommands.h"
 
-#include "CalcCommands.h"
-#include "CollectController.h"
-#include "DbConnection.h"
-#include "EditCommands.h"
-#include "ExchangeContext.h"
-#include "FillController.h"
-#include "StoreController.h"
-#include "TBook.h"
-#include "TablExchangeView.h"
-#include "TdmMSSQL.h"
+#include "editor/CalcCommands.h"
+#include "exchange/CollectController.h"
+#include "core/db/DbConnection.h"
+#include "editor/EditCommands.h"
+#include "exchange/ExchangeContext.h"
+#include "exchange/FillController.h"
+#include "exchange/StoreController.h"
+#include "book/view/TBook.h"
+#include "editor/TablExchangeView.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorContext.h"
+#include "editor/EditorContext.h"
 
 #include <functional>
 #include <optional>

@@ -1,16 +1,16 @@
-#include "FileCommands.h"
+#include "editor/FileCommands.h"
 
-#include "ExternalFileOpener.h"
-#include "HelpContexts.h"
-#include "IdentModeController.h"
-#include "ImportSession.h"
-#include "InstanceSheets.h"
-#include "OutsideFileSaver.h"
-#include "PrintCommands.h"
-#include "ProtocolText.h"
-#include "TBook.h"
-#include "TfmImport.h"
-#include "TfmImportCounts.h"
+#include "import/ExternalFileOpener.h"
+#include "help/HelpContexts.h"
+#include "table/ident/IdentModeController.h"
+#include "import/ImportSession.h"
+#include "table/InstanceSheets.h"
+#include "table/OutsideFileSaver.h"
+#include "editor/PrintCommands.h"
+#include "protocol/ProtocolText.h"
+#include "book/view/TBook.h"
+#include "import/ui/TfmImport.h"
+#include "import/ui/TfmImportCounts.h"
 
 #include <QAction>
 #include <QKeySequence>

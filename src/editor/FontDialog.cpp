@@ -1,7 +1,7 @@
-#include "FontDialog.h"
+#include "editor/FontDialog.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

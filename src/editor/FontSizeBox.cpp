@@ -1,7 +1,7 @@
-#include "FontSizeBox.h"
+#include "editor/FontSizeBox.h"
 
-#include "FormatKinds.h"
-#include "Prompter.h"
+#include "table/FormatKinds.h"
+#include "core/Prompter.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,16 +1,16 @@
 // The editor's "Формат" menu, the formatting tool bar FrmTB and "Операции".
-#include "FormatCommands.h"
+#include "editor/FormatCommands.h"
 
-#include "CellOperations.h"
-#include "FontDialog.h"
-#include "FontSizeBox.h"
-#include "FormatKinds.h"
-#include "LineFit.h"
-#include "Prompter.h"
-#include "TBook.h"
-#include "TfmFormat.h"
-#include "TfmGlobOp.h"
-#include "TfmWidth.h"
+#include "table/CellOperations.h"
+#include "editor/FontDialog.h"
+#include "editor/FontSizeBox.h"
+#include "table/FormatKinds.h"
+#include "book/view/LineFit.h"
+#include "core/Prompter.h"
+#include "book/view/TBook.h"
+#include "editor/TfmFormat.h"
+#include "editor/TfmGlobOp.h"
+#include "editor/TfmWidth.h"
 
 #include <QAction>
 #include <QActionGroup>

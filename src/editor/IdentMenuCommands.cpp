@@ -1,22 +1,22 @@
 // The table editor's identification commands: the modes, the hide commands and the
 // status texts, wired to the controllers of src/table/ident.
-#include "IdentMenuCommands.h"
+#include "editor/IdentMenuCommands.h"
 
-#include "ExchangeContext.h"
-#include "HiddenMarkController.h"
-#include "IdentEditorView.h"
-#include "IdentModeController.h"
-#include "IdentModel.h"
-#include "IdentOptionsController.h"
-#include "IdentTest.h"
-#include "InstanceSheets.h"
-#include "Prompter.h"
-#include "SpecialIdentification.h"
-#include "TBook.h"
-#include "TablExchangeView.h"
-#include "TfmOptions.h"
-#include "TfmSpecial.h"
-#include "TitleKindController.h"
+#include "exchange/ExchangeContext.h"
+#include "table/ident/HiddenMarkController.h"
+#include "table/ident/IdentEditorView.h"
+#include "table/ident/IdentModeController.h"
+#include "table/IdentModel.h"
+#include "table/ident/IdentOptionsController.h"
+#include "calc/IdentTest.h"
+#include "table/InstanceSheets.h"
+#include "core/Prompter.h"
+#include "table/ident/SpecialIdentification.h"
+#include "book/view/TBook.h"
+#include "editor/TablExchangeView.h"
+#include "editor/TfmOptions.h"
+#include "editor/TfmSpecial.h"
+#include "table/ident/TitleKindController.h"
 
 #include <QAction>
 #include <QKeySequence>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EditorContext.h"
-#include "IdentCommands.h"
+#include "editor/EditorContext.h"
+#include "table/ident/IdentCommands.h"
 
 #include <memory>
 

@@ -1,17 +1,17 @@
 // The editor's printing commands: print, preview, page setup, the printer, page-break
 // marking and the table's HTML pages.
-#include "PrintCommands.h"
+#include "editor/PrintCommands.h"
 
-#include "HtmlExport.h"
-#include "HtmlTableExport.h"
-#include "InstanceSheets.h"
-#include "PageSetupController.h"
-#include "PreviewPager.h"
-#include "PrintDevice.h"
-#include "Prompter.h"
-#include "TBook.h"
-#include "TfmPPrev.h"
-#include "TfmSetParam.h"
+#include "output/HtmlExport.h"
+#include "output/HtmlTableExport.h"
+#include "table/InstanceSheets.h"
+#include "output/PageSetupController.h"
+#include "output/PreviewPager.h"
+#include "output/ui/PrintDevice.h"
+#include "core/Prompter.h"
+#include "book/view/TBook.h"
+#include "output/ui/TfmPPrev.h"
+#include "output/ui/TfmSetParam.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
-#include "SheetCommands.h"
+#include "editor/SheetCommands.h"
 
-#include "IdentModeController.h"
-#include "InstanceSheets.h"
-#include "TBook.h"
-#include "TableLayout.h"
-#include "TfmSheets.h"
+#include "table/ident/IdentModeController.h"
+#include "table/InstanceSheets.h"
+#include "book/view/TBook.h"
+#include "table/TableLayout.h"
+#include "editor/TfmSheets.h"
 
 #include <QAction>
 #include <QKeySequence>

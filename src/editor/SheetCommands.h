@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EditorContext.h"
+#include "editor/EditorContext.h"
 
 // "Листы": inserting, deleting and choosing sheets, the accompanying text, protection and
 // the hidden column-count command.

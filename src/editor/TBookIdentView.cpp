@@ -1,6 +1,6 @@
-#include "TBookIdentView.h"
+#include "editor/TBookIdentView.h"
 
-#include "TBook.h"
+#include "book/view/TBook.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IdentEditorView.h"
+#include "table/ident/IdentEditorView.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "TablExchangeView.h"
+#include "editor/TablExchangeView.h"
 
-#include "TBook.h"
+#include "book/view/TBook.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExchangeView.h"
+#include "table/ExchangeView.h"
 
 class QLabel;
 class QProgressBar;

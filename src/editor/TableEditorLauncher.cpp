@@ -1,8 +1,8 @@
-#include "TableEditorLauncher.h"
+#include "editor/TableEditorLauncher.h"
 
-#include "Prompter.h"
-#include "TableRef.h"
-#include "TfmKisTabl.h"
+#include "core/Prompter.h"
+#include "table/TableRef.h"
+#include "editor/TfmKisTabl.h"
 
 bool OpenTable(TdmMSSQL& dm, Prompter& prompter, int kodElmt, QWidget* parent) {
     const std::optional<TableRef> table = TableRef::read(dm, kodElmt);

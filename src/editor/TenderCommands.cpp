@@ -1,14 +1,14 @@
-#include "TenderCommands.h"
+#include "editor/TenderCommands.h"
 
-#include "ExchangeCommands.h"
-#include "ExchangeContext.h"
-#include "IdentModel.h"
-#include "LineFit.h"
-#include "Prompter.h"
-#include "SupplierReplacement.h"
-#include "TBook.h"
-#include "TenderController.h"
-#include "TfmZamena.h"
+#include "editor/ExchangeCommands.h"
+#include "exchange/ExchangeContext.h"
+#include "table/IdentModel.h"
+#include "book/view/LineFit.h"
+#include "core/Prompter.h"
+#include "tender/SupplierReplacement.h"
+#include "book/view/TBook.h"
+#include "tender/TenderController.h"
+#include "editor/TfmZamena.h"
 
 #include <QMenu>
 

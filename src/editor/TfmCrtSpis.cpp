@@ -1,10 +1,10 @@
-#include "TfmCrtSpis.h"
+#include "editor/TfmCrtSpis.h"
 
-#include "DialogButtons.h"
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "Helpers.h"
-#include "ObjectLists.h"
+#include "editor/DialogButtons.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "core/Helpers.h"
+#include "table/ObjectLists.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "TfmDelSpis.h"
+#include "editor/TfmDelSpis.h"
 
-#include "DialogButtons.h"
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "ObjectLists.h"
+#include "editor/DialogButtons.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "table/ObjectLists.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

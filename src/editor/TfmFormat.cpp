@@ -1,8 +1,8 @@
-#include "TfmFormat.h"
+#include "editor/TfmFormat.h"
 
-#include "DialogButtons.h"
-#include "HelpContexts.h"
-#include "HelpKey.h"
+#include "editor/DialogButtons.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

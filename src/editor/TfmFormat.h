@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormatKinds.h"
+#include "table/FormatKinds.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
-#include "TfmGlobOp.h"
+#include "editor/TfmGlobOp.h"
 
-#include "CellOperations.h"
-#include "DialogButtons.h"
-#include "HelpContexts.h"
-#include "HelpKey.h"
+#include "table/CellOperations.h"
+#include "editor/DialogButtons.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

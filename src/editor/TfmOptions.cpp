@@ -1,9 +1,9 @@
-#include "TfmOptions.h"
+#include "editor/TfmOptions.h"
 
-#include "DialogButtons.h"
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "IdentOptionsController.h"
+#include "editor/DialogButtons.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "table/ident/IdentOptionsController.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IdentContext.h"
+#include "table/ident/IdentContext.h"
 
 #include <QDialog>
 

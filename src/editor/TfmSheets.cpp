@@ -1,10 +1,10 @@
-#include "TfmSheets.h"
+#include "editor/TfmSheets.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "IdentModel.h"
-#include "SheetTotals.h"
-#include "SheetTree.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "table/IdentModel.h"
+#include "table/SheetTotals.h"
+#include "table/SheetTree.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

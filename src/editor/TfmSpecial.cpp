@@ -1,8 +1,8 @@
-#include "TfmSpecial.h"
+#include "editor/TfmSpecial.h"
 
-#include "DialogButtons.h"
-#include "HelpContexts.h"
-#include "HelpKey.h"
+#include "editor/DialogButtons.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>

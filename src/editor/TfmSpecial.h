@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpecialIdentification.h"
+#include "table/ident/SpecialIdentification.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
-#include "TfmWidth.h"
+#include "editor/TfmWidth.h"
 
-#include "DialogButtons.h"
-#include "FormatKinds.h"
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "Prompter.h"
+#include "editor/DialogButtons.h"
+#include "table/FormatKinds.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "core/Prompter.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

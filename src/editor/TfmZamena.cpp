@@ -1,10 +1,10 @@
-#include "TfmZamena.h"
+#include "editor/TfmZamena.h"
 
-#include "DialogButtons.h"
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "SupplierReplacement.h"
-#include "format/BookLocale.h"
+#include "editor/DialogButtons.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "tender/SupplierReplacement.h"
+#include "book/format/BookLocale.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "CellRequest.h"
+#include "exchange/CellRequest.h"
 
-#include "DbStatement.h"
+#include "core/db/DbStatement.h"
 
 FundTable CellRequest::table() const {
     if (operational())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableIdentification.h"
+#include "exchange/TableIdentification.h"
 
 #include <QList>
 #include <QVarLengthArray>

@@ -1,7 +1,7 @@
-#include "CellValues.h"
+#include "exchange/CellValues.h"
 
-#include "format/BookLocale.h"
-#include "model/Sheet.h"
+#include "book/format/BookLocale.h"
+#include "book/model/Sheet.h"
 
 #include <QLocale>
 

@@ -1,11 +1,11 @@
-#include "CollectController.h"
-#include "ServerErrors.h"
+#include "exchange/CollectController.h"
+#include "core/ServerErrors.h"
 
-#include "ExchangeQuestions.h"
-#include "ExchangeView.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
-#include "model/Workbook.h"
+#include "exchange/ExchangeQuestions.h"
+#include "table/ExchangeView.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CollectSums.h"
-#include "ExchangeContext.h"
+#include "exchange/CollectSums.h"
+#include "exchange/ExchangeContext.h"
 
 // "Собрать с подчиненных": the data cells that name aggregation nodes get the sum of
 // the values the objects attached to those nodes hold in the object funds. Reads the

@@ -1,9 +1,9 @@
-#include "CollectSums.h"
+#include "exchange/CollectSums.h"
 
-#include "CellValues.h"
-#include "DbConnection.h"
-#include "DbError.h"
-#include "DbStatement.h"
+#include "exchange/CellValues.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
 
 #include <QSet>
 

@@ -1,16 +1,16 @@
-#include "DemoTables.h"
+#include "exchange/DemoTables.h"
 
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "EditingCommands.h"
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "InstanceSheets.h"
-#include "Prompter.h"
-#include "TableDocument.h"
-#include "TableLayout.h"
-#include "TdmMSSQL.h"
-#include "model/Workbook.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "table/EditingCommands.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "table/InstanceSheets.h"
+#include "core/Prompter.h"
+#include "table/TableDocument.h"
+#include "table/TableLayout.h"
+#include "core/db/TdmMSSQL.h"
+#include "book/model/Workbook.h"
 
 #include <QList>
 #include <QString>

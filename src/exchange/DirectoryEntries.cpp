@@ -1,11 +1,11 @@
-#include "DirectoryEntries.h"
+#include "exchange/DirectoryEntries.h"
 
-#include "DbConnection.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "Helpers.h"
-#include "ServerErrors.h"
-#include "TableLayout.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/Helpers.h"
+#include "core/ServerErrors.h"
+#include "table/TableLayout.h"
 
 bool DirectoryEntries::exists(const ElementRef& ref) {
     if (ref.code == 0 || ref.type <= 0 || ref.type == kObjectsDirectoryType)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IdentModel.h"
+#include "table/IdentModel.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "ExchangeContext.h"
+#include "exchange/ExchangeContext.h"
 
-#include "DbConnection.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "model/Workbook.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "book/model/Workbook.h"
 
 int AggregationDirectoryCount(DbConnection& fact) {
     DbStatement& q = fact.statement(QStringLiteral("quCountAgr"));

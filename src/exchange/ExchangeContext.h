@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Prompter.h"
-#include "StoragePeriods.h"
+#include "core/Prompter.h"
+#include "directories/StoragePeriods.h"
 
 #include <QList>
 #include <QString>

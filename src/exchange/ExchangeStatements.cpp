@@ -1,4 +1,4 @@
-#include "ExchangeStatements.h"
+#include "exchange/ExchangeStatements.h"
 
 namespace ExchangeStatements {
 

@@ -1,13 +1,13 @@
-#include "FillController.h"
-#include "ServerErrors.h"
+#include "exchange/FillController.h"
+#include "core/ServerErrors.h"
 
-#include "CellValues.h"
-#include "ExchangeQuestions.h"
-#include "ExchangeView.h"
-#include "FundRows.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
-#include "model/Workbook.h"
+#include "exchange/CellValues.h"
+#include "exchange/ExchangeQuestions.h"
+#include "table/ExchangeView.h"
+#include "exchange/FundRows.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CellRequest.h"
-#include "ExchangeContext.h"
+#include "exchange/CellRequest.h"
+#include "exchange/ExchangeContext.h"
 
 class FundRows;
 

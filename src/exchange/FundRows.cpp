@@ -1,10 +1,10 @@
-#include "FundRows.h"
+#include "exchange/FundRows.h"
 
-#include "CellValues.h"
-#include "DbConnection.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "ExchangeStatements.h"
+#include "exchange/CellValues.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "exchange/ExchangeStatements.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CellRequest.h"
-#include "ExchangeStatements.h"
+#include "exchange/CellRequest.h"
+#include "exchange/ExchangeStatements.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,9 +1,9 @@
-#include "FundWrites.h"
+#include "exchange/FundWrites.h"
 
-#include "DbConnection.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "ExchangeStatements.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "exchange/ExchangeStatements.h"
 
 #include <algorithm>
 

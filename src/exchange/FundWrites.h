@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CellRequest.h"
+#include "exchange/CellRequest.h"
 
 #include <QList>
 #include <QVariant>

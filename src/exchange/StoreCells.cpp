@@ -1,9 +1,9 @@
-#include "StoreCells.h"
+#include "exchange/StoreCells.h"
 
-#include "CellValues.h"
-#include "ExchangeView.h"
-#include "model/CellAddress.h"
-#include "model/Workbook.h"
+#include "exchange/CellValues.h"
+#include "table/ExchangeView.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

@@ -1,6 +1,6 @@
-#include "TableIdentification.h"
+#include "exchange/TableIdentification.h"
 
-#include "model/Workbook.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IdentModel.h"
-#include "StoragePeriods.h"
+#include "table/IdentModel.h"
+#include "directories/StoragePeriods.h"
 
 #include <array>
 #include <vector>

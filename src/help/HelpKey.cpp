@@ -1,6 +1,6 @@
-#include "HelpKey.h"
+#include "help/HelpKey.h"
 
-#include "HelpViewer.h"
+#include "help/HelpViewer.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
-#include "HelpLibrary.h"
+#include "help/HelpLibrary.h"
 
-#include "RussianStem.h"
+#include "help/RussianStem.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "HelpLibrary.h"
+#include "help/HelpLibrary.h"
 
 #include <QWidget>
 

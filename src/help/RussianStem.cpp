@@ -1,4 +1,4 @@
-#include "RussianStem.h"
+#include "help/RussianStem.h"
 
 #include <QRegularExpression>
 

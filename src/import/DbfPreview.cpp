@@ -1,10 +1,10 @@
-#include "DbfPreview.h"
+#include "import/DbfPreview.h"
 
-#include "DbfError.h"
-#include "DbfTable.h"
-#include "format/DateSerial.h"
-#include "model/CellAddress.h"
-#include "model/Workbook.h"
+#include "dbf/DbfError.h"
+#include "dbf/DbfTable.h"
+#include "book/format/DateSerial.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Workbook.h"
 
 #include <QDate>
 

@@ -1,13 +1,13 @@
-#include "ExternalFileOpener.h"
+#include "import/ExternalFileOpener.h"
 
-#include "ForeignTable.h"
-#include "IdentModel.h"
-#include "ImportSession.h"
-#include "Prompter.h"
-#include "SheetMerge.h"
-#include "io/ExternalFile.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "import/ForeignTable.h"
+#include "table/IdentModel.h"
+#include "import/ImportSession.h"
+#include "core/Prompter.h"
+#include "import/SheetMerge.h"
+#include "book/io/ExternalFile.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #include <QFileInfo>
 #include <QStringList>

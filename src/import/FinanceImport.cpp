@@ -1,10 +1,10 @@
-#include "FinanceImport.h"
+#include "import/FinanceImport.h"
 
-#include "DbStatement.h"
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
-#include "model/Workbook.h"
+#include "core/db/DbStatement.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "book/model/Workbook.h"
 
 #include <QHash>
 

@@ -1,10 +1,10 @@
-#include "ForeignTable.h"
+#include "import/ForeignTable.h"
 
-#include "IdentModel.h"
-#include "ImportedValue.h"
-#include "InitialWorkbook.h"
-#include "Prompter.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "import/ImportedValue.h"
+#include "table/InitialWorkbook.h"
+#include "core/Prompter.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "ImportColumns.h"
+#include "import/ImportColumns.h"
 
-#include "DbStatement.h"
-#include "Helpers.h"
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
-#include "model/Workbook.h"
+#include "core/db/DbStatement.h"
+#include "core/Helpers.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "book/model/Workbook.h"
 
 #include <QSet>
 

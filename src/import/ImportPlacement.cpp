@@ -1,10 +1,10 @@
-#include "ImportPlacement.h"
+#include "import/ImportPlacement.h"
 
-#include "IdentModel.h"
-#include "ImportedValue.h"
-#include "Prompter.h"
-#include "model/UndoStack.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "import/ImportedValue.h"
+#include "core/Prompter.h"
+#include "book/model/UndoStack.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 

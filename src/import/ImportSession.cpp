@@ -1,8 +1,8 @@
-#include "ImportSession.h"
+#include "import/ImportSession.h"
 
-#include "DbfPreview.h"
-#include "IdentModel.h"
-#include "Prompter.h"
+#include "import/DbfPreview.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
 
 #include <QFileInfo>
 

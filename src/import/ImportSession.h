@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ImportColumns.h"
-#include "ImportPlacement.h"
-#include "io/ExternalFile.h"
-#include "model/Workbook.h"
+#include "import/ImportColumns.h"
+#include "import/ImportPlacement.h"
+#include "book/io/ExternalFile.h"
+#include "book/model/Workbook.h"
 
 #include <QString>
 #include <QStringList>

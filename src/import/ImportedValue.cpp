@@ -1,6 +1,6 @@
-#include "ImportedValue.h"
+#include "import/ImportedValue.h"
 
-#include "model/Workbook.h"
+#include "book/model/Workbook.h"
 
 namespace ImportedValue {
 

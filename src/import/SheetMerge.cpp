@@ -1,11 +1,11 @@
-#include "SheetMerge.h"
+#include "import/SheetMerge.h"
 
-#include "IdentModel.h"
-#include "ImportPlacement.h"
-#include "InstanceSheets.h"
-#include "Prompter.h"
-#include "model/UndoStep.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "import/ImportPlacement.h"
+#include "table/InstanceSheets.h"
+#include "core/Prompter.h"
+#include "book/model/UndoStep.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "ConditionCompiler.h"
+#include "medstat/ConditionCompiler.h"
 
-#include "ConditionEvaluator.h"
-#include "ReportTree.h"
+#include "medstat/ConditionEvaluator.h"
+#include "medstat/ReportTree.h"
 
 #include <QStringList>
 

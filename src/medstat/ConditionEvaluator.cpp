@@ -1,8 +1,8 @@
-#include "ConditionEvaluator.h"
+#include "medstat/ConditionEvaluator.h"
 
-#include "ReportTree.h"
-#include "format/BookLocale.h"
-#include "formula/NumberCompare.h"
+#include "medstat/ReportTree.h"
+#include "book/format/BookLocale.h"
+#include "book/formula/NumberCompare.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ConditionTree.h"
+#include "medstat/ConditionTree.h"
 
 #include <stdexcept>
 

@@ -1,15 +1,15 @@
-#include "MedstatControl.h"
+#include "medstat/MedstatControl.h"
 
-#include "CodePages.h"
-#include "ConditionCompiler.h"
-#include "ConditionEvaluator.h"
-#include "DbfError.h"
-#include "DbfTable.h"
-#include "InputFile.h"
-#include "MedstatFiles.h"
-#include "Prompter.h"
-#include "SafeFileWriter.h"
-#include "format/DateSerial.h"
+#include "core/CodePages.h"
+#include "medstat/ConditionCompiler.h"
+#include "medstat/ConditionEvaluator.h"
+#include "dbf/DbfError.h"
+#include "dbf/DbfTable.h"
+#include "core/InputFile.h"
+#include "medstat/MedstatFiles.h"
+#include "core/Prompter.h"
+#include "core/SafeFileWriter.h"
+#include "book/format/DateSerial.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ConditionTree.h"
-#include "ReportTree.h"
+#include "medstat/ConditionTree.h"
+#include "medstat/ReportTree.h"
 
 #include <QList>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "MedstatFiles.h"
+#include "medstat/MedstatFiles.h"
 
-#include "DbfError.h"
-#include "DbfTable.h"
-#include "Prompter.h"
-#include "SafeFileWriter.h"
+#include "dbf/DbfError.h"
+#include "dbf/DbfTable.h"
+#include "core/Prompter.h"
+#include "core/SafeFileWriter.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "MedstatFiles.h"
-#include "MedstatParams.h"
-#include "MedstatWriter.h"
+#include "medstat/MedstatFiles.h"
+#include "medstat/MedstatParams.h"
+#include "medstat/MedstatWriter.h"
 
 #include <QStringList>
 

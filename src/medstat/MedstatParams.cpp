@@ -1,4 +1,4 @@
-#include "MedstatParams.h"
+#include "medstat/MedstatParams.h"
 
 MedstatParams& MedstatParams::current() {
     static MedstatParams params;

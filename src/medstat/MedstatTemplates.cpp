@@ -1,10 +1,10 @@
-#include "MedstatTemplates.h"
+#include "medstat/MedstatTemplates.h"
 
-#include "CodePages.h"
-#include "DbfError.h"
-#include "DbfField.h"
-#include "DbfTable.h"
-#include "MedstatFiles.h"
+#include "core/CodePages.h"
+#include "dbf/DbfError.h"
+#include "dbf/DbfField.h"
+#include "dbf/DbfTable.h"
+#include "medstat/MedstatFiles.h"
 
 #include <QDir>
 #include <QFile>

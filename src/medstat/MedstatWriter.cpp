@@ -1,10 +1,10 @@
-#include "MedstatWriter.h"
+#include "medstat/MedstatWriter.h"
 
-#include "DbfError.h"
-#include "DbfTable.h"
-#include "IdentModel.h"
-#include "TableLayout.h"
-#include "model/Workbook.h"
+#include "dbf/DbfError.h"
+#include "dbf/DbfTable.h"
+#include "table/IdentModel.h"
+#include "table/TableLayout.h"
+#include "book/model/Workbook.h"
 
 #include <QRegularExpression>
 

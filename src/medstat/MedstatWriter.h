@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MedstatParams.h"
+#include "medstat/MedstatParams.h"
 
 #include <QStringList>
 

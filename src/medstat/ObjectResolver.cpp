@@ -1,9 +1,9 @@
-#include "ObjectResolver.h"
+#include "medstat/ObjectResolver.h"
 
-#include "DbError.h"
-#include "MedstatParams.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbError.h"
+#include "medstat/MedstatParams.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QHash>
 #include <QStringList>

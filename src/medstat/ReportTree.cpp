@@ -1,6 +1,6 @@
-#include "ReportTree.h"
+#include "medstat/ReportTree.h"
 
-#include "DbfTable.h"
+#include "dbf/DbfTable.h"
 
 void ReportTree::add(int year, int object, int form, int table, const QString& rowCode,
                      const std::array<double, kReportColumns>& values) {

@@ -1,10 +1,10 @@
-#include "ChangeFlags.h"
+#include "outline/ChangeFlags.h"
 
-#include "DbError.h"
-#include "DbTransaction.h"
-#include "Prompter.h"
-#include "ServerErrors.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbError.h"
+#include "core/db/DbTransaction.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
+#include "core/db/TdmMSSQL.h"
 
 QString WithServerText(const QString& text, const QString& server) {
     return text + QStringLiteral("\r\n\r\n") + server;

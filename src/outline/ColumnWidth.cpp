@@ -1,7 +1,7 @@
-#include "ColumnWidth.h"
+#include "outline/ColumnWidth.h"
 
-#include "DbConnection.h"
-#include "DbStatement.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbStatement.h"
 
 int DeclaredColumnWidth(DbConnection& connection, const QString& table, const QString& column) {
     DbStatement& st = connection.statement(QStringLiteral("quColumnWidth"));

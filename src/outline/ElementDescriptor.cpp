@@ -1,4 +1,4 @@
-#include "ElementDescriptor.h"
+#include "outline/ElementDescriptor.h"
 
 namespace {
 

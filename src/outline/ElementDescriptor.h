@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OutlineDescriptor.h"
-#include "ZemrakConfig.h"
+#include "outline/OutlineDescriptor.h"
+#include "core/ZemrakConfig.h"
 
 #include <QString>
 

@@ -1,13 +1,13 @@
-#include "ElementOperations.h"
+#include "outline/ElementOperations.h"
 
-#include "ColumnWidth.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "ElementRowSet.h"
-#include "Prompter.h"
-#include "ServerErrors.h"
-#include "TdmMSSQL.h"
+#include "outline/ColumnWidth.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "outline/ElementRowSet.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <climits>
 #include <stdexcept>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ChangeFlags.h"
-#include "ElementDescriptor.h"
-#include "OutlineState.h"
+#include "outline/ChangeFlags.h"
+#include "outline/ElementDescriptor.h"
+#include "outline/OutlineState.h"
 
 #include <QVariant>
 

@@ -1,9 +1,9 @@
-#include "ElementRowSet.h"
+#include "outline/ElementRowSet.h"
 
-#include "DbConnection.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "Helpers.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "core/Helpers.h"
 
 ElementRowSet::ElementRowSet(DbStatement& query, QObject* parent)
     : QAbstractTableModel(parent), m_query(query) {}

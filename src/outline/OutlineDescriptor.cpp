@@ -1,5 +1,5 @@
-#include "OutlineDescriptor.h"
-#include "RightsText.h"
+#include "outline/OutlineDescriptor.h"
+#include "core/RightsText.h"
 
 namespace {
 

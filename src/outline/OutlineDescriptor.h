@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ZemrakConfig.h"
+#include "core/ZemrakConfig.h"
 
 #include <QString>
 #include <QStringList>

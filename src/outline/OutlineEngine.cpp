@@ -1,13 +1,13 @@
-#include "OutlineEngine.h"
-#include "RightsText.h"
+#include "outline/OutlineEngine.h"
+#include "core/RightsText.h"
 
-#include "ColumnWidth.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "Prompter.h"
-#include "ServerErrors.h"
-#include "TdmMSSQL.h"
+#include "outline/ColumnWidth.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <algorithm>
 #include <climits>
@@ -502,7 +502,7 @@ template <class Key> void OutlineEngine<Key>::OpenAncestors(OutlineNode* node) {
     }
 }
 
-#include "OutlineMoves.inl"
+#include "outline/OutlineMoves.inl"
 
 template class OutlineEngine<int>;
 template class OutlineEngine<double>;

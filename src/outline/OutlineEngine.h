@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ChangeFlags.h"
-#include "NodeArrays.h"
-#include "OutlineDescriptor.h"
-#include "OutlineState.h"
-#include "OutlineTree.h"
+#include "outline/ChangeFlags.h"
+#include "outline/NodeArrays.h"
+#include "outline/OutlineDescriptor.h"
+#include "outline/OutlineState.h"
+#include "outline/OutlineTree.h"
 
 #include <QVariant>
 

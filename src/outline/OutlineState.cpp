@@ -1,4 +1,4 @@
-#include "OutlineState.h"
+#include "outline/OutlineState.h"
 
 OutlineState& ProcessOutlineState() {
     static OutlineState state;

@@ -1,4 +1,4 @@
-#include "OutlineTree.h"
+#include "outline/OutlineTree.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "HtmlExport.h"
+#include "output/HtmlExport.h"
 
-#include "DbError.h"
-#include "DbStatement.h"
-#include "HtmlPageSet.h"
-#include "HtmlTableExport.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "output/HtmlPageSet.h"
+#include "output/HtmlTableExport.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "HtmlPageSet.h"
+#include "output/HtmlPageSet.h"
 
-#include "SafeFileWriter.h"
+#include "core/SafeFileWriter.h"
 
 #include <QDir>
 

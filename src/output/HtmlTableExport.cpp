@@ -1,12 +1,12 @@
-#include "HtmlTableExport.h"
+#include "output/HtmlTableExport.h"
 
-#include "CellPainter.h"
-#include "IdentModel.h"
-#include "SheetLayout.h"
-#include "TableLayout.h"
+#include "book/view/CellPainter.h"
+#include "table/IdentModel.h"
+#include "book/view/SheetLayout.h"
+#include "table/TableLayout.h"
 
-#include "model/Sheet.h"
-#include "model/Workbook.h"
+#include "book/model/Sheet.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HtmlPageSet.h"
+#include "output/HtmlPageSet.h"
 
 #include <QList>
 #include <QString>

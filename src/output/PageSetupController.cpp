@@ -1,12 +1,12 @@
-#include "PageSetupController.h"
+#include "output/PageSetupController.h"
 
-#include "IdentModel.h"
-#include "PageLayout.h"
-#include "Prompter.h"
-#include "TableLayout.h"
+#include "table/IdentModel.h"
+#include "book/view/PageLayout.h"
+#include "core/Prompter.h"
+#include "table/TableLayout.h"
 
-#include "model/Sheet.h"
-#include "model/Workbook.h"
+#include "book/model/Sheet.h"
+#include "book/model/Workbook.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "PreviewPager.h"
+#include "output/PreviewPager.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "ProtocolFile.h"
+#include "protocol/ProtocolFile.h"
 
-#include "CodePages.h"
-#include "InputFile.h"
-#include "InputLimits.h"
-#include "SafeFileWriter.h"
-#include "io/TextEncoding.h"
+#include "core/CodePages.h"
+#include "core/InputFile.h"
+#include "core/InputLimits.h"
+#include "core/SafeFileWriter.h"
+#include "book/io/TextEncoding.h"
 
 #include <QFont>
 #include <QMap>

@@ -1,6 +1,6 @@
-#include "ProtocolText.h"
+#include "protocol/ProtocolText.h"
 
-#include "AppContext.h"
+#include "core/AppContext.h"
 
 QString ProtocolDate(const QDate& date) {
     const QString sep(AppContext::dateSeparator());

@@ -1,9 +1,9 @@
-#include "CellOperations.h"
+#include "table/CellOperations.h"
 
-#include "Prompter.h"
+#include "core/Prompter.h"
 
-#include "format/EntryParser.h"
-#include "model/Workbook.h"
+#include "book/format/EntryParser.h"
+#include "book/model/Workbook.h"
 
 CellOperations::CellOperations(Workbook& book, int sheet, const CellRange& selection)
     : m_book(book), m_sheet(sheet) {

@@ -1,10 +1,10 @@
-#include "CodeResolver.h"
+#include "table/CodeResolver.h"
 
-#include "DbStatement.h"
-#include "Helpers.h"
-#include "Prompter.h"
-#include "TableLayout.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbStatement.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
+#include "table/TableLayout.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QStringList>
 

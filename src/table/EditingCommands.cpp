@@ -1,11 +1,11 @@
-#include "EditingCommands.h"
+#include "table/EditingCommands.h"
 
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "TableLayout.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "table/TableLayout.h"
 
-#include "model/UndoStep.h"
-#include "model/Workbook.h"
+#include "book/model/UndoStep.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 

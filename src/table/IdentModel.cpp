@@ -1,8 +1,8 @@
-#include "IdentModel.h"
+#include "table/IdentModel.h"
 
-#include "Helpers.h"
-#include "Prompter.h"
-#include "model/Workbook.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 #include <cmath>

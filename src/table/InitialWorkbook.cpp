@@ -1,8 +1,8 @@
-#include "InitialWorkbook.h"
+#include "table/InitialWorkbook.h"
 
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

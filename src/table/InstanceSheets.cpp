@@ -1,13 +1,13 @@
-#include "InstanceSheets.h"
+#include "table/InstanceSheets.h"
 
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "TableRef.h"
-#include "TdmMSSQL.h"
-#include "model/Workbook.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "table/TableRef.h"
+#include "core/db/TdmMSSQL.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 

@@ -1,18 +1,18 @@
-#include "ObjectLists.h"
-#include "RightsText.h"
+#include "table/ObjectLists.h"
+#include "core/RightsText.h"
 
-#include "ChangeFlags.h"
-#include "DbError.h"
-#include "DbProcedure.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "Helpers.h"
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "ServerErrors.h"
-#include "TdmMSSQL.h"
+#include "outline/ChangeFlags.h"
+#include "core/db/DbError.h"
+#include "core/db/DbProcedure.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "core/Helpers.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
+#include "core/db/TdmMSSQL.h"
 
-#include "model/Workbook.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IdentMode.h"
+#include "table/ident/IdentMode.h"
 
 #include <QList>
 #include <QString>

@@ -1,16 +1,16 @@
-#include "OutsideFileSaver.h"
+#include "table/OutsideFileSaver.h"
 
-#include "CodePages.h"
-#include "Prompter.h"
-#include "TableLayout.h"
-#include "io/DelimitedText.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "core/CodePages.h"
+#include "core/Prompter.h"
+#include "table/TableLayout.h"
+#include "book/io/DelimitedText.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #include <QFileInfo>
 
 #ifdef ZEMRAK_HAS_XLSX
-#include "io/XlsxWriter.h"
+#include "book/io/XlsxWriter.h"
 #endif
 
 namespace {

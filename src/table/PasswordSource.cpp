@@ -1,7 +1,7 @@
-#include "PasswordSource.h"
+#include "table/PasswordSource.h"
 
-#include "Helpers.h"
-#include "Prompter.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
 
 PasswordSource::Outcome AskedPasswords::check(Guarded what, int, const QString&,
                                               const QString& parol) {

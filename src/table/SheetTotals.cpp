@@ -1,8 +1,8 @@
-#include "SheetTotals.h"
+#include "table/SheetTotals.h"
 
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "book/model/Workbook.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "SheetTree.h"
+#include "table/SheetTree.h"
 
-#include "IdentModel.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "book/model/Workbook.h"
 
 #include <QMap>
 

@@ -1,10 +1,10 @@
-#include "TableChart.h"
+#include "table/TableChart.h"
 
-#include "IdentModel.h"
-#include "TableLayout.h"
+#include "table/IdentModel.h"
+#include "table/TableLayout.h"
 
-#include "model/ChartData.h"
-#include "model/Sheet.h"
+#include "book/model/ChartData.h"
+#include "book/model/Sheet.h"
 
 using namespace TableLayout;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "IdentModel.h"
-#include "PasswordSource.h"
-#include "TableGate.h"
-#include "TableRef.h"
+#include "table/IdentModel.h"
+#include "table/PasswordSource.h"
+#include "table/TableGate.h"
+#include "table/TableRef.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "TableGate.h"
+#include "table/TableGate.h"
 
-#include "DbError.h"
-#include "DbErrorKind.h"
-#include "DbStatement.h"
-#include "Helpers.h"
-#include "Prompter.h"
-#include "RightsText.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbError.h"
+#include "core/db/DbErrorKind.h"
+#include "core/db/DbStatement.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
+#include "core/RightsText.h"
+#include "core/db/TdmMSSQL.h"
 
 TableGate::TableGate(TdmMSSQL& dm, Prompter& prompter, PasswordSource& passwords)
     : m_dm(dm), m_prompter(prompter), m_passwords(passwords) {}

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PasswordSource.h"
-#include "TableRef.h"
+#include "table/PasswordSource.h"
+#include "table/TableRef.h"
 
 #include <QString>
 

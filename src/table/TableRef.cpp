@@ -1,9 +1,9 @@
-#include "TableRef.h"
+#include "table/TableRef.h"
 
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "Helpers.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "core/Helpers.h"
+#include "core/db/TdmMSSQL.h"
 
 bool TableRef::passwordGuardsSaving() const {
     return !IsBlank(parol) && typeUse.has_value() && *typeUse != 1;

@@ -1,7 +1,7 @@
-#include "TitleReferences.h"
+#include "table/TitleReferences.h"
 
-#include "IdentModel.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "book/model/Workbook.h"
 
 #include <QRegularExpression>
 

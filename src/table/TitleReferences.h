@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TableLayout.h"
+#include "table/TableLayout.h"
 
 #include <QString>
 

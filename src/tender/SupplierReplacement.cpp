@@ -1,11 +1,11 @@
-#include "SupplierReplacement.h"
+#include "tender/SupplierReplacement.h"
 
-#include "IdentModel.h"
-#include "TableLayout.h"
-#include "TenderController.h"
-#include "format/BookLocale.h"
-#include "model/UndoStack.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "table/TableLayout.h"
+#include "tender/TenderController.h"
+#include "book/format/BookLocale.h"
+#include "book/model/UndoStack.h"
+#include "book/model/Workbook.h"
 
 #include <cmath>
 

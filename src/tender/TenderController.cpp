@@ -1,14 +1,14 @@
-#include "TenderController.h"
+#include "tender/TenderController.h"
 
-#include "CellValues.h"
-#include "DbStatement.h"
-#include "IdentModel.h"
-#include "InstanceSheets.h"
-#include "Placement.h"
-#include "Prompter.h"
-#include "TableRef.h"
-#include "TdmMSSQL.h"
-#include "model/Workbook.h"
+#include "exchange/CellValues.h"
+#include "core/db/DbStatement.h"
+#include "table/IdentModel.h"
+#include "table/InstanceSheets.h"
+#include "table/pick/Placement.h"
+#include "core/Prompter.h"
+#include "table/TableRef.h"
+#include "core/db/TdmMSSQL.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TenderOffers.h"
+#include "tender/TenderOffers.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "TenderOffers.h"
+#include "tender/TenderOffers.h"
 
-#include "CellValues.h"
-#include "model/Sheet.h"
+#include "exchange/CellValues.h"
+#include "book/model/Sheet.h"
 
 #include <algorithm>
 

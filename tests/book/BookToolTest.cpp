@@ -1,4 +1,4 @@
-#include "XlsFile.h"
+#include "book/XlsFile.h"
 
 #include <QFile>
 #include <QProcess>

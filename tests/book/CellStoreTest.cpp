@@ -1,5 +1,5 @@
-#include "model/CellStore.h"
-#include "model/Formula.h"
+#include "book/model/CellStore.h"
+#include "book/model/Formula.h"
 
 #include <gtest/gtest.h>
 

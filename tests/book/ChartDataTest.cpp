@@ -1,5 +1,5 @@
-#include "model/ChartData.h"
-#include "model/Workbook.h"
+#include "book/model/ChartData.h"
+#include "book/model/Workbook.h"
 
 #include <gtest/gtest.h>
 

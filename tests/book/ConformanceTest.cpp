@@ -1,10 +1,10 @@
 // Files written by the programs our users get data from (LibreOffice, openpyxl, xlsxwriter),
 // made at test time, read by our readers, and every cell's shown text compared with
 // LibreOffice's own "as shown" export of the same file, as a Russian user sees it.
-#include "format/BookLocale.h"
-#include "io/ExternalFile.h"
-#include "model/CellAddress.h"
-#include "model/Workbook.h"
+#include "book/format/BookLocale.h"
+#include "book/io/ExternalFile.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Workbook.h"
 
 #include <QDir>
 #include <QFile>

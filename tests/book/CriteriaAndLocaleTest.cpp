@@ -1,8 +1,8 @@
-#include "format/EntryParser.h"
-#include "format/NumberFormat.h"
-#include "formula/Criteria.h"
-#include "model/CellAddress.h"
-#include "model/PrintSettings.h"
+#include "book/format/EntryParser.h"
+#include "book/format/NumberFormat.h"
+#include "book/formula/Criteria.h"
+#include "book/model/CellAddress.h"
+#include "book/model/PrintSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "io/DelimitedText.h"
-#include "model/Workbook.h"
+#include "book/io/DelimitedText.h"
+#include "book/model/Workbook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "format/BookLocale.h"
-#include "format/DateSerial.h"
-#include "format/EntryParser.h"
-#include "format/NumberFormat.h"
-#include "io/DelimitedText.h"
-#include "model/Workbook.h"
+#include "book/format/BookLocale.h"
+#include "book/format/DateSerial.h"
+#include "book/format/EntryParser.h"
+#include "book/format/NumberFormat.h"
+#include "book/io/DelimitedText.h"
+#include "book/model/Workbook.h"
 
 #include <gtest/gtest.h>
 

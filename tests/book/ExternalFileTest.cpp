@@ -1,10 +1,10 @@
-#include "io/ExternalFile.h"
-#include "StoredZip.h"
-#include "XlsFile.h"
-#include "io/TextEncoding.h"
-#include "io/TextSplitter.h"
-#include "io/XlsxWriter.h"
-#include "model/Workbook.h"
+#include "book/io/ExternalFile.h"
+#include "book/StoredZip.h"
+#include "book/XlsFile.h"
+#include "book/io/TextEncoding.h"
+#include "book/io/TextSplitter.h"
+#include "book/io/XlsxWriter.h"
+#include "book/model/Workbook.h"
 
 #include <xlsxwriter.h>
 

@@ -1,7 +1,7 @@
-#include "format/BookLocale.h"
-#include "formula/FunctionLibrary.h"
-#include "io/CommandScript.h"
-#include "model/Workbook.h"
+#include "book/format/BookLocale.h"
+#include "book/formula/FunctionLibrary.h"
+#include "book/io/CommandScript.h"
+#include "book/model/Workbook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "formula/FormulaParser.h"
-#include "formula/RefAdjuster.h"
-#include "model/Workbook.h"
+#include "book/formula/FormulaParser.h"
+#include "book/formula/RefAdjuster.h"
+#include "book/model/Workbook.h"
 
 #include <gtest/gtest.h>
 

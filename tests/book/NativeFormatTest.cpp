@@ -1,6 +1,6 @@
-#include "io/NativeFormat.h"
-#include "InputLimits.h"
-#include "model/Workbook.h"
+#include "book/io/NativeFormat.h"
+#include "core/InputLimits.h"
+#include "book/model/Workbook.h"
 
 #include <QDir>
 #include <QFile>

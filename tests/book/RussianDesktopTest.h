@@ -1,6 +1,6 @@
 #pragma once
 
-#include "format/BookLocale.h"
+#include "book/format/BookLocale.h"
 
 #include <gtest/gtest.h>
 

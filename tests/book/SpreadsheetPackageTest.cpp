@@ -1,13 +1,13 @@
 // .xlsx and .ods files made the ways other programs and scripts make them, damaged ones,
 // and our own .xlsx read back.
-#include "RussianDesktopTest.h"
-#include "ZipWriter.h"
-#include "format/BookLocale.h"
-#include "io/ExternalFile.h"
-#include "io/XlsxWriter.h"
-#include "io/XmlAttributes.h"
-#include "model/CellAddress.h"
-#include "model/Workbook.h"
+#include "book/RussianDesktopTest.h"
+#include "book/ZipWriter.h"
+#include "book/format/BookLocale.h"
+#include "book/io/ExternalFile.h"
+#include "book/io/XlsxWriter.h"
+#include "book/io/XmlAttributes.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Workbook.h"
 
 #include <QFile>
 #include <QFileInfo>

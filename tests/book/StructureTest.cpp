@@ -1,5 +1,5 @@
-#include "formula/Recalculator.h"
-#include "model/Workbook.h"
+#include "book/formula/Recalculator.h"
+#include "book/model/Workbook.h"
 
 #include <gtest/gtest.h>
 

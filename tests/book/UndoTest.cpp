@@ -1,4 +1,4 @@
-#include "model/Workbook.h"
+#include "book/model/Workbook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "model/Workbook.h"
-#include "format/BookLocale.h"
+#include "book/model/Workbook.h"
+#include "book/format/BookLocale.h"
 
 #include <gtest/gtest.h>
 

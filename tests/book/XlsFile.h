@@ -1,6 +1,6 @@
 #pragma once
 
-#include "io/TextEncoding.h"
+#include "book/io/TextEncoding.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,12 +2,12 @@
 // export, made here from a flat OpenDocument source (skipped without LibreOffice), and an
 // Excel 5.0/95 workbook made byte by byte, as LibreOffice no longer writes that version
 // (where LibreOffice is installed, its own reading of that file is the expectation).
-#include "RussianDesktopTest.h"
-#include "XlsFile.h"
-#include "format/BookLocale.h"
-#include "io/ExternalFile.h"
-#include "model/Sheet.h"
-#include "model/Workbook.h"
+#include "book/RussianDesktopTest.h"
+#include "book/XlsFile.h"
+#include "book/format/BookLocale.h"
+#include "book/io/ExternalFile.h"
+#include "book/model/Sheet.h"
+#include "book/model/Workbook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TableWindowFixture.h"
+#include "table/TableWindowFixture.h"
 
-#include "TFmPrior.h"
+#include "calc/ui/TFmPrior.h"
 
 #include <QCheckBox>
 #include <QListWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TableWindowFixture.h"
-#include "TfmControl.h"
-#include "TfmProtocol.h"
+#include "table/TableWindowFixture.h"
+#include "calc/ui/TfmControl.h"
+#include "protocol/ui/TfmProtocol.h"
 
 #include <QApplication>
 #include <QLineEdit>

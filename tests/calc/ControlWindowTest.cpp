@@ -1,6 +1,6 @@
-#include "ControlWindowFixture.h"
-#include "ProtocolText.h"
-#include "TableLayout.h"
+#include "calc/ControlWindowFixture.h"
+#include "protocol/ProtocolText.h"
+#include "table/TableLayout.h"
 
 using namespace TableLayout;
 

@@ -1,11 +1,11 @@
-#include "DemoTables.h"
-#include "ScriptedPrompter.h"
-#include "TBook.h"
-#include "TableRef.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
-#include "TfmKisTabl.h"
-#include "model/Workbook.h"
+#include "exchange/DemoTables.h"
+#include "support/ScriptedPrompter.h"
+#include "book/view/TBook.h"
+#include "table/TableRef.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
+#include "editor/TfmKisTabl.h"
+#include "book/model/Workbook.h"
 
 #include <QAction>
 

@@ -1,6 +1,6 @@
-#include "CalcWindowFixture.h"
+#include "calc/CalcWindowFixture.h"
 
-#include "io/NativeFormat.h"
+#include "book/io/NativeFormat.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CalcWindowFixture.h"
+#include "calc/CalcWindowFixture.h"
 
 #include <QElapsedTimer>
 

@@ -1,5 +1,5 @@
-#include "ControlWindowFixture.h"
-#include "TableLayout.h"
+#include "calc/ControlWindowFixture.h"
+#include "table/TableLayout.h"
 
 using namespace TableLayout;
 

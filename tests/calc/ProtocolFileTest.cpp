@@ -1,7 +1,7 @@
-#include "ProtocolFile.h"
-#include "CodePages.h"
-#include "ScriptedPrompter.h"
-#include "TfmProtocol.h"
+#include "protocol/ProtocolFile.h"
+#include "core/CodePages.h"
+#include "support/ScriptedPrompter.h"
+#include "protocol/ui/TfmProtocol.h"
 
 #include <QFile>
 #include <QPrinterInfo>

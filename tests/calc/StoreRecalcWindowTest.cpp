@@ -1,7 +1,7 @@
-#include "AppContext.h"
-#include "CalcWindowFixture.h"
-#include "ExchangeQuestions.h"
-#include "format/BookLocale.h"
+#include "core/AppContext.h"
+#include "calc/CalcWindowFixture.h"
+#include "exchange/ExchangeQuestions.h"
+#include "book/format/BookLocale.h"
 
 // Formulas over columns are constants until "Пересчет": storing after an input of one was
 // edited asks whether to recalculate first, so the funds do not get the old result.

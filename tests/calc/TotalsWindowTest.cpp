@@ -1,6 +1,6 @@
-#include "CalcWindowFixture.h"
+#include "calc/CalcWindowFixture.h"
 
-#include "SheetTotals.h"
+#include "table/SheetTotals.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "OutlineTestSupport.h"
+#include "outline/OutlineTestSupport.h"
 
-#include "AppContext.h"
-#include "CollectionsController.h"
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
-#include "ScriptedLoginLauncher.h"
+#include "core/AppContext.h"
+#include "catalogue/CollectionsController.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
+#include "support/ScriptedLoginLauncher.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
-#include "OutlineTestSupport.h"
+#include "outline/OutlineTestSupport.h"
 
-#include "CollectionsController.h"
-#include "CopyPasteController.h"
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
+#include "catalogue/CollectionsController.h"
+#include "catalogue/CopyPasteController.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
 
 #include <QRandomGenerator>
 

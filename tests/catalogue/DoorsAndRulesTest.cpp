@@ -3,21 +3,21 @@
 // the collections window, copy and paste, each command of zemrak-batch and zemrak-dbf
 // (the real executables), all on the demo databases, as the administrator and as users
 // given each level of rights.
-#include "OutlineTestSupport.h"
+#include "outline/OutlineTestSupport.h"
 
-#include "CollectionsController.h"
-#include "CopyPasteController.h"
-#include "DbError.h"
-#include "DbfTable.h"
-#include "DemoTables.h"
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
-#include "MedstatTemplates.h"
-#include "TableDocument.h"
-#include "TableRef.h"
-#include "UserRights.h"
-#include "ZemrakConfig.h"
-#include "model/Workbook.h"
+#include "catalogue/CollectionsController.h"
+#include "catalogue/CopyPasteController.h"
+#include "core/db/DbError.h"
+#include "dbf/DbfTable.h"
+#include "exchange/DemoTables.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
+#include "medstat/MedstatTemplates.h"
+#include "table/TableDocument.h"
+#include "table/TableRef.h"
+#include "core/db/UserRights.h"
+#include "core/ZemrakConfig.h"
+#include "book/model/Workbook.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,9 +1,9 @@
-#include "AppContext.h"
-#include "DbTestHelpers.h"
-#include "FirstStart.h"
-#include "OpenWithConfig.h"
-#include "ScriptedPrompter.h"
-#include "TdmMSSQL.h"
+#include "core/AppContext.h"
+#include "support/DbTestHelpers.h"
+#include "catalogue/FirstStart.h"
+#include "core/db/OpenWithConfig.h"
+#include "support/ScriptedPrompter.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
-#include "AppContext.h"
-#include "ScriptedLoginLauncher.h"
-#include "ScriptedPrompter.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
-#include "TfmKisMain0.h"
-#include "format/BookLocale.h"
-#include "model/Workbook.h"
+#include "core/AppContext.h"
+#include "support/ScriptedLoginLauncher.h"
+#include "support/ScriptedPrompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
+#include "catalogue/TfmKisMain0.h"
+#include "book/format/BookLocale.h"
+#include "book/model/Workbook.h"
 
 #include <QLocale>
 

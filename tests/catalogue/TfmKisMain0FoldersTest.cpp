@@ -1,12 +1,12 @@
-#include "DbTestHelpers.h"
-#include "OutlineTestSupport.h"
-#include "OutlineTreeWidget.h"
-#include "ScriptedLoginLauncher.h"
-#include "TMyDBGrid.h"
-#include "TableGridWidths.h"
-#include "TfmKisMain0.h"
+#include "support/DbTestHelpers.h"
+#include "outline/OutlineTestSupport.h"
+#include "outline/ui/OutlineTreeWidget.h"
+#include "support/ScriptedLoginLauncher.h"
+#include "outline/ui/TMyDBGrid.h"
+#include "outline/ui/TableGridWidths.h"
+#include "catalogue/TfmKisMain0.h"
 
-#include "AppContext.h"
+#include "core/AppContext.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,14 +1,14 @@
 // The collections window as the program starts it, and after switching databases
 // and users from its menu.
-#include "AppContext.h"
-#include "DbTestHelpers.h"
-#include "MenuItems.h"
-#include "OutlineTreeWidget.h"
-#include "ScriptedLoginLauncher.h"
-#include "ScriptedPrompter.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
-#include "TfmKisMain0.h"
+#include "core/AppContext.h"
+#include "support/DbTestHelpers.h"
+#include "catalogue/MenuItems.h"
+#include "outline/ui/OutlineTreeWidget.h"
+#include "support/ScriptedLoginLauncher.h"
+#include "support/ScriptedPrompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
+#include "catalogue/TfmKisMain0.h"
 
 #include <QAction>
 #include <QDir>

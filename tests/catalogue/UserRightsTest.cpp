@@ -1,13 +1,13 @@
-#include "OutlineTestSupport.h"
+#include "outline/OutlineTestSupport.h"
 
-#include "CollectionsController.h"
-#include "CopyPasteController.h"
-#include "DbError.h"
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
-#include "IBRightsController.h"
-#include "MainWindowConnections.h"
-#include "UserRights.h"
+#include "catalogue/CollectionsController.h"
+#include "catalogue/CopyPasteController.h"
+#include "core/db/DbError.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
+#include "catalogue/IBRightsController.h"
+#include "core/db/MainWindowConnections.h"
+#include "core/db/UserRights.h"
 
 #include <gtest/gtest.h>
 

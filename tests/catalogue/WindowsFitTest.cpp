@@ -1,22 +1,22 @@
 // The main windows on the demo databases, on the screen the run was given (ctest runs this
 // on a 1366×768 and on a 1920×1080 screen): each opens whole on the screen, uses the room
 // there is, shows the texts of its lists and trees whole, and opens again as the user left it.
-#include "AppContext.h"
-#include "DemoTables.h"
-#include "DesktopMemory.h"
-#include "HelpViewer.h"
-#include "OutlineTreeWidget.h"
-#include "ScriptedLoginLauncher.h"
-#include "ScriptedPrompter.h"
-#include "TableRef.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
-#include "TfmKisElm0.h"
-#include "TfmKisMain0.h"
-#include "TfmKisPok0.h"
-#include "TfmKisTabl.h"
-#include "TfmPeriod.h"
-#include "WindowFit.h"
+#include "core/AppContext.h"
+#include "exchange/DemoTables.h"
+#include "core/DesktopMemory.h"
+#include "help/HelpViewer.h"
+#include "outline/ui/OutlineTreeWidget.h"
+#include "support/ScriptedLoginLauncher.h"
+#include "support/ScriptedPrompter.h"
+#include "table/TableRef.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
+#include "directories/TfmKisElm0.h"
+#include "catalogue/TfmKisMain0.h"
+#include "directories/TfmKisPok0.h"
+#include "editor/TfmKisTabl.h"
+#include "directories/TfmPeriod.h"
+#include "core/ui/WindowFit.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

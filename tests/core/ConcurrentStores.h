@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DbError.h"
-#include "DbTestHelpers.h"
+#include "core/db/DbError.h"
+#include "support/DbTestHelpers.h"
 
 #include <QStringList>
 

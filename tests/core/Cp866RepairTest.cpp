@@ -1,5 +1,5 @@
-#include "Cp866Repair.h"
-#include "CodePages.h"
+#include "core/Cp866Repair.h"
+#include "core/CodePages.h"
 
 #include <gtest/gtest.h>
 

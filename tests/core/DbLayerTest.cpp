@@ -1,10 +1,10 @@
-#include "DbCreator.h"
-#include "DbError.h"
-#include "DbTestHelpers.h"
-#include "FirebirdEnvironment.h"
-#include "ServerErrors.h"
-#include "SqlScript.h"
-#include "TestDatabases.h"
+#include "core/db/DbCreator.h"
+#include "core/db/DbError.h"
+#include "support/DbTestHelpers.h"
+#include "core/db/FirebirdEnvironment.h"
+#include "core/ServerErrors.h"
+#include "core/db/SqlScript.h"
+#include "support/TestDatabases.h"
 
 #include <QCoreApplication>
 #include <QDir>

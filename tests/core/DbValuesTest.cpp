@@ -1,8 +1,8 @@
-#include "DatabasePath.h"
-#include "DbError.h"
-#include "DbTestHelpers.h"
-#include "StoredFlag.h"
-#include "TestDatabases.h"
+#include "core/db/DatabasePath.h"
+#include "core/db/DbError.h"
+#include "support/DbTestHelpers.h"
+#include "core/db/StoredFlag.h"
+#include "support/TestDatabases.h"
 
 #include <QRandomGenerator>
 

@@ -1,7 +1,7 @@
-#include "DbError.h"
-#include "DbTestHelpers.h"
-#include "TestDatabases.h"
-#include "ZemrakConfig.h"
+#include "core/db/DbError.h"
+#include "support/DbTestHelpers.h"
+#include "support/TestDatabases.h"
+#include "core/ZemrakConfig.h"
 
 #include <QDir>
 #include <QFile>

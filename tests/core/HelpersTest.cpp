@@ -1,5 +1,5 @@
-#include "Helpers.h"
-#include "ScriptedPrompter.h"
+#include "core/Helpers.h"
+#include "support/ScriptedPrompter.h"
 
 #include <QVariant>
 

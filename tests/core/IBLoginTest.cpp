@@ -1,10 +1,10 @@
-#include "AppContext.h"
-#include "IBLoginController.h"
-#include "QtPrompter.h"
-#include "ScriptedPrompter.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
-#include "TfmIBLogin.h"
+#include "core/AppContext.h"
+#include "core/db/IBLoginController.h"
+#include "core/ui/QtPrompter.h"
+#include "support/ScriptedPrompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
+#include "core/ui/TfmIBLogin.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "MenuColumns.h"
+#include "core/ui/MenuColumns.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestDatabases.h"
+#include "support/TestDatabases.h"
 
 #include <QProcess>
 

@@ -1,6 +1,6 @@
-#include "DbError.h"
-#include "DbTestHelpers.h"
-#include "TestDatabases.h"
+#include "core/db/DbError.h"
+#include "support/DbTestHelpers.h"
+#include "support/TestDatabases.h"
 
 #include <gtest/gtest.h>
 

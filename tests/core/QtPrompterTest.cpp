@@ -1,8 +1,8 @@
-#include "QtPrompter.h"
-#include "AppContext.h"
-#include "DesktopMemory.h"
-#include "FileDialog.h"
-#include "Localization.h"
+#include "core/ui/QtPrompter.h"
+#include "core/AppContext.h"
+#include "core/DesktopMemory.h"
+#include "core/ui/FileDialog.h"
+#include "core/ui/Localization.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>

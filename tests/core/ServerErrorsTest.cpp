@@ -1,4 +1,4 @@
-#include "ServerErrors.h"
+#include "core/ServerErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "DbError.h"
-#include "DbTestHelpers.h"
-#include "DbTransaction.h"
-#include "InstanceRows.h"
-#include "ScriptedPrompter.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
-#include "UserRights.h"
+#include "core/db/DbError.h"
+#include "support/DbTestHelpers.h"
+#include "core/db/DbTransaction.h"
+#include "core/db/InstanceRows.h"
+#include "support/ScriptedPrompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
+#include "core/db/UserRights.h"
 
 #include <QCoreApplication>
 #include <QProcess>

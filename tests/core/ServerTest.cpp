@@ -1,12 +1,12 @@
-#include "AppContext.h"
-#include "ConcurrentStores.h"
-#include "DbError.h"
-#include "DbTestHelpers.h"
-#include "MainWindowConnections.h"
-#include "ScriptedLoginLauncher.h"
-#include "ScriptedPrompter.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
+#include "core/AppContext.h"
+#include "core/ConcurrentStores.h"
+#include "core/db/DbError.h"
+#include "support/DbTestHelpers.h"
+#include "core/db/MainWindowConnections.h"
+#include "support/ScriptedLoginLauncher.h"
+#include "support/ScriptedPrompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
 
 #include <QElapsedTimer>
 

@@ -6,10 +6,10 @@
 //   scalar SQL    the first value of the query            -> the value
 //   register      an instance row (INSERT_USERS)          -> its key
 // A failure answers "error " and the message. After opening it says "open".
-#include "DbConnection.h"
-#include "DbError.h"
-#include "DbTestHelpers.h"
-#include "FirebirdEnvironment.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbError.h"
+#include "support/DbTestHelpers.h"
+#include "core/db/FirebirdEnvironment.h"
 
 #include <QCoreApplication>
 

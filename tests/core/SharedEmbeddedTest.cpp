@@ -1,9 +1,9 @@
-#include "DbConnection.h"
-#include "DbError.h"
-#include "DbTestHelpers.h"
-#include "FirebirdEnvironment.h"
-#include "OtherProgram.h"
-#include "TestDatabases.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbError.h"
+#include "support/DbTestHelpers.h"
+#include "core/db/FirebirdEnvironment.h"
+#include "core/OtherProgram.h"
+#include "support/TestDatabases.h"
 
 #include <QFile>
 #include <QTemporaryDir>

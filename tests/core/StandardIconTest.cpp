@@ -1,4 +1,4 @@
-#include "StandardIcon.h"
+#include "core/ui/StandardIcon.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,8 +1,8 @@
-#include "DbConnection.h"
-#include "DbError.h"
-#include "DbTestHelpers.h"
-#include "TestDatabases.h"
-#include "TransactionDescriptor.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbError.h"
+#include "support/DbTestHelpers.h"
+#include "support/TestDatabases.h"
+#include "core/db/TransactionDescriptor.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ZemrakConfig.h"
-#include "IniFile.h"
-#include "Scramble.h"
+#include "core/ZemrakConfig.h"
+#include "core/IniFile.h"
+#include "core/Scramble.h"
 
 #include <QFile>
 #include <QRandomGenerator>

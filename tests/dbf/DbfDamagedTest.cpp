@@ -1,6 +1,6 @@
-#include "DbfError.h"
-#include "DbfTable.h"
-#include "DbfWithMemo.h"
+#include "dbf/DbfError.h"
+#include "dbf/DbfTable.h"
+#include "dbf/DbfWithMemo.h"
 
 #include <QFile>
 #include <QRandomGenerator>

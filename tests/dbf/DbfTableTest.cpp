@@ -1,6 +1,6 @@
-#include "DbfTable.h"
-#include "DbfError.h"
-#include "DbfFolder.h"
+#include "dbf/DbfTable.h"
+#include "dbf/DbfError.h"
+#include "dbf/DbfFolder.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "AggregationController.h"
-#include "AggregationFixture.h"
-#include "DbfTable.h"
+#include "directories/AggregationController.h"
+#include "directories/AggregationFixture.h"
+#include "dbf/DbfTable.h"
 
 #include <QTemporaryDir>
 

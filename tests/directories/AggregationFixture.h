@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DbError.h"
-#include "DbTestHelpers.h"
-#include "OutlineState.h"
-#include "ScriptedPrompter.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
+#include "core/db/DbError.h"
+#include "support/DbTestHelpers.h"
+#include "outline/OutlineState.h"
+#include "support/ScriptedPrompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "AggregationSchema.h"
-#include "AggregationFixture.h"
-#include "CompositionController.h"
+#include "directories/AggregationSchema.h"
+#include "directories/AggregationFixture.h"
+#include "directories/CompositionController.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "AggregationFixture.h"
-#include "TMyDBGrid.h"
-#include "TfmKisAgr0.h"
-#include "TfmKisElm0.h"
-#include "TfmKisFilterAgr.h"
-#include "TfmKisObj0.h"
+#include "directories/AggregationFixture.h"
+#include "outline/ui/TMyDBGrid.h"
+#include "directories/TfmKisAgr0.h"
+#include "directories/TfmKisElm0.h"
+#include "directories/TfmKisFilterAgr.h"
+#include "directories/TfmKisObj0.h"
 
 #include <QApplication>
 #include <QFocusEvent>

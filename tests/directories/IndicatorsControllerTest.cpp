@@ -1,6 +1,6 @@
-#include "IndicatorsFixture.h"
+#include "directories/IndicatorsFixture.h"
 
-#include "DbfTable.h"
+#include "dbf/DbfTable.h"
 
 #include <chrono>
 #include <thread>

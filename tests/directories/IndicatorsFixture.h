@@ -1,12 +1,12 @@
 #pragma once
 
-#include "DbTestHelpers.h"
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
-#include "IndicatorsController.h"
-#include "ScriptedPrompter.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
+#include "support/DbTestHelpers.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
+#include "directories/IndicatorsController.h"
+#include "support/ScriptedPrompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
 
 #include <QTemporaryDir>
 

@@ -1,9 +1,9 @@
-#include "ObjectsController.h"
-#include "AggregationFixture.h"
-#include "DbfSavePath.h"
-#include "DbfTable.h"
-#include "ElementRowSet.h"
-#include "Prompter.h"
+#include "directories/ObjectsController.h"
+#include "directories/AggregationFixture.h"
+#include "directories/DbfSavePath.h"
+#include "dbf/DbfTable.h"
+#include "outline/ElementRowSet.h"
+#include "core/Prompter.h"
 
 #include <QTemporaryDir>
 

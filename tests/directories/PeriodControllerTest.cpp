@@ -1,5 +1,5 @@
-#include "PeriodController.h"
-#include "PeriodTestFixture.h"
+#include "directories/PeriodController.h"
+#include "directories/PeriodTestFixture.h"
 
 using namespace dbtest;
 using Fund = PeriodController::Fund;

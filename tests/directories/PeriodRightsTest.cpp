@@ -1,7 +1,7 @@
-#include "DbError.h"
-#include "PeriodController.h"
-#include "PeriodTestFixture.h"
-#include "ServerErrors.h"
+#include "core/db/DbError.h"
+#include "directories/PeriodController.h"
+#include "directories/PeriodTestFixture.h"
+#include "core/ServerErrors.h"
 
 using namespace dbtest;
 using Fund = PeriodController::Fund;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DbTestHelpers.h"
-#include "ScriptedPrompter.h"
-#include "StoragePeriods.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
+#include "support/DbTestHelpers.h"
+#include "support/ScriptedPrompter.h"
+#include "directories/StoragePeriods.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
 
 #include <gtest/gtest.h>
 

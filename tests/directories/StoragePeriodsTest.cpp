@@ -1,7 +1,7 @@
-#include "DbError.h"
-#include "PeriodTestFixture.h"
-#include "format/BookLocale.h"
-#include "format/EntryParser.h"
+#include "core/db/DbError.h"
+#include "directories/PeriodTestFixture.h"
+#include "book/format/BookLocale.h"
+#include "book/format/EntryParser.h"
 
 #include <QLocale>
 

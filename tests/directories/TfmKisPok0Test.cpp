@@ -1,10 +1,10 @@
-#include "TfmKisPok0.h"
+#include "directories/TfmKisPok0.h"
 
-#include "DbTestHelpers.h"
-#include "ScriptedPrompter.h"
-#include "TMyDBGrid.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
+#include "support/DbTestHelpers.h"
+#include "support/ScriptedPrompter.h"
+#include "outline/ui/TMyDBGrid.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
 
 #include <QApplication>
 #include <QLineEdit>

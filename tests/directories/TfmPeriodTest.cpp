@@ -1,5 +1,5 @@
-#include "TfmPeriod.h"
-#include "PeriodTestFixture.h"
+#include "directories/TfmPeriod.h"
+#include "directories/PeriodTestFixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>

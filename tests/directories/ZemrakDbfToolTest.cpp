@@ -1,6 +1,6 @@
-#include "DbTestHelpers.h"
-#include "DbfTable.h"
-#include "TestDatabases.h"
+#include "support/DbTestHelpers.h"
+#include "dbf/DbfTable.h"
+#include "support/TestDatabases.h"
 
 #include <QProcess>
 

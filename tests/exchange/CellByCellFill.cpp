@@ -1,13 +1,13 @@
-#include "CellByCellFill.h"
+#include "exchange/CellByCellFill.h"
 
-#include "CellRequest.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "FundCell.h"
-#include "IdentModel.h"
-#include "TdmMSSQL.h"
-#include "model/Workbook.h"
+#include "exchange/CellRequest.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "exchange/FundCell.h"
+#include "table/IdentModel.h"
+#include "core/db/TdmMSSQL.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

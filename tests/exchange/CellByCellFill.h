@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ExchangeContext.h"
+#include "exchange/ExchangeContext.h"
 
 #include <QStringList>
 

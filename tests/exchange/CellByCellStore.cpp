@@ -1,15 +1,15 @@
-#include "CellByCellStore.h"
+#include "exchange/CellByCellStore.h"
 
-#include "CellRequest.h"
-#include "CellValues.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "FundCell.h"
-#include "IdentModel.h"
-#include "TdmMSSQL.h"
-#include "model/CellAddress.h"
-#include "model/Workbook.h"
+#include "exchange/CellRequest.h"
+#include "exchange/CellValues.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "exchange/FundCell.h"
+#include "table/IdentModel.h"
+#include "core/db/TdmMSSQL.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

@@ -1,13 +1,13 @@
-#include "CollectController.h"
-#include "DbTestHelpers.h"
-#include "ExchangeView.h"
-#include "FactFunds.h"
-#include "InitialWorkbook.h"
-#include "ScriptedPrompter.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
-#include "format/BookLocale.h"
-#include "model/Workbook.h"
+#include "exchange/CollectController.h"
+#include "support/DbTestHelpers.h"
+#include "table/ExchangeView.h"
+#include "exchange/FactFunds.h"
+#include "table/InitialWorkbook.h"
+#include "support/ScriptedPrompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
+#include "book/format/BookLocale.h"
+#include "book/model/Workbook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbTestHelpers.h"
+#include "support/DbTestHelpers.h"
 
 // Funds to fill from and store into: three long-term years (list 2003, 2001, 2002),
 // the operational year 2004, two aggregation directories, objects 501…503 and

@@ -1,4 +1,4 @@
-#include "FundCell.h"
+#include "exchange/FundCell.h"
 
 #include <QLocale>
 

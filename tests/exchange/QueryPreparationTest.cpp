@@ -1,10 +1,10 @@
-#include "CellRequest.h"
-#include "CellValues.h"
-#include "ExchangeStatements.h"
-#include "InitialWorkbook.h"
-#include "ScriptedPrompter.h"
-#include "TableIdentification.h"
-#include "model/Workbook.h"
+#include "exchange/CellRequest.h"
+#include "exchange/CellValues.h"
+#include "exchange/ExchangeStatements.h"
+#include "table/InitialWorkbook.h"
+#include "support/ScriptedPrompter.h"
+#include "exchange/TableIdentification.h"
+#include "book/model/Workbook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "ScaleDataSet.h"
-#include "DbConnection.h"
-#include "DbTestHelpers.h"
-#include "TableLayout.h"
-#include "TestDatabases.h"
-#include "ZemrakConfig.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "zemrak-createdb/ScaleDataSet.h"
+#include "core/db/DbConnection.h"
+#include "support/DbTestHelpers.h"
+#include "table/TableLayout.h"
+#include "support/TestDatabases.h"
+#include "core/ZemrakConfig.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

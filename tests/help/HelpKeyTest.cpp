@@ -1,15 +1,15 @@
 // F1 in the real windows opens the page of the window or mode; "Помощь" in the
 // collections window opens the contents and tells which databases are in use.
-#include "TableWindowFixture.h"
+#include "table/TableWindowFixture.h"
 
-#include "AboutText.h"
-#include "AppContext.h"
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "HelpViewer.h"
-#include "MenuItems.h"
-#include "ScriptedLoginLauncher.h"
-#include "TfmKisMain0.h"
+#include "catalogue/AboutText.h"
+#include "core/AppContext.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "help/HelpViewer.h"
+#include "catalogue/MenuItems.h"
+#include "support/ScriptedLoginLauncher.h"
+#include "catalogue/TfmKisMain0.h"
 
 #include <QDialog>
 #include <QTest>

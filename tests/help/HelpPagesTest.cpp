@@ -1,7 +1,7 @@
 // The guide as shipped in the program: every context a window uses, every link between
 // pages and every picture leads somewhere that exists.
-#include "HelpContexts.h"
-#include "HelpLibrary.h"
+#include "help/HelpContexts.h"
+#include "help/HelpLibrary.h"
 
 #include <gtest/gtest.h>
 

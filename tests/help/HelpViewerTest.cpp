@@ -1,5 +1,5 @@
 // The help window as the user works it: contents, search, back and forward.
-#include "HelpViewer.h"
+#include "help/HelpViewer.h"
 
 #include <gtest/gtest.h>
 

@@ -25,11 +25,17 @@ TEST(Screenshots, EachIsNewerThanTheSourcesOfItsWindow) {
     if (LastCommit({QStringLiteral("doc/help")}) == 0)
         GTEST_SKIP() << "not a git checkout";
     const QString shots = QStringLiteral("tools/zemrak-shots");
+    // The editor's menus and tool bars are built by its command groups.
+    const QStringList editor{QStringLiteral("src/editor/TfmKisTabl*"),
+                             QStringLiteral("src/editor/*Commands*"),
+                             QStringLiteral("src/editor/EditorActions*"), shots};
     const QList<std::pair<QString, QStringList>> windows{
-        {QStringLiteral("collections.png"), {QStringLiteral("src/catalogue/TfmKisMain0*"), shots}},
-        {QStringLiteral("editor.png"), {QStringLiteral("src/editor/TfmKisTabl*"), shots}},
-        {QStringLiteral("side.png"), {QStringLiteral("src/editor/TfmKisTabl*"), shots}},
-        {QStringLiteral("header.png"), {QStringLiteral("src/editor/TfmKisTabl*"), shots}},
+        {QStringLiteral("collections.png"),
+         {QStringLiteral("src/catalogue/TfmKisMain0*"), QStringLiteral("src/catalogue/*Menu*"),
+          shots}},
+        {QStringLiteral("editor.png"), editor},
+        {QStringLiteral("side.png"), editor},
+        {QStringLiteral("header.png"), editor},
         {QStringLiteral("periods.png"), {QStringLiteral("src/directories/TfmPeriod*"), shots}},
         {QStringLiteral("help.png"), {QStringLiteral("src/help/HelpViewer*"), shots}},
     };

@@ -1,13 +1,13 @@
-#include "ExternalFileOpener.h"
-#include "../book/ZipWriter.h"
-#include "DbfWithMemo.h"
-#include "IdentModel.h"
-#include "ImportSession.h"
-#include "InitialWorkbook.h"
-#include "ScriptedPrompter.h"
-#include "io/NativeFormat.h"
-#include "io/XlsxWriter.h"
-#include "model/Workbook.h"
+#include "import/ExternalFileOpener.h"
+#include "book/ZipWriter.h"
+#include "dbf/DbfWithMemo.h"
+#include "table/IdentModel.h"
+#include "import/ImportSession.h"
+#include "table/InitialWorkbook.h"
+#include "support/ScriptedPrompter.h"
+#include "book/io/NativeFormat.h"
+#include "book/io/XlsxWriter.h"
+#include "book/model/Workbook.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "../table/TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "FinanceImport.h"
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "model/Workbook.h"
+#include "import/FinanceImport.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "book/model/Workbook.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "ForeignTable.h"
-#include "DbfField.h"
-#include "DbfPreview.h"
-#include "DbfTable.h"
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "ScriptedPrompter.h"
-#include "io/ExternalFile.h"
-#include "model/Workbook.h"
+#include "import/ForeignTable.h"
+#include "dbf/DbfField.h"
+#include "import/DbfPreview.h"
+#include "dbf/DbfTable.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "support/ScriptedPrompter.h"
+#include "book/io/ExternalFile.h"
+#include "book/model/Workbook.h"
 
 #include <QDate>
 #include <QFile>

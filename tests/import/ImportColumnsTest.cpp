@@ -1,10 +1,10 @@
-#include "../table/TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "IdentModel.h"
-#include "ImportColumns.h"
-#include "InitialWorkbook.h"
-#include "io/ExternalFile.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "import/ImportColumns.h"
+#include "table/InitialWorkbook.h"
+#include "book/io/ExternalFile.h"
+#include "book/model/Workbook.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ImportPlacement.h"
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "ScriptedPrompter.h"
-#include "io/ExternalFile.h"
-#include "model/UndoStack.h"
-#include "model/Workbook.h"
+#include "import/ImportPlacement.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "support/ScriptedPrompter.h"
+#include "book/io/ExternalFile.h"
+#include "book/model/UndoStack.h"
+#include "book/model/Workbook.h"
 
 #include <gtest/gtest.h>
 

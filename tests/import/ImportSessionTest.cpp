@@ -1,10 +1,10 @@
-#include "../table/TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "IdentModel.h"
-#include "ImportSession.h"
-#include "InitialWorkbook.h"
-#include "io/TextEncoding.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "import/ImportSession.h"
+#include "table/InitialWorkbook.h"
+#include "book/io/TextEncoding.h"
+#include "book/model/Workbook.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,17 +1,17 @@
 // What the import window's preview shows reaches the table, and the table's HTML page
 // shows the same text: dates, percents, decimal commas, the shown rounding.
-#include "../table/TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "DbfField.h"
-#include "DbfTable.h"
-#include "HtmlTableExport.h"
-#include "IdentModel.h"
-#include "ImportPlacement.h"
-#include "ImportSession.h"
-#include "InitialWorkbook.h"
-#include "TfmImport.h"
-#include "format/BookLocale.h"
-#include "model/Workbook.h"
+#include "dbf/DbfField.h"
+#include "dbf/DbfTable.h"
+#include "output/HtmlTableExport.h"
+#include "table/IdentModel.h"
+#include "import/ImportPlacement.h"
+#include "import/ImportSession.h"
+#include "table/InitialWorkbook.h"
+#include "import/ui/TfmImport.h"
+#include "book/format/BookLocale.h"
+#include "book/model/Workbook.h"
 
 #include <QDate>
 #include <QFile>

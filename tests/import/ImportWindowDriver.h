@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TfmIdntImp.h"
-#include "TfmImport.h"
-#include "view/TBook.h"
+#include "import/ui/TfmIdntImp.h"
+#include "import/ui/TfmImport.h"
+#include "book/view/TBook.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "../table/TableWindowFixture.h"
+#include "table/TableWindowFixture.h"
 
-#include "AppContext.h"
-#include "ImportWindowDriver.h"
-#include "TfmImportCounts.h"
-#include "format/BookLocale.h"
-#include "io/XlsxWriter.h"
+#include "core/AppContext.h"
+#include "import/ImportWindowDriver.h"
+#include "import/ui/TfmImportCounts.h"
+#include "book/format/BookLocale.h"
+#include "book/io/XlsxWriter.h"
 
 #include <QApplication>
 #include <QFile>

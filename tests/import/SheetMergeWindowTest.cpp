@@ -1,7 +1,7 @@
-#include "../table/TableWindowFixture.h"
+#include "table/TableWindowFixture.h"
 
-#include "OutsideFileSaver.h"
-#include "SheetMerge.h"
+#include "table/OutsideFileSaver.h"
+#include "import/SheetMerge.h"
 
 #include <QTemporaryDir>
 

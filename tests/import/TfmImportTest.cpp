@@ -1,11 +1,11 @@
-#include "../table/TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "IdentModel.h"
-#include "ImportSession.h"
-#include "ImportWindowDriver.h"
-#include "InitialWorkbook.h"
-#include "TfmImport.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "import/ImportSession.h"
+#include "import/ImportWindowDriver.h"
+#include "table/InitialWorkbook.h"
+#include "import/ui/TfmImport.h"
+#include "book/model/Workbook.h"
 
 #include <QCheckBox>
 #include <QComboBox>

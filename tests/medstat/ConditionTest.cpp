@@ -1,7 +1,7 @@
-#include "ConditionCompiler.h"
-#include "ConditionEvaluator.h"
-#include "ReportTree.h"
-#include "format/BookLocale.h"
+#include "medstat/ConditionCompiler.h"
+#include "medstat/ConditionEvaluator.h"
+#include "medstat/ReportTree.h"
+#include "book/format/BookLocale.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "ConditionEvaluator.h"
-#include "DbfTable.h"
-#include "FileSizeLimit.h"
-#include "MedstatControl.h"
-#include "MedstatFiles.h"
-#include "MedstatTemplates.h"
-#include "ScriptedPrompter.h"
-#include "format/BookLocale.h"
+#include "medstat/ConditionEvaluator.h"
+#include "dbf/DbfTable.h"
+#include "support/FileSizeLimit.h"
+#include "medstat/MedstatControl.h"
+#include "medstat/MedstatFiles.h"
+#include "medstat/MedstatTemplates.h"
+#include "support/ScriptedPrompter.h"
+#include "book/format/BookLocale.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,13 +1,13 @@
-#include "DbfTable.h"
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "MedstatGenerator.h"
-#include "MedstatTemplates.h"
-#include "ObjectResolver.h"
-#include "TableDbFixture.h"
-#include "TestCollection.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "dbf/DbfTable.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "medstat/MedstatGenerator.h"
+#include "medstat/MedstatTemplates.h"
+#include "medstat/ObjectResolver.h"
+#include "table/TableDbFixture.h"
+#include "support/TestCollection.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #include <QDir>
 #include <QFile>

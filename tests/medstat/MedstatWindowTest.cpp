@@ -1,13 +1,13 @@
-#include "DbfGridModel.h"
-#include "DbfTable.h"
-#include "MedstatFiles.h"
-#include "MedstatParams.h"
-#include "MedstatTemplates.h"
-#include "ScriptedPrompter.h"
-#include "TfmViewCtrl.h"
-#include "TfmViewMedSt.h"
-#include "TfrmShowErr.h"
-#include "format/BookLocale.h"
+#include "medstat/ui/DbfGridModel.h"
+#include "dbf/DbfTable.h"
+#include "medstat/MedstatFiles.h"
+#include "medstat/MedstatParams.h"
+#include "medstat/MedstatTemplates.h"
+#include "support/ScriptedPrompter.h"
+#include "medstat/ui/TfmViewCtrl.h"
+#include "medstat/ui/TfmViewMedSt.h"
+#include "medstat/ui/TfrmShowErr.h"
+#include "book/format/BookLocale.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // says on standard output what it is about to read, how it ended and what it cost, so
 // that the test starting it can name the case that crashed, hung or grew too large.
 //   mutation_runner READER CASES [FIRST]
-#include "MutationReaders.h"
-#include "Mutator.h"
+#include "mutation/MutationReaders.h"
+#include "mutation/Mutator.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

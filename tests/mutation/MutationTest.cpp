@@ -1,4 +1,4 @@
-#include "MutationReaders.h"
+#include "mutation/MutationReaders.h"
 
 #include <QProcess>
 #include <QRegularExpression>

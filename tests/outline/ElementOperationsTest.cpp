@@ -1,8 +1,8 @@
-#include "OutlineTestSupport.h"
+#include "outline/OutlineTestSupport.h"
 
-#include "DbError.h"
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
+#include "core/db/DbError.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "OutlineTestSupport.h"
+#include "outline/OutlineTestSupport.h"
 
 #include <QRandomGenerator>
 

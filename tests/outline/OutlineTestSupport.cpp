@@ -1,6 +1,6 @@
-#include "OutlineTestSupport.h"
+#include "outline/OutlineTestSupport.h"
 
-#include "DbError.h"
+#include "core/db/DbError.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DbTestHelpers.h"
-#include "OutlineEngine.h"
-#include "ScriptedPrompter.h"
-#include "TdmMSSQL.h"
-#include "TestDatabases.h"
+#include "support/DbTestHelpers.h"
+#include "outline/OutlineEngine.h"
+#include "support/ScriptedPrompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestDatabases.h"
 
 #include <QStringList>
 

@@ -1,14 +1,14 @@
-#include "OutlineTestSupport.h"
+#include "outline/OutlineTestSupport.h"
 
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
-#include "OpenFolderElements.h"
-#include "OutlineCommandSet.h"
-#include "OutlineTreeBinding.h"
-#include "OutlineTreeController.h"
-#include "OutlineTreeWidget.h"
-#include "TMyDBGrid.h"
-#include "TableGridWidths.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
+#include "outline/ui/OpenFolderElements.h"
+#include "outline/ui/OutlineCommandSet.h"
+#include "outline/ui/OutlineTreeBinding.h"
+#include "outline/ui/OutlineTreeController.h"
+#include "outline/ui/OutlineTreeWidget.h"
+#include "outline/ui/TMyDBGrid.h"
+#include "outline/ui/TableGridWidths.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "DbConnection.h"
-#include "DbStatement.h"
-#include "DbTestHelpers.h"
-#include "TestDatabases.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbStatement.h"
+#include "support/DbTestHelpers.h"
+#include "support/TestDatabases.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
-#include "HtmlExport.h"
-#include "HtmlPageSet.h"
-#include "HtmlTableExport.h"
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "InstanceSheets.h"
-#include "ScriptedPrompter.h"
-#include "TableLayout.h"
+#include "output/HtmlExport.h"
+#include "output/HtmlPageSet.h"
+#include "output/HtmlTableExport.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "table/InstanceSheets.h"
+#include "support/ScriptedPrompter.h"
+#include "table/TableLayout.h"
 
-#include "model/Sheet.h"
-#include "model/Workbook.h"
+#include "book/model/Sheet.h"
+#include "book/model/Workbook.h"
 
 #include <QDir>
 #include <QFile>

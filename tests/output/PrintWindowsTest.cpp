@@ -1,18 +1,18 @@
-#include "TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "PageLayout.h"
-#include "PagePreviewCanvas.h"
-#include "PageSetupController.h"
-#include "PreviewPager.h"
-#include "PrintDevice.h"
-#include "TBook.h"
-#include "TableLayout.h"
-#include "TfmKisTabl.h"
-#include "TfmPPrev.h"
-#include "TfmSetParam.h"
+#include "book/view/PageLayout.h"
+#include "output/ui/PagePreviewCanvas.h"
+#include "output/PageSetupController.h"
+#include "output/PreviewPager.h"
+#include "output/ui/PrintDevice.h"
+#include "book/view/TBook.h"
+#include "table/TableLayout.h"
+#include "editor/TfmKisTabl.h"
+#include "output/ui/TfmPPrev.h"
+#include "output/ui/TfmSetParam.h"
 
-#include "model/Sheet.h"
-#include "model/Workbook.h"
+#include "book/model/Sheet.h"
+#include "book/model/Workbook.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,18 +1,18 @@
-#include "FileSizeLimit.h"
-#include "HtmlPageSet.h"
-#include "OutsideFileSaver.h"
-#include "PdfExport.h"
-#include "PngExport.h"
-#include "ProtocolFile.h"
-#include "ScriptedPrompter.h"
-#include "ZemrakConfig.h"
+#include "support/FileSizeLimit.h"
+#include "output/HtmlPageSet.h"
+#include "table/OutsideFileSaver.h"
+#include "book/view/PdfExport.h"
+#include "book/view/PngExport.h"
+#include "protocol/ProtocolFile.h"
+#include "support/ScriptedPrompter.h"
+#include "core/ZemrakConfig.h"
 
-#include "DbfError.h"
-#include "DbfTable.h"
+#include "dbf/DbfError.h"
+#include "dbf/DbfTable.h"
 
-#include "io/DelimitedText.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "book/io/DelimitedText.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,6 @@
-# Fails on an #include "..." in src/ of a header that lives in a folder above the
-# including file's folder in the layers of src/ (ZEMRAK_LAYERS of the top CMakeLists.txt,
+# Fails on an #include "..." in src/ that names a header of src/ without its folder
+# ("TableDocument.h" for "table/TableDocument.h"), and on one of a header that lives in a
+# folder above the including file's folder in the layers of src/ (ZEMRAK_LAYERS of the top CMakeLists.txt,
 # ground first; tools/ stand above them all). Prints every offending line.
 # Run as: cmake -DROOT=<source folder> -DLAYERS="help;core;..." -P LayerIncludes.cmake
 if(NOT ROOT OR NOT LAYERS)
@@ -18,22 +19,11 @@ function(level_of relative out)
   set(${out} ${level} PARENT_SCOPE)
 endfunction()
 
-# Headers are found by their file name: the include directories of the libraries hold
-# them by name, and the names are unique across src/ and tools/.
-file(GLOB_RECURSE headers RELATIVE "${ROOT}" "${ROOT}/src/*.h" "${ROOT}/src/*.inl"
-     "${ROOT}/tools/*.h")
-foreach(header IN LISTS headers)
-  get_filename_component(name "${header}" NAME)
-  if(DEFINED "where_${name}")
-    message(FATAL_ERROR "${header}: the name is taken by ${where_${name}} too")
-  endif()
-  set("where_${name}" "${header}")
-endforeach()
-
 file(GLOB_RECURSE files RELATIVE "${ROOT}" "${ROOT}/src/*.cpp" "${ROOT}/src/*.h"
      "${ROOT}/src/*.inl")
 set(found 0)
 set(unknown "")
+set(unqualified "")
 foreach(file IN LISTS files)
   level_of("${file}" level)
   if(level EQUAL -1)
@@ -44,11 +34,19 @@ foreach(file IN LISTS files)
   set(upward "")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
-    get_filename_component(name "${included}" NAME)
-    if(NOT DEFINED "where_${name}")
+    # Project headers are named by their path from src/ ("table/TableDocument.h");
+    # generated files (moc, resources) are not in the tree.
+    if(NOT EXISTS "${ROOT}/src/${included}")
+      if(included MATCHES "\\.(h|inl)$")
+        get_filename_component(name "${included}" NAME)
+        file(GLOB_RECURSE same RELATIVE "${ROOT}" "${ROOT}/src/*/${name}")
+        if(same)
+          list(APPEND unqualified "${file}: ${included}")
+        endif()
+      endif()
       continue()
     endif()
-    level_of("${where_${name}}" target)
+    level_of("src/${included}" target)
     if(target GREATER level)
       list(APPEND upward "${included}")
     endif()
@@ -69,8 +67,7 @@ foreach(file IN LISTS files)
     set(included "${CMAKE_MATCH_1}")
     list(FIND upward "${included}" at)
     if(at GREATER -1)
-      get_filename_component(name "${included}" NAME)
-      message("${file}:${number}: ${line}  -- ${where_${name}} lies above")
+      message("${file}:${number}: ${line}  -- it lies above")
       math(EXPR found "${found} + 1")
     endif()
   endforeach()
@@ -79,6 +76,11 @@ endforeach()
 if(unknown)
   list(JOIN unknown "\n  " text)
   message(FATAL_ERROR "Folders missing from the layers of src/:\n  ${text}")
+endif()
+if(unqualified)
+  list(JOIN unqualified "\n  " text)
+  message(FATAL_ERROR "Headers of src/ included without their folder; name them from src/ "
+                      "(\"table/TableDocument.h\"):\n  ${text}")
 endif()
 if(found GREATER 0)
   message(FATAL_ERROR "${found} #include line(s) reach a folder above their own; "

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DbConnection.h"
-#include "DbProcedure.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbProcedure.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
 
 #include <QVariantList>
 

@@ -1,6 +1,6 @@
-#include "ScriptedLoginLauncher.h"
+#include "support/ScriptedLoginLauncher.h"
 
-#include "IBLoginController.h"
+#include "core/db/IBLoginController.h"
 
 #include <gtest/gtest.h>
 

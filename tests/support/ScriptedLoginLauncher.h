@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoginLauncher.h"
+#include "core/db/LoginLauncher.h"
 
 #include <QList>
 #include <QQueue>

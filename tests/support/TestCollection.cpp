@@ -1,6 +1,6 @@
-#include "TestCollection.h"
+#include "support/TestCollection.h"
 
-#include "DbTestHelpers.h"
+#include "support/DbTestHelpers.h"
 
 TestCollection::TestCollection(DbConnection& tab, const QString& name, int npp) : m_tab(tab) {
     m_folder = dbtest::call(m_tab, "INSERT_SBR",

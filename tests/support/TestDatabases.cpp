@@ -1,11 +1,11 @@
-#include "TestDatabases.h"
+#include "support/TestDatabases.h"
 
-#include "DbConnection.h"
-#include "DbCreator.h"
-#include "DbError.h"
-#include "ProcessIdentity.h"
-#include "TdmMSSQL.h"
-#include "ZemrakConfig.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbCreator.h"
+#include "core/db/DbError.h"
+#include "core/platform/ProcessIdentity.h"
+#include "core/db/TdmMSSQL.h"
+#include "core/ZemrakConfig.h"
 
 #include <QDir>
 #include <QFile>

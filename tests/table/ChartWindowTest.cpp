@@ -1,8 +1,8 @@
-#include "TableWindowFixture.h"
+#include "table/TableWindowFixture.h"
 
-#include "TableChart.h"
-#include "TableLayout.h"
-#include "model/ChartData.h"
+#include "table/TableChart.h"
+#include "table/TableLayout.h"
+#include "book/model/ChartData.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "CodeResolver.h"
+#include "table/CodeResolver.h"
 
 using dbtest::exec;
 

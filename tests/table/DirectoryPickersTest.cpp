@@ -1,12 +1,12 @@
-#include "TableWindowFixture.h"
+#include "table/TableWindowFixture.h"
 
-#include "IdentModel.h"
-#include "IdentOptions.h"
-#include "NodeMarks.h"
-#include "ObjectPicking.h"
-#include "TfmAgrView.h"
-#include "TfmElmView.h"
-#include "TfmKisFilterAgr.h"
+#include "table/IdentModel.h"
+#include "table/ident/IdentOptions.h"
+#include "table/pick/NodeMarks.h"
+#include "table/pick/ObjectPicking.h"
+#include "table/ui/TfmAgrView.h"
+#include "table/ui/TfmElmView.h"
+#include "directories/TfmKisFilterAgr.h"
 
 #include <QApplication>
 #include <QHeaderView>

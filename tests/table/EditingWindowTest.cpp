@@ -1,8 +1,8 @@
-#include "TableWindowFixture.h"
+#include "table/TableWindowFixture.h"
 
-#include "CellOperations.h"
-#include "EditingCommands.h"
-#include "IdentModel.h"
+#include "table/CellOperations.h"
+#include "table/EditingCommands.h"
+#include "table/IdentModel.h"
 
 #include <QApplication>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "TableWindowFixture.h"
+#include "table/TableWindowFixture.h"
 
-#include "FontDialog.h"
-#include "FontSizeBox.h"
-#include "TableLayout.h"
+#include "editor/FontDialog.h"
+#include "editor/FontSizeBox.h"
+#include "table/TableLayout.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "FormatKinds.h"
+#include "table/FormatKinds.h"
 
-#include "format/BookLocale.h"
-#include "model/Workbook.h"
+#include "book/format/BookLocale.h"
+#include "book/model/Workbook.h"
 
 #include <gtest/gtest.h>
 

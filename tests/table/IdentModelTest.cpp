@@ -1,7 +1,7 @@
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "ScriptedPrompter.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "support/ScriptedPrompter.h"
+#include "book/model/Workbook.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TableWindowFixture.h"
+#include "table/TableWindowFixture.h"
 
 using namespace TableLayout;
 

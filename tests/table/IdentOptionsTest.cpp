@@ -1,8 +1,8 @@
-#include "IdentWindowFixture.h"
+#include "table/IdentWindowFixture.h"
 
-#include "IdentOptionsController.h"
-#include "TfmKisTabl.h"
-#include "TfmOptions.h"
+#include "table/ident/IdentOptionsController.h"
+#include "editor/TfmKisTabl.h"
+#include "editor/TfmOptions.h"
 
 #include <QAction>
 #include <QButtonGroup>

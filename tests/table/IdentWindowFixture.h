@@ -1,15 +1,15 @@
 #pragma once
 
-#include "TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "IdentContext.h"
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "InstanceSheets.h"
-#include "TBook.h"
-#include "TBookIdentView.h"
-#include "TableRef.h"
-#include "model/Workbook.h"
+#include "table/ident/IdentContext.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "table/InstanceSheets.h"
+#include "book/view/TBook.h"
+#include "editor/TBookIdentView.h"
+#include "table/TableRef.h"
+#include "book/model/Workbook.h"
 
 // A new table's workbook in the real spreadsheet control, with the context the
 // identification commands work with.

@@ -1,12 +1,12 @@
-#include "TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "InstanceSheets.h"
-#include "SheetTotals.h"
-#include "SheetTree.h"
-#include "TableRef.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "table/InstanceSheets.h"
+#include "table/SheetTotals.h"
+#include "table/SheetTree.h"
+#include "table/TableRef.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

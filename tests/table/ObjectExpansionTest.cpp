@@ -1,12 +1,12 @@
-#include "TableWindowFixture.h"
+#include "table/TableWindowFixture.h"
 
-#include "IdentModel.h"
-#include "IdentOptions.h"
-#include "ListLaying.h"
-#include "ObjectExpansion.h"
-#include "ObjectPicking.h"
-#include "Placement.h"
-#include "TfmOptions.h"
+#include "table/IdentModel.h"
+#include "table/ident/IdentOptions.h"
+#include "table/pick/ListLaying.h"
+#include "table/pick/ObjectExpansion.h"
+#include "table/pick/ObjectPicking.h"
+#include "table/pick/Placement.h"
+#include "editor/TfmOptions.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "ObjectLists.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "table/ObjectLists.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

@@ -1,9 +1,9 @@
-#include "OutsideFileSaver.h"
-#include "CodePages.h"
-#include "InitialWorkbook.h"
-#include "ScriptedPrompter.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "table/OutsideFileSaver.h"
+#include "core/CodePages.h"
+#include "table/InitialWorkbook.h"
+#include "support/ScriptedPrompter.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "PeriodPicker.h"
-#include "ScriptedPrompter.h"
-#include "StoragePeriods.h"
-#include "format/BookLocale.h"
-#include "model/Workbook.h"
+#include "table/pick/PeriodPicker.h"
+#include "support/ScriptedPrompter.h"
+#include "directories/StoragePeriods.h"
+#include "book/format/BookLocale.h"
+#include "book/model/Workbook.h"
 
 #include <gtest/gtest.h>
 

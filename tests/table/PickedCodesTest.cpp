@@ -1,11 +1,11 @@
-#include "TableWindowFixture.h"
+#include "table/TableWindowFixture.h"
 
-#include "IdentModel.h"
-#include "IdentOptions.h"
-#include "ObjectPicking.h"
-#include "TfmAgrView.h"
-#include "TfmElmView.h"
-#include "TfmPokView.h"
+#include "table/IdentModel.h"
+#include "table/ident/IdentOptions.h"
+#include "table/pick/ObjectPicking.h"
+#include "table/ui/TfmAgrView.h"
+#include "table/ui/TfmElmView.h"
+#include "table/ui/TfmPokView.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,10 +1,10 @@
-#include "TableWindowFixture.h"
+#include "table/TableWindowFixture.h"
 
-#include "IdentOptions.h"
-#include "PickClick.h"
-#include "StoragePeriods.h"
-#include "TfmPokView.h"
-#include "TfmTime.h"
+#include "table/ident/IdentOptions.h"
+#include "table/pick/PickClick.h"
+#include "directories/StoragePeriods.h"
+#include "table/ui/TfmPokView.h"
+#include "table/ui/TfmTime.h"
 
 #include <QApplication>
 #include <QListWidget>

@@ -1,15 +1,15 @@
-#include "TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "ExchangeView.h"
-#include "IdentModel.h"
-#include "IdentTest.h"
-#include "InitialWorkbook.h"
-#include "InstanceSheets.h"
-#include "Placement.h"
-#include "ProtocolText.h"
-#include "StoragePeriods.h"
-#include "TableRef.h"
-#include "model/Workbook.h"
+#include "table/ExchangeView.h"
+#include "table/IdentModel.h"
+#include "calc/IdentTest.h"
+#include "table/InitialWorkbook.h"
+#include "table/InstanceSheets.h"
+#include "table/pick/Placement.h"
+#include "protocol/ProtocolText.h"
+#include "directories/StoragePeriods.h"
+#include "table/TableRef.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

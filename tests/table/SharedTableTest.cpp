@@ -1,12 +1,12 @@
 // Two programs on one table: what each save keeps of the other's work, and what
 // happens when the connection goes away under an open table.
-#include "TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "DbError.h"
-#include "TableDocument.h"
-#include "TableRef.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "core/db/DbError.h"
+#include "table/TableDocument.h"
+#include "table/TableRef.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #include <QDir>
 #include <QFile>

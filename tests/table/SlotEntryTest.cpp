@@ -1,8 +1,8 @@
-#include "IdentWindowFixture.h"
+#include "table/IdentWindowFixture.h"
 
-#include "SlotEntryController.h"
-#include "TfmKisTabl.h"
-#include "model/Workbook.h"
+#include "table/ident/SlotEntryController.h"
+#include "editor/TfmKisTabl.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

@@ -1,8 +1,8 @@
-#include "IdentWindowFixture.h"
+#include "table/IdentWindowFixture.h"
 
-#include "SpecialIdentification.h"
-#include "TfmKisTabl.h"
-#include "TfmSpecial.h"
+#include "table/ident/SpecialIdentification.h"
+#include "editor/TfmKisTabl.h"
+#include "editor/TfmSpecial.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DbTestHelpers.h"
-#include "ScriptedPrompter.h"
-#include "TdmMSSQL.h"
-#include "TestCollection.h"
-#include "TestDatabases.h"
+#include "support/DbTestHelpers.h"
+#include "support/ScriptedPrompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/TestCollection.h"
+#include "support/TestDatabases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "IdentModel.h"
-#include "InitialWorkbook.h"
-#include "TableDocument.h"
-#include "TableRef.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "table/InitialWorkbook.h"
+#include "table/TableDocument.h"
+#include "table/TableRef.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "TBook.h"
-#include "TfmKisTabl.h"
-#include "model/Workbook.h"
+#include "book/view/TBook.h"
+#include "editor/TfmKisTabl.h"
+#include "book/model/Workbook.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -1,16 +1,16 @@
-#include "TableDbFixture.h"
+#include "table/TableDbFixture.h"
 
-#include "DemoTables.h"
-#include "TestDatabases.h"
+#include "exchange/DemoTables.h"
+#include "support/TestDatabases.h"
 
-#include "TBook.h"
-#include "TfmKisTabl.h"
-#include "TfmSheets.h"
-#include "model/Workbook.h"
+#include "book/view/TBook.h"
+#include "editor/TfmKisTabl.h"
+#include "editor/TfmSheets.h"
+#include "book/model/Workbook.h"
 
-#include "AppContext.h"
-#include "format/BookLocale.h"
-#include "io/NativeFormat.h"
+#include "core/AppContext.h"
+#include "book/format/BookLocale.h"
+#include "book/io/NativeFormat.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "TableWindowFixture.h"
-#include "TenderController.h"
-#include "TfmZamena.h"
-#include "format/BookLocale.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "table/TableWindowFixture.h"
+#include "tender/TenderController.h"
+#include "editor/TfmZamena.h"
+#include "book/format/BookLocale.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // The tools' help and their answers to wrong arguments: Russian, naming the argument at
 // fault, and refused before any database or file is touched.
-#include "FileSizeLimit.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QElapsedTimer>

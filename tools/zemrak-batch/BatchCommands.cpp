@@ -1,13 +1,13 @@
-#include "BatchCommands.h"
+#include "zemrak-batch/BatchCommands.h"
 
-#include "AppContext.h"
-#include "Console.h"
-#include "ConsolePrompter.h"
-#include "DbError.h"
-#include "DbErrorKind.h"
-#include "OpenWithConfig.h"
-#include "TableGate.h"
-#include "TdmMSSQL.h"
+#include "core/AppContext.h"
+#include "core/platform/Console.h"
+#include "core/ConsolePrompter.h"
+#include "core/db/DbError.h"
+#include "core/db/DbErrorKind.h"
+#include "core/db/OpenWithConfig.h"
+#include "table/TableGate.h"
+#include "core/db/TdmMSSQL.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandLine.h"
+#include "core/CommandLine.h"
 
 // The commands of zemrak-batch, each with its Russian line and its options: the one list
 // its help and the command lines of the commands are made from.

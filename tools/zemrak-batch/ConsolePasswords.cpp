@@ -1,8 +1,8 @@
-#include "ConsolePasswords.h"
+#include "zemrak-batch/ConsolePasswords.h"
 
-#include "CommandLine.h"
-#include "Console.h"
-#include "ConsolePrompter.h"
+#include "core/CommandLine.h"
+#include "core/platform/Console.h"
+#include "core/ConsolePrompter.h"
 
 #include <QFile>
 

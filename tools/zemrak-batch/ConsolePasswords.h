@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PasswordSource.h"
+#include "table/PasswordSource.h"
 
 #include <QHash>
 

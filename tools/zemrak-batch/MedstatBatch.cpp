@@ -1,16 +1,16 @@
-#include "MedstatBatch.h"
+#include "zemrak-batch/MedstatBatch.h"
 
-#include "AppContext.h"
-#include "BatchCommands.h"
-#include "Console.h"
-#include "ConsolePasswords.h"
-#include "ConsolePrompter.h"
-#include "MedstatControl.h"
-#include "MedstatGenerator.h"
-#include "ObjectResolver.h"
-#include "OpenWithConfig.h"
-#include "TableGate.h"
-#include "TdmMSSQL.h"
+#include "core/AppContext.h"
+#include "zemrak-batch/BatchCommands.h"
+#include "core/platform/Console.h"
+#include "zemrak-batch/ConsolePasswords.h"
+#include "core/ConsolePrompter.h"
+#include "medstat/MedstatControl.h"
+#include "medstat/MedstatGenerator.h"
+#include "medstat/ObjectResolver.h"
+#include "core/db/OpenWithConfig.h"
+#include "table/TableGate.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QCoreApplication>
 #include <QDir>

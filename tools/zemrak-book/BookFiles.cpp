@@ -1,12 +1,12 @@
-#include "BookFiles.h"
+#include "zemrak-book/BookFiles.h"
 
-#include "Console.h"
+#include "core/platform/Console.h"
 
-#include "io/DelimitedText.h"
-#include "io/ExternalFile.h"
-#include "io/NativeFormat.h"
-#include "io/XlsxWriter.h"
-#include "model/Workbook.h"
+#include "book/io/DelimitedText.h"
+#include "book/io/ExternalFile.h"
+#include "book/io/NativeFormat.h"
+#include "book/io/XlsxWriter.h"
+#include "book/model/Workbook.h"
 
 #include <QDir>
 

@@ -1,11 +1,11 @@
-#include "BookFiles.h"
-#include "Console.h"
-#include "ConsolePrompter.h"
-#include "ProcessSignals.h"
-#include "io/CommandScript.h"
-#include "model/Workbook.h"
+#include "zemrak-book/BookFiles.h"
+#include "core/platform/Console.h"
+#include "core/ConsolePrompter.h"
+#include "core/platform/ProcessSignals.h"
+#include "book/io/CommandScript.h"
+#include "book/model/Workbook.h"
 
-#include "format/BookLocale.h"
+#include "book/format/BookLocale.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -2,15 +2,15 @@
 // Shows a workbook in a bare TBook window, so the control can be looked at alone.
 // Without a file it shows a small sample table; --png renders the window to an image
 // and exits (works with QT_QPA_PLATFORM=offscreen).
-#include "CommandLine.h"
-#include "Console.h"
-#include "ConsolePrompter.h"
-#include "PageLayout.h"
-#include "PdfExport.h"
-#include "PngExport.h"
-#include "ProcessSignals.h"
-#include "TBook.h"
-#include "io/NativeFormat.h"
+#include "core/CommandLine.h"
+#include "core/platform/Console.h"
+#include "core/ConsolePrompter.h"
+#include "book/view/PageLayout.h"
+#include "book/view/PdfExport.h"
+#include "book/view/PngExport.h"
+#include "core/platform/ProcessSignals.h"
+#include "book/view/TBook.h"
+#include "book/io/NativeFormat.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,12 +1,12 @@
-#include "ScaleDataSet.h"
+#include "zemrak-createdb/ScaleDataSet.h"
 
-#include "DbConnection.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "InitialWorkbook.h"
-#include "TableLayout.h"
-#include "io/NativeFormat.h"
-#include "model/Workbook.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "table/InitialWorkbook.h"
+#include "table/TableLayout.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbCreator.h"
+#include "core/db/DbCreator.h"
 
 #include <QString>
 

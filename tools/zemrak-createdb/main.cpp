@@ -1,17 +1,17 @@
 // zemrak-createdb: creates the fact and the table-materials databases from the
 // built-in SQL scripts, optionally with demo data, and can point Zemrak.INI at them.
 
-#include "CommandLine.h"
-#include "Console.h"
-#include "ConsolePrompter.h"
-#include "DatabasePath.h"
-#include "DbCreator.h"
-#include "DbError.h"
-#include "FirebirdEnvironment.h"
-#include "InputFile.h"
-#include "ProcessSignals.h"
-#include "ScaleDataSet.h"
-#include "ZemrakConfig.h"
+#include "core/CommandLine.h"
+#include "core/platform/Console.h"
+#include "core/ConsolePrompter.h"
+#include "core/db/DatabasePath.h"
+#include "core/db/DbCreator.h"
+#include "core/db/DbError.h"
+#include "core/db/FirebirdEnvironment.h"
+#include "core/InputFile.h"
+#include "core/platform/ProcessSignals.h"
+#include "zemrak-createdb/ScaleDataSet.h"
+#include "core/ZemrakConfig.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "BookLocale.h"
+#include "book/format/BookLocale.h"
 
 #include <QCollator>
 

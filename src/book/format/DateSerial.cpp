@@ -1,4 +1,4 @@
-#include "DateSerial.h"
+#include "book/format/DateSerial.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
-#include "EntryParser.h"
+#include "book/format/EntryParser.h"
 
-#include "BookLocale.h"
-#include "DateSerial.h"
+#include "book/format/BookLocale.h"
+#include "book/format/DateSerial.h"
 
 #include <QDate>
 

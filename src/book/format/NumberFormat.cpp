@@ -1,7 +1,7 @@
-#include "NumberFormat.h"
+#include "book/format/NumberFormat.h"
 
-#include "BookLocale.h"
-#include "DateSerial.h"
+#include "book/format/BookLocale.h"
+#include "book/format/DateSerial.h"
 
 #include <cmath>
 

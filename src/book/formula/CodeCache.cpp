@@ -1,4 +1,4 @@
-#include "CodeCache.h"
+#include "book/formula/CodeCache.h"
 
 #include <QHash>
 

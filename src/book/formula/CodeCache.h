@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FormulaCode.h"
+#include "book/formula/FormulaCode.h"
 
 #include <memory>
 #include <unordered_map>

@@ -1,8 +1,8 @@
-#include "Criteria.h"
+#include "book/formula/Criteria.h"
 
-#include "NumberCompare.h"
-#include "format/BookLocale.h"
-#include "format/EntryParser.h"
+#include "book/formula/NumberCompare.h"
+#include "book/format/BookLocale.h"
+#include "book/format/EntryParser.h"
 
 Criteria::Criteria(const QString& text, double number, bool isNumber) {
     if (isNumber) {

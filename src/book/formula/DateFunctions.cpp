@@ -1,6 +1,6 @@
-#include "FunctionCall.h"
-#include "FunctionLibrary.h"
-#include "format/DateSerial.h"
+#include "book/formula/FunctionCall.h"
+#include "book/formula/FunctionLibrary.h"
+#include "book/format/DateSerial.h"
 
 #include <QDate>
 

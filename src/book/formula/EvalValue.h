@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CellValue.h"
+#include "book/model/CellValue.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,13 +1,13 @@
-#include "Evaluator.h"
+#include "book/formula/Evaluator.h"
 
-#include "FunctionCall.h"
-#include "FunctionLibrary.h"
-#include "NumberCompare.h"
-#include "format/BookLocale.h"
-#include "format/EntryParser.h"
-#include "format/NumberFormat.h"
-#include "model/Formula.h"
-#include "model/Workbook.h"
+#include "book/formula/FunctionCall.h"
+#include "book/formula/FunctionLibrary.h"
+#include "book/formula/NumberCompare.h"
+#include "book/format/BookLocale.h"
+#include "book/format/EntryParser.h"
+#include "book/format/NumberFormat.h"
+#include "book/model/Formula.h"
+#include "book/model/Workbook.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "EvalValue.h"
-#include "FormulaCode.h"
-#include "Functions.h"
-#include "model/CellValue.h"
-#include "model/Formula.h"
-#include "model/Sheet.h"
+#include "book/formula/EvalValue.h"
+#include "book/formula/FormulaCode.h"
+#include "book/formula/Functions.h"
+#include "book/model/CellValue.h"
+#include "book/model/Formula.h"
+#include "book/model/Sheet.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "FormulaCode.h"
+#include "book/formula/FormulaCode.h"
 
-#include "Functions.h"
+#include "book/formula/Functions.h"
 
 #include <QHash>
 

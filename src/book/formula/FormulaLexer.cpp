@@ -1,10 +1,10 @@
-#include "FormulaParser.h"
+#include "book/formula/FormulaParser.h"
 
-#include "Functions.h"
-#include "format/EntryParser.h"
-#include "model/CellAddress.h"
-#include "model/CellValue.h"
-#include "model/Workbook.h"
+#include "book/formula/Functions.h"
+#include "book/format/EntryParser.h"
+#include "book/model/CellAddress.h"
+#include "book/model/CellValue.h"
+#include "book/model/Workbook.h"
 
 namespace {
 

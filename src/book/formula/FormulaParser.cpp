@@ -1,9 +1,9 @@
-#include "FormulaParser.h"
+#include "book/formula/FormulaParser.h"
 
-#include "Functions.h"
-#include "model/CellAddress.h"
-#include "model/CellValue.h"
-#include "model/Workbook.h"
+#include "book/formula/Functions.h"
+#include "book/model/CellAddress.h"
+#include "book/model/CellValue.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 #include <vector>

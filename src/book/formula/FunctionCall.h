@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EvalValue.h"
-#include "Evaluator.h"
-#include "Functions.h"
+#include "book/formula/EvalValue.h"
+#include "book/formula/Evaluator.h"
+#include "book/formula/Functions.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "FunctionLibrary.h"
+#include "book/formula/FunctionLibrary.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EvalValue.h"
-#include "Functions.h"
+#include "book/formula/EvalValue.h"
+#include "book/formula/Functions.h"
 
 #include <array>
 #include <initializer_list>

@@ -1,5 +1,5 @@
-#include "FunctionCall.h"
-#include "FunctionLibrary.h"
+#include "book/formula/FunctionCall.h"
+#include "book/formula/FunctionLibrary.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "Criteria.h"
-#include "FunctionCall.h"
-#include "FunctionLibrary.h"
-#include "model/CellAddress.h"
+#include "book/formula/Criteria.h"
+#include "book/formula/FunctionCall.h"
+#include "book/formula/FunctionLibrary.h"
+#include "book/model/CellAddress.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "Recalculator.h"
+#include "book/formula/Recalculator.h"
 
-#include "model/Formula.h"
-#include "model/Workbook.h"
+#include "book/model/Formula.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 

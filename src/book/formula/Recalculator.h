@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Evaluator.h"
+#include "book/formula/Evaluator.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -1,6 +1,6 @@
-#include "RefAdjuster.h"
+#include "book/formula/RefAdjuster.h"
 
-#include "model/Workbook.h"
+#include "book/model/Workbook.h"
 
 bool ShiftTransform::mapLine(int& v) const {
     if (m_count > 0) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FormulaCode.h"
+#include "book/formula/FormulaCode.h"
 
-#include "model/CellAddress.h"
+#include "book/model/CellAddress.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "FunctionCall.h"
-#include "FunctionLibrary.h"
-#include "format/EntryParser.h"
-#include "format/NumberFormat.h"
+#include "book/formula/FunctionCall.h"
+#include "book/formula/FunctionLibrary.h"
+#include "book/format/EntryParser.h"
+#include "book/format/NumberFormat.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "BiffRecords.h"
+#include "book/io/BiffRecords.h"
 
-#include "TextEncoding.h"
+#include "book/io/TextEncoding.h"
 
 #include <QStringDecoder>
 

@@ -1,4 +1,4 @@
-#include "ByteStream.h"
+#include "book/io/ByteStream.h"
 
 void ByteWriter::string(const QString& s) {
     u32(uint32_t(s.size()));

@@ -1,8 +1,8 @@
-#include "CommandScript.h"
+#include "book/io/CommandScript.h"
 
-#include "DelimitedText.h"
-#include "NativeFormat.h"
-#include "model/Workbook.h"
+#include "book/io/DelimitedText.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

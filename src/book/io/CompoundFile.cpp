@@ -1,4 +1,4 @@
-#include "CompoundFile.h"
+#include "book/io/CompoundFile.h"
 
 #include <QtEndian>
 

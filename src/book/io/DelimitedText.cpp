@@ -1,12 +1,12 @@
-#include "DelimitedText.h"
+#include "book/io/DelimitedText.h"
 
-#include "InputFile.h"
-#include "InputLimits.h"
-#include "format/EntryParser.h"
-#include "format/NumberFormat.h"
-#include "model/Workbook.h"
+#include "core/InputFile.h"
+#include "core/InputLimits.h"
+#include "book/format/EntryParser.h"
+#include "book/format/NumberFormat.h"
+#include "book/model/Workbook.h"
 
-#include "SafeFileWriter.h"
+#include "core/SafeFileWriter.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TextEncoding.h"
+#include "book/io/TextEncoding.h"
 
 #include <QChar>
 #include <QList>

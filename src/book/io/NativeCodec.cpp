@@ -1,4 +1,4 @@
-#include "NativeCodec.h"
+#include "book/io/NativeCodec.h"
 
 namespace NativeCodec {
 

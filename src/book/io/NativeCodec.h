@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ByteStream.h"
-#include "InputLimits.h"
-#include "model/CellAddress.h"
-#include "model/CellFormat.h"
+#include "book/io/ByteStream.h"
+#include "core/InputLimits.h"
+#include "book/model/CellAddress.h"
+#include "book/model/CellFormat.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
-#include "NativeFormat.h"
+#include "book/io/NativeFormat.h"
 
-#include "ImportLimits.h"
-#include "InputFile.h"
-#include "NativeCodec.h"
-#include "model/Workbook.h"
+#include "book/io/ImportLimits.h"
+#include "core/InputFile.h"
+#include "book/io/NativeCodec.h"
+#include "book/model/Workbook.h"
 
-#include "SafeFileWriter.h"
+#include "core/SafeFileWriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "NativeCodec.h"
-#include "NativeFormat.h"
-#include "formula/CodeCache.h"
-#include "formula/FormulaParser.h"
-#include "formula/Recalculator.h"
-#include "model/Formula.h"
-#include "model/Workbook.h"
+#include "book/io/NativeCodec.h"
+#include "book/io/NativeFormat.h"
+#include "book/formula/CodeCache.h"
+#include "book/formula/FormulaParser.h"
+#include "book/formula/Recalculator.h"
+#include "book/model/Formula.h"
+#include "book/model/Workbook.h"
 
 #include <cmath>
 

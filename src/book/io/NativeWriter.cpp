@@ -1,8 +1,8 @@
-#include "NativeCodec.h"
-#include "NativeFormat.h"
-#include "formula/FormulaParser.h"
-#include "model/Formula.h"
-#include "model/Workbook.h"
+#include "book/io/NativeCodec.h"
+#include "book/io/NativeFormat.h"
+#include "book/formula/FormulaParser.h"
+#include "book/model/Formula.h"
+#include "book/model/Workbook.h"
 
 #include <cmath>
 

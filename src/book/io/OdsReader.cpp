@@ -1,15 +1,15 @@
-#include "OdsReader.h"
+#include "book/io/OdsReader.h"
 
-#include "ImportLimits.h"
-#include "OdsStyles.h"
-#include "SpreadsheetFill.h"
-#include "ZipPackage.h"
-#include "format/DateSerial.h"
-#include "model/CellAddress.h"
-#include "model/CellValue.h"
-#include "model/Sheet.h"
+#include "book/io/ImportLimits.h"
+#include "book/io/OdsStyles.h"
+#include "book/io/SpreadsheetFill.h"
+#include "book/io/ZipPackage.h"
+#include "book/format/DateSerial.h"
+#include "book/model/CellAddress.h"
+#include "book/model/CellValue.h"
+#include "book/model/Sheet.h"
 
-#include "XmlAttributes.h"
+#include "book/io/XmlAttributes.h"
 #include <QDateTime>
 #include <QRegularExpression>
 

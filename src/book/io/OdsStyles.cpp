@@ -1,7 +1,7 @@
-#include "OdsStyles.h"
+#include "book/io/OdsStyles.h"
 
-#include "XmlAttributes.h"
-#include "format/NumberFormat.h"
+#include "book/io/XmlAttributes.h"
+#include "book/format/NumberFormat.h"
 
 #include <QXmlStreamReader>
 

@@ -1,11 +1,11 @@
-#include "SpreadsheetFill.h"
+#include "book/io/SpreadsheetFill.h"
 
-#include "ImportLimits.h"
-#include "format/NumberFormat.h"
-#include "formula/FormulaParser.h"
-#include "formula/Recalculator.h"
-#include "model/CellAddress.h"
-#include "model/Workbook.h"
+#include "book/io/ImportLimits.h"
+#include "book/format/NumberFormat.h"
+#include "book/formula/FormulaParser.h"
+#include "book/formula/Recalculator.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Workbook.h"
 
 #include <QHash>
 #include <QXmlStreamReader>

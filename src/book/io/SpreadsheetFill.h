@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/CellAddress.h"
-#include "model/CellFormat.h"
-#include "model/CellValue.h"
+#include "book/model/CellAddress.h"
+#include "book/model/CellFormat.h"
+#include "book/model/CellValue.h"
 
 #include <QString>
 #include <QStringList>

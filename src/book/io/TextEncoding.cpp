@@ -1,4 +1,4 @@
-#include "TextEncoding.h"
+#include "book/io/TextEncoding.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,4 +1,4 @@
-#include "TextSplitter.h"
+#include "book/io/TextSplitter.h"
 
 #include <utility>
 

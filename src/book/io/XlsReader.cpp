@@ -1,13 +1,13 @@
-#include "XlsReader.h"
+#include "book/io/XlsReader.h"
 
-#include "BiffRecords.h"
-#include "CompoundFile.h"
-#include "ImportLimits.h"
-#include "SpreadsheetFill.h"
-#include "XlsStyles.h"
-#include "format/NumberFormat.h"
-#include "model/CellAddress.h"
-#include "model/Sheet.h"
+#include "book/io/BiffRecords.h"
+#include "book/io/CompoundFile.h"
+#include "book/io/ImportLimits.h"
+#include "book/io/SpreadsheetFill.h"
+#include "book/io/XlsStyles.h"
+#include "book/format/NumberFormat.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Sheet.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "XlsStyles.h"
+#include "book/io/XlsStyles.h"
 
-#include "BiffRecords.h"
-#include "XlsxStyles.h"
+#include "book/io/BiffRecords.h"
+#include "book/io/XlsxStyles.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "XlsxReader.h"
+#include "book/io/XlsxReader.h"
 
-#include "ImportLimits.h"
-#include "SpreadsheetFill.h"
-#include "XlsxStyles.h"
-#include "XmlAttributes.h"
-#include "ZipPackage.h"
-#include "format/DateSerial.h"
-#include "format/NumberFormat.h"
-#include "model/CellAddress.h"
-#include "model/Sheet.h"
+#include "book/io/ImportLimits.h"
+#include "book/io/SpreadsheetFill.h"
+#include "book/io/XlsxStyles.h"
+#include "book/io/XmlAttributes.h"
+#include "book/io/ZipPackage.h"
+#include "book/format/DateSerial.h"
+#include "book/format/NumberFormat.h"
+#include "book/model/CellAddress.h"
+#include "book/model/Sheet.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "XlsxStyles.h"
+#include "book/io/XlsxStyles.h"
 
-#include "format/BookLocale.h"
-#include "format/NumberFormat.h"
+#include "book/format/BookLocale.h"
+#include "book/format/NumberFormat.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/CellFormat.h"
+#include "book/model/CellFormat.h"
 
 #include <QByteArray>
 #include <QString>

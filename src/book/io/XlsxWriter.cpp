@@ -1,9 +1,9 @@
-#include "XlsxWriter.h"
+#include "book/io/XlsxWriter.h"
 
-#include "model/Workbook.h"
+#include "book/model/Workbook.h"
 
-#include "SafeFileWriter.h"
-#include "StderrCapture.h"
+#include "core/SafeFileWriter.h"
+#include "core/platform/StderrCapture.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "ZipPackage.h"
+#include "book/io/ZipPackage.h"
 
-#include "ImportLimits.h"
+#include "book/io/ImportLimits.h"
 
 #include <QFile>
 #include <QFileInfo>

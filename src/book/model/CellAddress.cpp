@@ -1,4 +1,4 @@
-#include "CellAddress.h"
+#include "book/model/CellAddress.h"
 
 #include <algorithm>
 

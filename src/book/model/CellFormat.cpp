@@ -1,6 +1,6 @@
-#include "CellFormat.h"
+#include "book/model/CellFormat.h"
 
-#include "format/NumberFormat.h"
+#include "book/format/NumberFormat.h"
 
 size_t qHash(const CellFont& f, size_t seed) {
     return qHashMulti(seed, f.name, f.size, f.bold, f.italic, f.underline, f.strikeout, f.color,

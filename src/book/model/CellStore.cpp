@@ -1,6 +1,6 @@
-#include "CellStore.h"
+#include "book/model/CellStore.h"
 
-#include "Formula.h"
+#include "book/model/Formula.h"
 
 #include <algorithm>
 

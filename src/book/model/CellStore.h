@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Cell.h"
-#include "CellAddress.h"
+#include "book/model/Cell.h"
+#include "book/model/CellAddress.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "CellValue.h"
+#include "book/model/CellValue.h"
 
 QString errorText(CellError error) {
     switch (error) {

@@ -1,6 +1,6 @@
-#include "ChartData.h"
+#include "book/model/ChartData.h"
 
-#include "Sheet.h"
+#include "book/model/Sheet.h"
 
 #include <algorithm>
 

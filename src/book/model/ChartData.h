@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SheetObjects.h"
+#include "book/model/SheetObjects.h"
 
 #include <QString>
 #include <QStringList>

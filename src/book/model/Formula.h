@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CellValue.h"
+#include "book/model/CellValue.h"
 
 #include <cstdint>
 #include <memory>

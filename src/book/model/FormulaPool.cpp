@@ -1,4 +1,4 @@
-#include "Formula.h"
+#include "book/model/Formula.h"
 
 #include <memory>
 #include <mutex>

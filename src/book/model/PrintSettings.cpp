@@ -1,4 +1,4 @@
-#include "PrintSettings.h"
+#include "book/model/PrintSettings.h"
 
 QString PrintSettings::expandCodes(const QString& text, int page, int pages,
                                    const QString& sheetName, const QDateTime& now) {

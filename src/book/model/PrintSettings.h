@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CellAddress.h"
+#include "book/model/CellAddress.h"
 
 #include <QDateTime>
 #include <QString>

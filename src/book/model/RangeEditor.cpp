@@ -1,10 +1,10 @@
-#include "RangeEditor.h"
+#include "book/model/RangeEditor.h"
 
-#include "Formula.h"
-#include "Workbook.h"
-#include "format/BookLocale.h"
-#include "formula/FormulaParser.h"
-#include "formula/Recalculator.h"
+#include "book/model/Formula.h"
+#include "book/model/Workbook.h"
+#include "book/format/BookLocale.h"
+#include "book/formula/FormulaParser.h"
+#include "book/formula/Recalculator.h"
 
 #include <QHash>
 

@@ -1,10 +1,10 @@
-#include "Sheet.h"
+#include "book/model/Sheet.h"
 
-#include "Formula.h"
-#include "Workbook.h"
-#include "format/EntryParser.h"
-#include "format/NumberFormat.h"
-#include "formula/FormulaParser.h"
+#include "book/model/Formula.h"
+#include "book/model/Workbook.h"
+#include "book/format/EntryParser.h"
+#include "book/format/NumberFormat.h"
+#include "book/formula/FormulaParser.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CellFormat.h"
-#include "CellStore.h"
-#include "CellValue.h"
-#include "PrintSettings.h"
-#include "SheetObjects.h"
-#include "SheetOptions.h"
+#include "book/model/CellFormat.h"
+#include "book/model/CellStore.h"
+#include "book/model/CellValue.h"
+#include "book/model/PrintSettings.h"
+#include "book/model/SheetObjects.h"
+#include "book/model/SheetOptions.h"
 
 #include <QList>
 #include <QString>

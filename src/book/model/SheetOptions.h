@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CellAddress.h"
+#include "book/model/CellAddress.h"
 
 // View state of a sheet that is saved with the workbook.
 struct SheetOptions {

@@ -1,10 +1,10 @@
-#include "StructureEditor.h"
+#include "book/model/StructureEditor.h"
 
-#include "Formula.h"
-#include "Workbook.h"
-#include "formula/CodeCache.h"
-#include "formula/Recalculator.h"
-#include "formula/RefAdjuster.h"
+#include "book/model/Formula.h"
+#include "book/model/Workbook.h"
+#include "book/formula/CodeCache.h"
+#include "book/formula/Recalculator.h"
+#include "book/formula/RefAdjuster.h"
 
 #include <algorithm>
 

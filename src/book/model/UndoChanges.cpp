@@ -1,8 +1,8 @@
-#include "UndoChanges.h"
+#include "book/model/UndoChanges.h"
 
-#include "Formula.h"
-#include "Workbook.h"
-#include "formula/Recalculator.h"
+#include "book/model/Formula.h"
+#include "book/model/Workbook.h"
+#include "book/formula/Recalculator.h"
 
 #include <algorithm>
 

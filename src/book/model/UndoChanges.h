@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Cell.h"
-#include "CellAddress.h"
-#include "CellKeySet.h"
-#include "PrintSettings.h"
-#include "Sheet.h"
-#include "SheetObjects.h"
-#include "SheetOptions.h"
+#include "book/model/Cell.h"
+#include "book/model/CellAddress.h"
+#include "book/model/CellKeySet.h"
+#include "book/model/PrintSettings.h"
+#include "book/model/Sheet.h"
+#include "book/model/SheetObjects.h"
+#include "book/model/SheetOptions.h"
 
 #include <QList>
 #include <QString>

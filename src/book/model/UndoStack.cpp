@@ -1,7 +1,7 @@
-#include "UndoStack.h"
+#include "book/model/UndoStack.h"
 
-#include "UndoChanges.h"
-#include "Workbook.h"
+#include "book/model/UndoChanges.h"
+#include "book/model/Workbook.h"
 
 namespace {
 // Steps kept; the oldest are dropped beyond this or beyond the byte limit.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UndoStack.h"
-#include "Workbook.h"
+#include "book/model/UndoStack.h"
+#include "book/model/Workbook.h"
 
 // One undo step for a command that makes many edits, perhaps over several sheets: what
 // it changes is recorded as one step and recalculated once at the end.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "CellFormat.h"
-#include "CellValue.h"
-#include "Sheet.h"
-#include "UndoStack.h"
-#include "WorkbookObserver.h"
+#include "book/model/CellFormat.h"
+#include "book/model/CellValue.h"
+#include "book/model/Sheet.h"
+#include "book/model/UndoStack.h"
+#include "book/model/WorkbookObserver.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "Workbook.h"
+#include "book/model/Workbook.h"
 
-#include "Formula.h"
-#include "format/EntryParser.h"
-#include "format/NumberFormat.h"
-#include "formula/CodeCache.h"
-#include "formula/FormulaParser.h"
-#include "formula/Recalculator.h"
+#include "book/model/Formula.h"
+#include "book/format/EntryParser.h"
+#include "book/format/NumberFormat.h"
+#include "book/formula/CodeCache.h"
+#include "book/formula/FormulaParser.h"
+#include "book/formula/Recalculator.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CellAddress.h"
+#include "book/model/CellAddress.h"
 
 // What changed; `sheet` is a 1-based sheet index, 0 for the whole workbook.
 struct WorkbookChange {

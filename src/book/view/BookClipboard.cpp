@@ -1,9 +1,9 @@
-#include "BookClipboard.h"
+#include "book/view/BookClipboard.h"
 
-#include "TBook.h"
+#include "book/view/TBook.h"
 
-#include "io/DelimitedText.h"
-#include "model/Workbook.h"
+#include "book/io/DelimitedText.h"
+#include "book/model/Workbook.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/CellAddress.h"
-#include "model/WorkbookObserver.h"
+#include "book/model/CellAddress.h"
+#include "book/model/WorkbookObserver.h"
 
 #include <QByteArray>
 

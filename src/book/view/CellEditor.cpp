@@ -1,10 +1,10 @@
-#include "CellEditor.h"
+#include "book/view/CellEditor.h"
 
-#include "CellPainter.h"
-#include "KeyboardInput.h"
-#include "TBook.h"
+#include "book/view/CellPainter.h"
+#include "book/view/KeyboardInput.h"
+#include "book/view/TBook.h"
 
-#include "Prompter.h"
+#include "core/Prompter.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

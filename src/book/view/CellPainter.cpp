@@ -1,9 +1,9 @@
-#include "CellPainter.h"
+#include "book/view/CellPainter.h"
 
-#include "format/EntryParser.h"
-#include "format/NumberFormat.h"
-#include "model/Sheet.h"
-#include "model/Workbook.h"
+#include "book/format/EntryParser.h"
+#include "book/format/NumberFormat.h"
+#include "book/model/Sheet.h"
+#include "book/model/Workbook.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/CellFormat.h"
-#include "model/CellValue.h"
+#include "book/model/CellFormat.h"
+#include "book/model/CellValue.h"
 
 #include <QColor>
 #include <QFont>

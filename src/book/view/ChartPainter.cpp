@@ -1,4 +1,4 @@
-#include "ChartPainter.h"
+#include "book/view/ChartPainter.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ChartData.h"
+#include "book/model/ChartData.h"
 
 #include <QRect>
 

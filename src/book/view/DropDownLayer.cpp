@@ -1,6 +1,6 @@
-#include "DropDownLayer.h"
+#include "book/view/DropDownLayer.h"
 
-#include "TBook.h"
+#include "book/view/TBook.h"
 
 #include <QComboBox>
 

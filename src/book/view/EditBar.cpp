@@ -1,4 +1,4 @@
-#include "EditBar.h"
+#include "book/view/EditBar.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

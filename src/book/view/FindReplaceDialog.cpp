@@ -1,6 +1,6 @@
-#include "FindReplaceDialog.h"
+#include "book/view/FindReplaceDialog.h"
 
-#include "TBook.h"
+#include "book/view/TBook.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
-#include "KeyboardInput.h"
+#include "book/view/KeyboardInput.h"
 
-#include "TBook.h"
+#include "book/view/TBook.h"
 
 #include <QKeyEvent>
 

@@ -1,8 +1,8 @@
-#include "LineFit.h"
+#include "book/view/LineFit.h"
 
-#include "CellPainter.h"
-#include "SheetLayout.h"
-#include "model/Sheet.h"
+#include "book/view/CellPainter.h"
+#include "book/view/SheetLayout.h"
+#include "book/model/Sheet.h"
 
 #include <algorithm>
 

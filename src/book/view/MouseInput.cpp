@@ -1,7 +1,7 @@
-#include "MouseInput.h"
+#include "book/view/MouseInput.h"
 
-#include "LineFit.h"
-#include "TBook.h"
+#include "book/view/LineFit.h"
+#include "book/view/TBook.h"
 
 #include <QMouseEvent>
 #include <QScrollBar>

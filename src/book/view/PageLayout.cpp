@@ -1,11 +1,11 @@
-#include "PageLayout.h"
+#include "book/view/PageLayout.h"
 
-#include "CellPainter.h"
-#include "ChartPainter.h"
-#include "SheetLayout.h"
+#include "book/view/CellPainter.h"
+#include "book/view/ChartPainter.h"
+#include "book/view/SheetLayout.h"
 
-#include "model/Sheet.h"
-#include "model/Workbook.h"
+#include "book/model/Sheet.h"
+#include "book/model/Workbook.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>

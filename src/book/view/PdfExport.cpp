@@ -1,9 +1,9 @@
-#include "PdfExport.h"
+#include "book/view/PdfExport.h"
 
-#include "PageLayout.h"
-#include "SafeFileWriter.h"
+#include "book/view/PageLayout.h"
+#include "core/SafeFileWriter.h"
 
-#include "model/Sheet.h"
+#include "book/model/Sheet.h"
 
 #include <QBuffer>
 #include <QPageSize>

@@ -1,6 +1,6 @@
-#include "PngExport.h"
+#include "book/view/PngExport.h"
 
-#include "SafeFileWriter.h"
+#include "core/SafeFileWriter.h"
 
 #include <QBuffer>
 #include <QImage>

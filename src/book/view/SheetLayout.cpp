@@ -1,6 +1,6 @@
-#include "SheetLayout.h"
+#include "book/view/SheetLayout.h"
 
-#include "model/Sheet.h"
+#include "book/model/Sheet.h"
 
 #include <algorithm>
 #include <cmath>

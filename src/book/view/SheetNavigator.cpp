@@ -1,6 +1,6 @@
-#include "SheetNavigator.h"
+#include "book/view/SheetNavigator.h"
 
-#include "model/Sheet.h"
+#include "book/model/Sheet.h"
 
 #include <cstdlib>
 

@@ -1,9 +1,9 @@
-#include "SheetPainter.h"
+#include "book/view/SheetPainter.h"
 
-#include "CellPainter.h"
-#include "ChartPainter.h"
-#include "PageLayout.h"
-#include "model/Sheet.h"
+#include "book/view/CellPainter.h"
+#include "book/view/ChartPainter.h"
+#include "book/view/PageLayout.h"
+#include "book/model/Sheet.h"
 
 #include <QPaintEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SheetLayout.h"
+#include "book/view/SheetLayout.h"
 
 #include <QList>
 #include <QPalette>

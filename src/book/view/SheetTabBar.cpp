@@ -1,6 +1,6 @@
-#include "SheetTabBar.h"
+#include "book/view/SheetTabBar.h"
 
-#include "model/Workbook.h"
+#include "book/model/Workbook.h"
 
 #include <QMouseEvent>
 

@@ -1,14 +1,14 @@
-#include "TBook.h"
+#include "book/view/TBook.h"
 
-#include "BookClipboard.h"
-#include "CellEditor.h"
-#include "DropDownLayer.h"
-#include "EditBar.h"
-#include "KeyboardInput.h"
-#include "MouseInput.h"
-#include "SheetTabBar.h"
+#include "book/view/BookClipboard.h"
+#include "book/view/CellEditor.h"
+#include "book/view/DropDownLayer.h"
+#include "book/view/EditBar.h"
+#include "book/view/KeyboardInput.h"
+#include "book/view/MouseInput.h"
+#include "book/view/SheetTabBar.h"
 
-#include "Prompter.h"
+#include "core/Prompter.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

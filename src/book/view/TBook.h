@@ -1,8 +1,8 @@
 #pragma once
 
-#include "SheetLayout.h"
-#include "SheetNavigator.h"
-#include "model/Workbook.h"
+#include "book/view/SheetLayout.h"
+#include "book/view/SheetNavigator.h"
+#include "book/model/Workbook.h"
 
 #include <QAbstractScrollArea>
 #include <QLineEdit>

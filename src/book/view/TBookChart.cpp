@@ -1,6 +1,6 @@
-#include "TBook.h"
+#include "book/view/TBook.h"
 
-#include "model/ChartData.h"
+#include "book/model/ChartData.h"
 
 #include <QKeyEvent>
 #include <QPainter>

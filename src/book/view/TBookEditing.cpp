@@ -1,12 +1,12 @@
-#include "TBook.h"
+#include "book/view/TBook.h"
 
-#include "BookClipboard.h"
-#include "CellEditor.h"
-#include "CellPainter.h"
-#include "EditBar.h"
-#include "FindReplaceDialog.h"
+#include "book/view/BookClipboard.h"
+#include "book/view/CellEditor.h"
+#include "book/view/CellPainter.h"
+#include "book/view/EditBar.h"
+#include "book/view/FindReplaceDialog.h"
 
-#include "Prompter.h"
+#include "core/Prompter.h"
 
 #include <QApplication>
 #include <QKeyEvent>

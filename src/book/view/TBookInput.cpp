@@ -1,8 +1,8 @@
-#include "TBook.h"
+#include "book/view/TBook.h"
 
-#include "CellEditor.h"
-#include "DropDownLayer.h"
-#include "KeyboardInput.h"
+#include "book/view/CellEditor.h"
+#include "book/view/DropDownLayer.h"
+#include "book/view/KeyboardInput.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>

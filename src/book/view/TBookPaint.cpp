@@ -1,5 +1,5 @@
-#include "SheetPainter.h"
-#include "TBook.h"
+#include "book/view/SheetPainter.h"
+#include "book/view/TBook.h"
 
 #include <QPaintEvent>
 #include <QPainter>

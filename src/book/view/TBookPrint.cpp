@@ -1,4 +1,4 @@
-#include "TBook.h"
+#include "book/view/TBook.h"
 
 // Each print setting reads and writes one field of the active sheet's PrintSettings.
 #define ZEMRAK_PRINT_SETTING(type, getter, setter, field)                                          \

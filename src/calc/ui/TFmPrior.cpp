@@ -1,8 +1,8 @@
-#include "TFmPrior.h"
+#include "calc/ui/TFmPrior.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "Recalculation.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "calc/Recalculation.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "TfmControl.h"
+#include "calc/ui/TfmControl.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

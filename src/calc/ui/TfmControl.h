@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ControlConditions.h"
+#include "calc/ControlConditions.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "DataModuleComponents.h"
+#include "core/db/DataModuleComponents.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "DbConnection.h"
+#include "core/db/DbConnection.h"
 
-#include "DatabasePath.h"
-#include "DbConnectionOptions.h"
-#include "DbError.h"
-#include "DbProcedure.h"
-#include "DbStatement.h"
-#include "EmbeddedSharing.h"
-#include "FbClient.h"
-#include "FbPrepared.h"
-#include "FbRows.h"
-#include "FirebirdEnvironment.h"
-#include "TransactionDescriptor.h"
+#include "core/db/DatabasePath.h"
+#include "core/db/DbConnectionOptions.h"
+#include "core/db/DbError.h"
+#include "core/db/DbProcedure.h"
+#include "core/db/DbStatement.h"
+#include "core/db/EmbeddedSharing.h"
+#include "core/db/FbClient.h"
+#include "core/db/FbPrepared.h"
+#include "core/db/FbRows.h"
+#include "core/db/FirebirdEnvironment.h"
+#include "core/db/TransactionDescriptor.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DbError.h"
-#include "LockFolderMark.h"
+#include "core/db/DbError.h"
+#include "core/db/LockFolderMark.h"
 
 #include <QHash>
 #include <QString>

@@ -1,10 +1,10 @@
-#include "DbCreator.h"
+#include "core/db/DbCreator.h"
 
-#include "DatabasePath.h"
-#include "DbError.h"
-#include "FbClient.h"
-#include "FirebirdEnvironment.h"
-#include "SqlScript.h"
+#include "core/db/DatabasePath.h"
+#include "core/db/DbError.h"
+#include "core/db/FbClient.h"
+#include "core/db/FirebirdEnvironment.h"
+#include "core/db/SqlScript.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "DbError.h"
-#include "DbErrorKind.h"
+#include "core/db/DbError.h"
+#include "core/db/DbErrorKind.h"
 
 DbError::DbError(const QString& message, int sqlCode, QString className)
     : std::runtime_error(message.toStdString()), m_message(message), m_sqlCode(sqlCode),

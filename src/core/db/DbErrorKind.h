@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServerErrorKind.h"
+#include "core/ServerErrorKind.h"
 
 #include <exception>
 

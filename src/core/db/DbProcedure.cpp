@@ -1,10 +1,10 @@
-#include "DbProcedure.h"
+#include "core/db/DbProcedure.h"
 
-#include "DbConnection.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "FbClient.h"
-#include "FbPrepared.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/FbClient.h"
+#include "core/db/FbPrepared.h"
 
 #include <ibase.h>
 

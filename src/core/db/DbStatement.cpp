@@ -1,11 +1,11 @@
-#include "DbStatement.h"
+#include "core/db/DbStatement.h"
 
-#include "CodePages.h"
-#include "DbConnection.h"
-#include "DbError.h"
-#include "FbClient.h"
-#include "FbPrepared.h"
-#include "FbRows.h"
+#include "core/CodePages.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbError.h"
+#include "core/db/FbClient.h"
+#include "core/db/FbPrepared.h"
+#include "core/db/FbRows.h"
 
 #include <QRegularExpression>
 

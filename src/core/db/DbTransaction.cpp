@@ -1,4 +1,4 @@
-#include "DbTransaction.h"
+#include "core/db/DbTransaction.h"
 
 DbTransaction::DbTransaction(DbConnection& connection) : m_connection(connection) {
     if (!connection.inTransaction()) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DbConnection.h"
+#include "core/db/DbConnection.h"
 
 #include <type_traits>
 

@@ -1,8 +1,8 @@
-#include "EmbeddedSharing.h"
+#include "core/db/EmbeddedSharing.h"
 
-#include "DbError.h"
-#include "FbClient.h"
-#include "FirebirdEnvironment.h"
+#include "core/db/DbError.h"
+#include "core/db/FbClient.h"
+#include "core/db/FirebirdEnvironment.h"
 
 #include <ibase.h>
 

@@ -1,6 +1,6 @@
-#include "FbClient.h"
+#include "core/db/FbClient.h"
 
-#include "SafeFileWriter.h"
+#include "core/SafeFileWriter.h"
 
 #include <QStringList>
 

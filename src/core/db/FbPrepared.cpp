@@ -1,7 +1,7 @@
-#include "FbPrepared.h"
+#include "core/db/FbPrepared.h"
 
-#include "DbError.h"
-#include "FbClient.h"
+#include "core/db/DbError.h"
+#include "core/db/FbClient.h"
 
 #include <QRegularExpression>
 

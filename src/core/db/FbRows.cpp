@@ -1,6 +1,6 @@
-#include "FbRows.h"
+#include "core/db/FbRows.h"
 
-#include "FbPrepared.h"
+#include "core/db/FbPrepared.h"
 
 #include <ibase.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FbValues.h"
+#include "core/db/FbValues.h"
 
 #include <QStringList>
 

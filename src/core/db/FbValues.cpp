@@ -1,6 +1,6 @@
-#include "FbValues.h"
+#include "core/db/FbValues.h"
 
-#include "FbClient.h"
+#include "core/db/FbClient.h"
 
 #include <QDateTime>
 

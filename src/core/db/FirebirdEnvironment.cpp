@@ -1,9 +1,9 @@
-#include "FirebirdEnvironment.h"
+#include "core/db/FirebirdEnvironment.h"
 
-#include "LibraryLocation.h"
-#include "ProcessIdentity.h"
-#include "ProcessSignals.h"
-#include "SafeFileWriter.h"
+#include "core/platform/LibraryLocation.h"
+#include "core/platform/ProcessIdentity.h"
+#include "core/platform/ProcessSignals.h"
+#include "core/SafeFileWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "IBLoginController.h"
+#include "core/db/IBLoginController.h"
 
-#include "AppContext.h"
-#include "DbError.h"
-#include "Helpers.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
+#include "core/AppContext.h"
+#include "core/db/DbError.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
-#include "InstanceRows.h"
+#include "core/db/InstanceRows.h"
 
-#include "DbConnection.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
 
 #include <QStringList>
 #include <QSysInfo>

@@ -1,6 +1,6 @@
-#include "LockFolderMark.h"
+#include "core/db/LockFolderMark.h"
 
-#include "DbError.h"
+#include "core/db/DbError.h"
 
 #include <QDir>
 #include <QFile>

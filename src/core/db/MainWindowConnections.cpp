@@ -1,9 +1,9 @@
-#include "MainWindowConnections.h"
+#include "core/db/MainWindowConnections.h"
 
-#include "AppContext.h"
-#include "DbError.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
+#include "core/AppContext.h"
+#include "core/db/DbError.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
 
 bool MainWindowConnections::connectAtCreation(const std::function<void()>& prepare,
                                               const std::function<void()>& buildTree) {

@@ -1,8 +1,8 @@
-#include "OpenWithConfig.h"
+#include "core/db/OpenWithConfig.h"
 
-#include "DbError.h"
-#include "TdmMSSQL.h"
-#include "ZemrakConfig.h"
+#include "core/db/DbError.h"
+#include "core/db/TdmMSSQL.h"
+#include "core/ZemrakConfig.h"
 
 #include <QDir>
 #include <QFileInfo>

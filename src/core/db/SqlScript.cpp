@@ -1,4 +1,4 @@
-#include "SqlScript.h"
+#include "core/db/SqlScript.h"
 
 #include <QRegularExpression>
 

@@ -1,11 +1,11 @@
-#include "TdmMSSQL.h"
+#include "core/db/TdmMSSQL.h"
 
-#include "AppContext.h"
-#include "DataModuleComponents.h"
-#include "DbError.h"
-#include "DbTransaction.h"
-#include "InstanceRows.h"
-#include "Prompter.h"
+#include "core/AppContext.h"
+#include "core/db/DataModuleComponents.h"
+#include "core/db/DbError.h"
+#include "core/db/DbTransaction.h"
+#include "core/db/InstanceRows.h"
+#include "core/Prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "DbConnection.h"
-#include "DbProcedure.h"
-#include "DbStatement.h"
-#include "LoginLauncher.h"
-#include "ZemrakConfig.h"
+#include "core/db/DbConnection.h"
+#include "core/db/DbProcedure.h"
+#include "core/db/DbStatement.h"
+#include "core/db/LoginLauncher.h"
+#include "core/ZemrakConfig.h"
 
 #include <QElapsedTimer>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "TransactionDescriptor.h"
+#include "core/db/TransactionDescriptor.h"
 
 #include <QtGlobal>
 

@@ -1,8 +1,8 @@
-#include "UserRights.h"
+#include "core/db/UserRights.h"
 
-#include "DbError.h"
-#include "DbTransaction.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbError.h"
+#include "core/db/DbTransaction.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QRegularExpression>
 #include <QSet>

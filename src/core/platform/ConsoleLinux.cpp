@@ -1,4 +1,4 @@
-#include "Console.h"
+#include "core/platform/Console.h"
 
 #include <cstdio>
 #include <termios.h>

@@ -1,4 +1,4 @@
-#include "FileHandle.h"
+#include "core/platform/FileHandle.h"
 
 #include <cerrno>
 #include <fcntl.h>

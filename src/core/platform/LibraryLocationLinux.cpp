@@ -1,4 +1,4 @@
-#include "LibraryLocation.h"
+#include "core/platform/LibraryLocation.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "ProcessIdentity.h"
+#include "core/platform/ProcessIdentity.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "ProcessMemory.h"
+#include "core/platform/ProcessMemory.h"
 
 #include <fstream>
 #include <malloc.h>

@@ -1,4 +1,4 @@
-#include "StderrCapture.h"
+#include "core/platform/StderrCapture.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "ProcessSignals.h"
+#include "core/platform/ProcessSignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

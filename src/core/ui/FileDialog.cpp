@@ -1,4 +1,4 @@
-#include "FileDialog.h"
+#include "core/ui/FileDialog.h"
 
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>

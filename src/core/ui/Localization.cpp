@@ -1,4 +1,4 @@
-#include "Localization.h"
+#include "core/ui/Localization.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

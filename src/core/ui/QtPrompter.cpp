@@ -1,7 +1,7 @@
-#include "QtPrompter.h"
+#include "core/ui/QtPrompter.h"
 
-#include "DesktopMemory.h"
-#include "FileDialog.h"
+#include "core/DesktopMemory.h"
+#include "core/ui/FileDialog.h"
 
 #include <QApplication>
 #include <QInputDialog>

@@ -1,4 +1,4 @@
-#include "TfZastav.h"
+#include "core/ui/TfZastav.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

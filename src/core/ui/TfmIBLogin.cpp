@@ -1,7 +1,7 @@
-#include "TfmIBLogin.h"
+#include "core/ui/TfmIBLogin.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

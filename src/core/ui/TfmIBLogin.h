@@ -1,6 +1,6 @@
 #pragma once
 
-#include "IBLoginController.h"
+#include "core/db/IBLoginController.h"
 
 #include <QDialog>
 

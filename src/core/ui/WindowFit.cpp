@@ -1,7 +1,7 @@
-#include "WindowFit.h"
+#include "core/ui/WindowFit.h"
 
-#include "DesktopMemory.h"
-#include "HelpViewer.h"
+#include "core/DesktopMemory.h"
+#include "help/HelpViewer.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "TfmIdntImp.h"
+#include "import/ui/TfmIdntImp.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

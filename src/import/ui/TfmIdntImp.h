@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImportColumns.h"
+#include "import/ImportColumns.h"
 
 #include <QDialog>
 

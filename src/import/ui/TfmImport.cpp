@@ -1,12 +1,12 @@
-#include "TfmImport.h"
+#include "import/ui/TfmImport.h"
 
-#include "FinanceImport.h"
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "TfmIdntImp.h"
-#include "view/TBook.h"
+#include "import/FinanceImport.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "import/ui/TfmIdntImp.h"
+#include "book/view/TBook.h"
 
 #include <QCheckBox>
 #include <QComboBox>

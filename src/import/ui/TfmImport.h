@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ImportSession.h"
+#include "import/ImportSession.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
-#include "TfmImportCounts.h"
+#include "import/ui/TfmImportCounts.h"
 
-#include "ExternalFileOpener.h"
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "Prompter.h"
-#include "model/Workbook.h"
-#include "view/TBook.h"
+#include "import/ExternalFileOpener.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "core/Prompter.h"
+#include "book/model/Workbook.h"
+#include "book/view/TBook.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
-#include "DbfGridModel.h"
+#include "medstat/ui/DbfGridModel.h"
 
-#include "DbfError.h"
-#include "DbfTable.h"
-#include "Prompter.h"
-#include "format/BookLocale.h"
+#include "dbf/DbfError.h"
+#include "dbf/DbfTable.h"
+#include "core/Prompter.h"
+#include "book/format/BookLocale.h"
 
 DbfGridModel::DbfGridModel(DbfTable& table, Prompter& prompter, QObject* parent)
     : QAbstractTableModel(parent), m_table(table), m_prompter(prompter) {

@@ -1,16 +1,16 @@
-#include "MedstatCommands.h"
+#include "medstat/ui/MedstatCommands.h"
 
-#include "AppContext.h"
-#include "DbError.h"
-#include "DbfError.h"
-#include "DbfTable.h"
-#include "MedstatGenerator.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
-#include "TfmForMedSt.h"
-#include "TfmProtocol.h"
-#include "TfmViewCtrl.h"
-#include "TfmViewMedSt.h"
+#include "core/AppContext.h"
+#include "core/db/DbError.h"
+#include "dbf/DbfError.h"
+#include "dbf/DbfTable.h"
+#include "medstat/MedstatGenerator.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "medstat/ui/TfmForMedSt.h"
+#include "protocol/ui/TfmProtocol.h"
+#include "medstat/ui/TfmViewCtrl.h"
+#include "medstat/ui/TfmViewMedSt.h"
 
 #include <QDateTime>
 

@@ -1,8 +1,8 @@
-#include "TfmForMedSt.h"
+#include "medstat/ui/TfmForMedSt.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "MedstatParams.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "medstat/MedstatParams.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>

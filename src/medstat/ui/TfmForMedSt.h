@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ObjectResolver.h"
+#include "medstat/ObjectResolver.h"
 
 #include <QDialog>
 

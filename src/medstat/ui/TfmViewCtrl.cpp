@@ -1,10 +1,10 @@
-#include "TfmViewCtrl.h"
+#include "medstat/ui/TfmViewCtrl.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "MedstatParams.h"
-#include "StandardIcon.h"
-#include "TfrmShowErr.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "medstat/MedstatParams.h"
+#include "core/ui/StandardIcon.h"
+#include "medstat/ui/TfrmShowErr.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MedstatControl.h"
+#include "medstat/MedstatControl.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
-#include "TfmViewMedSt.h"
+#include "medstat/ui/TfmViewMedSt.h"
 
-#include "DbfGridModel.h"
-#include "HelpContexts.h"
-#include "HelpKey.h"
+#include "medstat/ui/DbfGridModel.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
 
 #include <QHeaderView>
 #include <QTableView>

@@ -1,10 +1,10 @@
-#include "TfrmShowErr.h"
+#include "medstat/ui/TfrmShowErr.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "Prompter.h"
-#include "ProtocolFile.h"
-#include "TextPrinting.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "core/Prompter.h"
+#include "protocol/ProtocolFile.h"
+#include "protocol/ui/TextPrinting.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ElementOperations.h"
-#include "ElementRowSet.h"
-#include "OutlineCommandSet.h"
-#include "OutlineEngine.h"
-#include "TMyDBGrid.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
+#include "outline/ui/OutlineCommandSet.h"
+#include "outline/OutlineEngine.h"
+#include "outline/ui/TMyDBGrid.h"
 
 #include <QAction>
 

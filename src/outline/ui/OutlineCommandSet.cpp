@@ -1,7 +1,7 @@
-#include "OutlineCommandSet.h"
+#include "outline/ui/OutlineCommandSet.h"
 
-#include "ElementOperations.h"
-#include "OutlineEngine.h"
+#include "outline/ElementOperations.h"
+#include "outline/OutlineEngine.h"
 
 #include <QAbstractButton>
 #include <QAction>

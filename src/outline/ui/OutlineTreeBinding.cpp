@@ -1,7 +1,7 @@
-#include "OutlineTreeBinding.h"
+#include "outline/ui/OutlineTreeBinding.h"
 
-#include "OutlineTreeWidget.h"
-#include "StandardIcon.h"
+#include "outline/ui/OutlineTreeWidget.h"
+#include "core/ui/StandardIcon.h"
 
 OutlineTreeBinding::OutlineTreeBinding(OutlineTreeWidget& view, OutlineTree& tree,
                                        QList<QIcon> icons)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OutlineTree.h"
+#include "outline/OutlineTree.h"
 
 #include <QHash>
 #include <QIcon>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "OutlineCommandSet.h"
-#include "OutlineEngine.h"
-#include "OutlineTreeBinding.h"
-#include "OutlineTreeWidget.h"
+#include "outline/ui/OutlineCommandSet.h"
+#include "outline/OutlineEngine.h"
+#include "outline/ui/OutlineTreeBinding.h"
+#include "outline/ui/OutlineTreeWidget.h"
 
 // Everything a catalogue window needs to show and edit its folder tree: the
 // engine, the view following it, and the commands following the selection.

@@ -1,4 +1,4 @@
-#include "OutlineTreeWidget.h"
+#include "outline/ui/OutlineTreeWidget.h"
 
 #include <QDropEvent>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OutlineEngine.h"
+#include "outline/OutlineEngine.h"
 
 #include <QTreeWidget>
 

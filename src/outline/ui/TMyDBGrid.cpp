@@ -1,7 +1,7 @@
-#include "TMyDBGrid.h"
+#include "outline/ui/TMyDBGrid.h"
 
-#include "ElementRowSet.h"
-#include "TableGridWidths.h"
+#include "outline/ElementRowSet.h"
+#include "outline/ui/TableGridWidths.h"
 
 #include <QApplication>
 #include <QDrag>

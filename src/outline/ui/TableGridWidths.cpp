@@ -1,6 +1,6 @@
-#include "TableGridWidths.h"
+#include "outline/ui/TableGridWidths.h"
 
-#include "TMyDBGrid.h"
+#include "outline/ui/TMyDBGrid.h"
 
 #include <QFontMetrics>
 

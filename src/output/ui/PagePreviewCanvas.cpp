@@ -1,6 +1,6 @@
-#include "PagePreviewCanvas.h"
+#include "output/ui/PagePreviewCanvas.h"
 
-#include "PageLayout.h"
+#include "book/view/PageLayout.h"
 
 #include <QPainter>
 

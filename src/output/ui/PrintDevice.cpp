@@ -1,8 +1,8 @@
-#include "PrintDevice.h"
+#include "output/ui/PrintDevice.h"
 
-#include "PageLayout.h"
-#include "PdfExport.h"
-#include "Prompter.h"
+#include "book/view/PageLayout.h"
+#include "book/view/PdfExport.h"
+#include "core/Prompter.h"
 
 #include <QFileInfo>
 

@@ -1,15 +1,15 @@
-#include "TfmPPrev.h"
+#include "output/ui/TfmPPrev.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "PagePreviewCanvas.h"
-#include "PageSetupController.h"
-#include "PreviewPager.h"
-#include "PrintDevice.h"
-#include "Prompter.h"
-#include "TfmSetParam.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "output/ui/PagePreviewCanvas.h"
+#include "output/PageSetupController.h"
+#include "output/PreviewPager.h"
+#include "output/ui/PrintDevice.h"
+#include "core/Prompter.h"
+#include "output/ui/TfmSetParam.h"
 
-#include "model/Workbook.h"
+#include "book/model/Workbook.h"
 
 #include <QAction>
 #include <QLabel>

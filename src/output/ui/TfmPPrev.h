@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageLayout.h"
+#include "book/view/PageLayout.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "TfmSetParam.h"
+#include "output/ui/TfmSetParam.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

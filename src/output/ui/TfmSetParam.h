@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PageSetupController.h"
+#include "output/PageSetupController.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "ProtocolRuler.h"
+#include "protocol/ui/ProtocolRuler.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "TextPrinting.h"
+#include "protocol/ui/TextPrinting.h"
 
-#include "AppContext.h"
-#include "Prompter.h"
+#include "core/AppContext.h"
+#include "core/Prompter.h"
 
 #include <QFileInfo>
 #include <QPrintDialog>

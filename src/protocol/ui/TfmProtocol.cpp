@@ -1,13 +1,13 @@
-#include "TfmProtocol.h"
+#include "protocol/ui/TfmProtocol.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
 
-#include "AppContext.h"
-#include "Prompter.h"
-#include "ProtocolFile.h"
-#include "ProtocolRuler.h"
-#include "TextPrinting.h"
+#include "core/AppContext.h"
+#include "core/Prompter.h"
+#include "protocol/ProtocolFile.h"
+#include "protocol/ui/ProtocolRuler.h"
+#include "protocol/ui/TextPrinting.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
-#include "HiddenMarkController.h"
+#include "table/ident/HiddenMarkController.h"
 
-#include "IdentContext.h"
-#include "IdentEditorView.h"
-#include "IdentModel.h"
-#include "model/Workbook.h"
+#include "table/ident/IdentContext.h"
+#include "table/ident/IdentEditorView.h"
+#include "table/IdentModel.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

@@ -1,4 +1,4 @@
-#include "IdentCommands.h"
+#include "table/ident/IdentCommands.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IdentEditState.h"
-#include "IdentOptions.h"
+#include "table/ident/IdentEditState.h"
+#include "table/ident/IdentOptions.h"
 
 class IdentEditorView;
 class IdentModel;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IdentMode.h"
-#include "TableLayout.h"
+#include "table/ident/IdentMode.h"
+#include "table/TableLayout.h"
 
 #include <array>
 #include <optional>

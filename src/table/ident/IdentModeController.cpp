@@ -1,11 +1,11 @@
-#include "IdentModeController.h"
+#include "table/ident/IdentModeController.h"
 
-#include "IdentCommands.h"
-#include "IdentContext.h"
-#include "IdentEditorView.h"
-#include "IdentModel.h"
-#include "IdentSheetTools.h"
-#include "model/Workbook.h"
+#include "table/ident/IdentCommands.h"
+#include "table/ident/IdentContext.h"
+#include "table/ident/IdentEditorView.h"
+#include "table/IdentModel.h"
+#include "table/ident/IdentSheetTools.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 using namespace IdentSheetTools;

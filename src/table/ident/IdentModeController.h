@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FormulaViewMode.h"
-#include "IdentMode.h"
-#include "TitleKindController.h"
+#include "table/ident/FormulaViewMode.h"
+#include "table/ident/IdentMode.h"
+#include "table/ident/TitleKindController.h"
 
 struct IdentContext;
 

@@ -1,4 +1,4 @@
-#include "IdentOptions.h"
+#include "table/ident/IdentOptions.h"
 
 IdentOptions& CurrentIdentOptions() {
     static IdentOptions options;

@@ -1,9 +1,9 @@
-#include "IdentOptionsController.h"
+#include "table/ident/IdentOptionsController.h"
 
-#include "IdentEditorView.h"
-#include "IdentModel.h"
-#include "IdentSheetTools.h"
-#include "model/Workbook.h"
+#include "table/ident/IdentEditorView.h"
+#include "table/IdentModel.h"
+#include "table/ident/IdentSheetTools.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IdentContext.h"
-#include "IdentSheetTools.h"
-#include "TableLayout.h"
+#include "table/ident/IdentContext.h"
+#include "table/ident/IdentSheetTools.h"
+#include "table/TableLayout.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "IdentSheetTools.h"
+#include "table/ident/IdentSheetTools.h"
 
-#include "IdentModel.h"
-#include "model/Workbook.h"
+#include "table/IdentModel.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

@@ -1,10 +1,10 @@
-#include "IdentStatus.h"
+#include "table/ident/IdentStatus.h"
 
-#include "IdentCommands.h"
-#include "IdentContext.h"
-#include "IdentEditorView.h"
-#include "IdentModel.h"
-#include "model/Workbook.h"
+#include "table/ident/IdentCommands.h"
+#include "table/ident/IdentContext.h"
+#include "table/ident/IdentEditorView.h"
+#include "table/IdentModel.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

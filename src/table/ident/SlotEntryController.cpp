@@ -1,9 +1,9 @@
-#include "SlotEntryController.h"
+#include "table/ident/SlotEntryController.h"
 
-#include "CodeResolver.h"
-#include "IdentModel.h"
-#include "IdentSheetTools.h"
-#include "model/Workbook.h"
+#include "table/CodeResolver.h"
+#include "table/IdentModel.h"
+#include "table/ident/IdentSheetTools.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IdentContext.h"
-#include "TitleSlotEntry.h"
+#include "table/ident/IdentContext.h"
+#include "table/ident/TitleSlotEntry.h"
 
 #include <QString>
 

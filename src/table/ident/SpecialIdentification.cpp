@@ -1,10 +1,10 @@
-#include "SpecialIdentification.h"
+#include "table/ident/SpecialIdentification.h"
 
-#include "IdentEditorView.h"
-#include "IdentModel.h"
-#include "InstanceSheets.h"
-#include "Prompter.h"
-#include "model/Workbook.h"
+#include "table/ident/IdentEditorView.h"
+#include "table/IdentModel.h"
+#include "table/InstanceSheets.h"
+#include "core/Prompter.h"
+#include "book/model/Workbook.h"
 
 #include <algorithm>
 

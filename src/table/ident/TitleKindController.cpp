@@ -1,11 +1,11 @@
-#include "TitleKindController.h"
+#include "table/ident/TitleKindController.h"
 
-#include "IdentContext.h"
-#include "IdentEditorView.h"
-#include "IdentModel.h"
-#include "IdentSheetTools.h"
-#include "Prompter.h"
-#include "model/Workbook.h"
+#include "table/ident/IdentContext.h"
+#include "table/ident/IdentEditorView.h"
+#include "table/IdentModel.h"
+#include "table/ident/IdentSheetTools.h"
+#include "core/Prompter.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

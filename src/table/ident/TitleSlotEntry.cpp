@@ -1,15 +1,15 @@
-#include "TitleSlotEntry.h"
+#include "table/ident/TitleSlotEntry.h"
 
-#include "CodeResolver.h"
-#include "DbStatement.h"
-#include "Helpers.h"
-#include "IdentContext.h"
-#include "IdentModel.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
-#include "TitleKindController.h"
-#include "format/EntryParser.h"
-#include "model/Workbook.h"
+#include "table/CodeResolver.h"
+#include "core/db/DbStatement.h"
+#include "core/Helpers.h"
+#include "table/ident/IdentContext.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "table/ident/TitleKindController.h"
+#include "book/format/EntryParser.h"
+#include "book/model/Workbook.h"
 
 #include <cmath>
 

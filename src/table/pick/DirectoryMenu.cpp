@@ -1,9 +1,9 @@
-#include "DirectoryMenu.h"
+#include "table/pick/DirectoryMenu.h"
 
-#include "DbError.h"
-#include "DbStatement.h"
-#include "StoredFlag.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/StoredFlag.h"
+#include "core/db/TdmMSSQL.h"
 
 void DirectoryMenu::update(bool withLists) {
     m_items.clear();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PickedEntry.h"
+#include "table/pick/PickedEntry.h"
 
 #include <QList>
 

@@ -1,19 +1,19 @@
-#include "ListLaying.h"
+#include "table/pick/ListLaying.h"
 
-#include "ChangeFlags.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "DbTransaction.h"
-#include "IdentModel.h"
-#include "InstanceSheets.h"
-#include "Placement.h"
-#include "Prompter.h"
-#include "ServerErrors.h"
-#include "TableRef.h"
-#include "TdmMSSQL.h"
-#include "ToldRead.h"
+#include "outline/ChangeFlags.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/db/DbTransaction.h"
+#include "table/IdentModel.h"
+#include "table/InstanceSheets.h"
+#include "table/pick/Placement.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
+#include "table/TableRef.h"
+#include "core/db/TdmMSSQL.h"
+#include "table/pick/ToldRead.h"
 
-#include "model/Workbook.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

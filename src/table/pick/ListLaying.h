@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IdentMode.h"
-#include "ObjectLists.h"
-#include "RightsText.h"
+#include "table/ident/IdentMode.h"
+#include "table/ObjectLists.h"
+#include "core/RightsText.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "NodeMarks.h"
+#include "table/pick/NodeMarks.h"
 
-#include "Helpers.h"
+#include "core/Helpers.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ObjectFilter.h"
-#include "PickedEntry.h"
+#include "directories/ObjectFilter.h"
+#include "table/pick/PickedEntry.h"
 
 #include <QList>
 #include <QString>

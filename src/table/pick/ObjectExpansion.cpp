@@ -1,16 +1,16 @@
-#include "ObjectExpansion.h"
+#include "table/pick/ObjectExpansion.h"
 
-#include "DbError.h"
-#include "DbStatement.h"
-#include "Helpers.h"
-#include "IdentModel.h"
-#include "Placement.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
-#include "ToldRead.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/Helpers.h"
+#include "table/IdentModel.h"
+#include "table/pick/Placement.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
+#include "table/pick/ToldRead.h"
 
-#include "ChangeFlags.h"
-#include "model/Workbook.h"
+#include "outline/ChangeFlags.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IdentMode.h"
-#include "PickedEntry.h"
+#include "table/ident/IdentMode.h"
+#include "table/pick/PickedEntry.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,9 +1,9 @@
-#include "ObjectPicking.h"
+#include "table/pick/ObjectPicking.h"
 
-#include "DbStatement.h"
-#include "Helpers.h"
-#include "TableLayout.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbStatement.h"
+#include "core/Helpers.h"
+#include "table/TableLayout.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "PeriodPicker.h"
+#include "table/pick/PeriodPicker.h"
 
-#include "Prompter.h"
-#include "StoragePeriods.h"
+#include "core/Prompter.h"
+#include "directories/StoragePeriods.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "PickClick.h"
+#include "table/pick/PickClick.h"
 
-#include "IdentModel.h"
-#include "Prompter.h"
+#include "table/IdentModel.h"
+#include "core/Prompter.h"
 
-#include "model/Workbook.h"
+#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 

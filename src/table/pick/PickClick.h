@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IdentMode.h"
-#include "Placement.h"
+#include "table/ident/IdentMode.h"
+#include "table/pick/Placement.h"
 
 class IdentModel;
 class Prompter;

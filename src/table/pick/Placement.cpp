@@ -1,10 +1,10 @@
-#include "Placement.h"
+#include "table/pick/Placement.h"
 
-#include "IdentModel.h"
-#include "InstanceSheets.h"
-#include "Prompter.h"
+#include "table/IdentModel.h"
+#include "table/InstanceSheets.h"
+#include "core/Prompter.h"
 
-#include "model/Workbook.h"
+#include "book/model/Workbook.h"
 
 #include <QMap>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "IdentMode.h"
-#include "PickedEntry.h"
-#include "TableLayout.h"
+#include "table/ident/IdentMode.h"
+#include "table/pick/PickedEntry.h"
+#include "table/TableLayout.h"
 
 #include <QList>
 #include <QString>

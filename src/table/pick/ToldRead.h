@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ChangeFlags.h"
-#include "DbError.h"
-#include "DbStatement.h"
-#include "Prompter.h"
+#include "outline/ChangeFlags.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "core/Prompter.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
-#include "PickerDialog.h"
-#include "PickerToolBar.h"
+#include "table/ui/PickerDialog.h"
+#include "table/ui/PickerToolBar.h"
 
-#include "HelpKey.h"
+#include "help/HelpKey.h"
 
 #include <QToolBar>
 #include <QVBoxLayout>

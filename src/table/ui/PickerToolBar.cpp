@@ -1,4 +1,4 @@
-#include "PickerToolBar.h"
+#include "table/ui/PickerToolBar.h"
 
 #include <QAction>
 #include <QLayout>

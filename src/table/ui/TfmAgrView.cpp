@@ -1,8 +1,8 @@
-#include "TfmAgrView.h"
+#include "table/ui/TfmAgrView.h"
 
-#include "DbError.h"
-#include "HelpContexts.h"
-#include "Prompter.h"
+#include "core/db/DbError.h"
+#include "help/HelpContexts.h"
+#include "core/Prompter.h"
 
 #include <QFontDatabase>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NodeMarks.h"
-#include "PickerDialog.h"
+#include "table/pick/NodeMarks.h"
+#include "table/ui/PickerDialog.h"
 
 #include <functional>
 

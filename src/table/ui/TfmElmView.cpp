@@ -1,10 +1,10 @@
-#include "TfmElmView.h"
+#include "table/ui/TfmElmView.h"
 
-#include "DbError.h"
-#include "HelpContexts.h"
-#include "Helpers.h"
-#include "Prompter.h"
-#include "TfmKisFilterAgr.h"
+#include "core/db/DbError.h"
+#include "help/HelpContexts.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
+#include "directories/TfmKisFilterAgr.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

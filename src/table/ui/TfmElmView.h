@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ObjectPicking.h"
-#include "PickerDialog.h"
+#include "table/pick/ObjectPicking.h"
+#include "table/ui/PickerDialog.h"
 
 #include <functional>
 

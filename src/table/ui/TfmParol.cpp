@@ -1,8 +1,8 @@
-#include "TfmParol.h"
+#include "table/ui/TfmParol.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "Helpers.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "core/Helpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "TfmPokView.h"
+#include "table/ui/TfmPokView.h"
 
-#include "DbError.h"
-#include "DbStatement.h"
-#include "HelpContexts.h"
-#include "Prompter.h"
-#include "TdmMSSQL.h"
+#include "core/db/DbError.h"
+#include "core/db/DbStatement.h"
+#include "help/HelpContexts.h"
+#include "core/Prompter.h"
+#include "core/db/TdmMSSQL.h"
 
 #include <QKeyEvent>
 #include <QSplitter>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "IndicatorMarks.h"
-#include "PickerDialog.h"
+#include "table/pick/IndicatorMarks.h"
+#include "table/ui/PickerDialog.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "TfmTime.h"
+#include "table/ui/TfmTime.h"
 
-#include "HelpContexts.h"
-#include "HelpKey.h"
-#include "StoragePeriods.h"
+#include "help/HelpContexts.h"
+#include "help/HelpKey.h"
+#include "directories/StoragePeriods.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

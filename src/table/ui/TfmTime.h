@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PeriodPicker.h"
+#include "table/pick/PeriodPicker.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "BookViewTestUtil.h"
+#include "book/view/BookViewTestUtil.h"
 
 #include <QApplication>
 #include <QLineEdit>

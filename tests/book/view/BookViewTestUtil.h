@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ScriptedPrompter.h"
-#include "TBook.h"
+#include "support/ScriptedPrompter.h"
+#include "book/view/TBook.h"
 
 #include <QImage>
 

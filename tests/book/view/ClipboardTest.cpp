@@ -1,5 +1,5 @@
-#include "BookClipboard.h"
-#include "BookViewTestUtil.h"
+#include "book/view/BookClipboard.h"
+#include "book/view/BookViewTestUtil.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "BookViewTestUtil.h"
+#include "book/view/BookViewTestUtil.h"
 
-#include "FindReplaceDialog.h"
+#include "book/view/FindReplaceDialog.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "BookViewTestUtil.h"
-#include "EditBar.h"
-#include "SheetTabBar.h"
+#include "book/view/BookViewTestUtil.h"
+#include "book/view/EditBar.h"
+#include "book/view/SheetTabBar.h"
 
 #include <QLineEdit>
 #include <QTest>

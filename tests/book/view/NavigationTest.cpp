@@ -1,5 +1,5 @@
-#include "BookViewTestUtil.h"
-#include "CellPainter.h"
+#include "book/view/BookViewTestUtil.h"
+#include "book/view/CellPainter.h"
 
 #include <QApplication>
 #include <QFontMetrics>

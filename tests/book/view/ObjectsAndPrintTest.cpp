@@ -1,6 +1,6 @@
-#include "BookViewTestUtil.h"
-#include "PageLayout.h"
-#include "SheetLayout.h"
+#include "book/view/BookViewTestUtil.h"
+#include "book/view/PageLayout.h"
+#include "book/view/SheetLayout.h"
 
 #include <QApplication>
 #include <QComboBox>

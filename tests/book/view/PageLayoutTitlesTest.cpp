@@ -1,8 +1,8 @@
-#include "PageLayout.h"
-#include "SheetLayout.h"
+#include "book/view/PageLayout.h"
+#include "book/view/SheetLayout.h"
 
-#include "model/Sheet.h"
-#include "model/Workbook.h"
+#include "book/model/Sheet.h"
+#include "book/model/Workbook.h"
 
 #include <gtest/gtest.h>
 

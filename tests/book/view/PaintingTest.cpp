@@ -1,6 +1,6 @@
-#include "BookViewTestUtil.h"
+#include "book/view/BookViewTestUtil.h"
 
-#include "CellPainter.h"
+#include "book/view/CellPainter.h"
 
 #include <QFontMetrics>
 #include <QPainter>
