@@ -126,18 +126,22 @@ struct PackageSeed {
     QString damaged;
 };
 
-bool readRepacked(const PackageSeed& seed, const QByteArray& xml, const QString& path) {
-    ZipParts parts = seed.parts;
-    for (auto& part : parts)
-        if (part.first == seed.damaged)
-            part.second = xml;
-    if (!writeZip(path, parts))
-        return false;
+// Reads the file just written at path as the editor opens a file of another program, and
+// removes it.
+bool readWritten(const QString& path) {
     Workbook b;
     QString error;
     const bool ok = ExternalFile::read(b, path, &error);
     QFile::remove(path);
     return ok;
+}
+
+bool readRepacked(const PackageSeed& seed, const QByteArray& xml, const QString& path) {
+    ZipParts parts = seed.parts;
+    for (auto& part : parts)
+        if (part.first == seed.damaged)
+            part.second = xml;
+    return writeZip(path, parts) && readWritten(path);
 }
 
 const PackageSeed& xlsxSeed() {
@@ -168,13 +172,7 @@ QByteArray nativeMeaning(const QByteArray& bytes) {
 }
 
 bool readExternal(const QByteArray& bytes, const QString& path) {
-    if (!writeFile(path, bytes))
-        return false;
-    Workbook b;
-    QString error;
-    const bool ok = ExternalFile::read(b, path, &error);
-    QFile::remove(path);
-    return ok;
+    return writeFile(path, bytes) && readWritten(path);
 }
 
 const QList<DbfWithMemo::DbfPair>& dbfSeeds() {
