@@ -1,11 +1,12 @@
 #include "exchange/CollectController.h"
 #include "core/ServerErrors.h"
+#include "exchange/ExchangeScreen.h"
 
-#include "exchange/ExchangeQuestions.h"
-#include "table/ExchangeView.h"
+#include "book/model/Workbook.h"
 #include "core/Prompter.h"
 #include "core/db/TdmMSSQL.h"
-#include "book/model/Workbook.h"
+#include "exchange/ExchangeQuestions.h"
+#include "table/ExchangeView.h"
 
 #include <algorithm>
 
@@ -20,22 +21,15 @@ struct CommandEnds {};
 
 bool CollectController::collect() {
     IdentModel& model = m_ctx.model;
-    Workbook& book = model.book();
-    const int startSheet = book.activeSheetIndex();
-    m_ctx.view.suspendUpdates(true);
-
+    ExchangeScreen screen(m_ctx);
     const auto sheets =
         BeginExchange(m_ctx, ExchangeQuestions::fillAllSheets(), false, PromptIcon::Error);
-    if (!sheets) {
-        book.setActiveSheet(startSheet);
-        m_ctx.view.suspendUpdates(false);
+    if (!sheets)
         return false;
-    }
 
     m_collected = *sheets;
-    const QString savedStatus = m_ctx.view.statusText();
+    screen.begin(true);
     bool ok = true;
-    book.beginUpdate();
     try {
         RefreshStoragePeriods(m_ctx.dm, m_ctx.lists);
         const TableIdentification ident = ReadIdentification(model);
@@ -60,27 +54,16 @@ bool CollectController::collect() {
         ok = false;
         reportError(ErrorText(e));
     }
-    m_ctx.view.hideProgress();
-    book.setActiveSheet(startSheet);
-    book.endUpdate();
-    m_ctx.view.suspendUpdates(false);
-    m_ctx.view.setStatusText(savedStatus);
+    screen.finish();
     return ok;
 }
 
 void CollectController::reportError(const QString& text) {
-    if (IsRightsError(text)) {
-        m_ctx.prompter.info(QStringLiteral("Пользователь  ") + m_ctx.userName +
-                            QStringLiteral("  не  имеет  прав") + QStringLiteral("\r\n") +
-                            QStringLiteral("на  заполнение  таблицы  данными  из  ФД"));
+    if (TellRightsOrChangedStructure(
+            m_ctx, text,
+            QStringLiteral("  не  имеет  прав\r\nна  заполнение  таблицы  данными  из  ФД"),
+            QStringLiteral("Повторите сбор")))
         throw CommandEnds{};
-    }
-    if (IsChangedStructureError(text)) {
-        ReloadStoragePeriodsAfterChange(m_ctx);
-        m_ctx.prompter.info(
-            QStringLiteral("Структура БД изменена другим пользователем\r\nПовторите сбор"));
-        throw CommandEnds{};
-    }
     m_ctx.prompter.error(QStringLiteral("Ошибка при сборе с подчиненных\r\n\r\n") + text);
 }
 

@@ -1,11 +1,12 @@
 #include "exchange/ExchangeContext.h"
 
+#include "book/model/Workbook.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
 #include "table/IdentModel.h"
-#include "core/Prompter.h"
-#include "book/model/Workbook.h"
 
 int AggregationDirectoryCount(DbConnection& fact) {
     DbStatement& q = fact.statement(QStringLiteral("quCountAgr"));
@@ -76,4 +77,19 @@ void ReloadStoragePeriodsAfterChange(ExchangeContext& ctx) {
     } catch (const std::exception&) {
         ctx.lists = StoragePeriods{};
     }
+}
+
+bool TellRightsOrChangedStructure(ExchangeContext& ctx, const QString& message,
+                                  const QString& rightsText, const QString& repeatText) {
+    if (IsRightsError(message)) {
+        ctx.prompter.info(QStringLiteral("Пользователь  ") + ctx.userName + rightsText);
+        return true;
+    }
+    if (IsChangedStructureError(message)) {
+        ReloadStoragePeriodsAfterChange(ctx);
+        ctx.prompter.info(QStringLiteral("Структура БД изменена другим пользователем\r\n") +
+                          repeatText);
+        return true;
+    }
+    return false;
 }

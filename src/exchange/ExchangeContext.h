@@ -50,6 +50,12 @@ std::optional<QList<int>> ChooseSheets(ExchangeContext& ctx, const QString& ques
 std::optional<QList<int>> BeginExchange(ExchangeContext& ctx, const QString& question,
                                         bool activeOnly, PromptIcon noRowsIcon);
 
+// Tells the two failures every exchange names in its own words: no rights ("Пользователь
+// <user>" and `rightsText`) and fund tables changed by another user (the lists read again,
+// then `repeatText` under the message). False when the failure is neither.
+bool TellRightsOrChangedStructure(ExchangeContext& ctx, const QString& message,
+                                  const QString& rightsText, const QString& repeatText);
+
 // The server's text of an exception.
 QString ErrorText(const std::exception& e);
 // The fund tables changed under the command (another user added a year or a directory).

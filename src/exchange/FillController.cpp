@@ -1,37 +1,28 @@
 #include "exchange/FillController.h"
 #include "core/ServerErrors.h"
 
-#include "exchange/CellValues.h"
-#include "exchange/ExchangeQuestions.h"
-#include "table/ExchangeView.h"
-#include "exchange/FundRows.h"
+#include "book/model/Workbook.h"
 #include "core/Prompter.h"
 #include "core/db/TdmMSSQL.h"
-#include "book/model/Workbook.h"
+#include "exchange/CellValues.h"
+#include "exchange/ExchangeQuestions.h"
+#include "exchange/ExchangeScreen.h"
+#include "exchange/FundRows.h"
+#include "table/ExchangeView.h"
 
 using namespace TableLayout;
 
 bool FillController::fill() {
     IdentModel& model = m_ctx.model;
-    Workbook& book = model.book();
-    const int startSheet = book.activeSheetIndex();
-    m_ctx.view.suspendUpdates(true);
-    auto restore = [&] {
-        book.setActiveSheet(startSheet);
-        m_ctx.view.suspendUpdates(false);
-    };
-
+    ExchangeScreen screen(m_ctx);
     const auto sheets =
         BeginExchange(m_ctx, ExchangeQuestions::fillAllSheets(), m_tender, PromptIcon::Error);
-    if (!sheets) {
-        restore();
+    if (!sheets)
         return false;
-    }
 
-    const QString savedStatus = m_ctx.view.statusText();
+    screen.begin(true);
     bool ok = true;
     m_filled = *sheets;
-    book.beginUpdate();
     try {
         // Another program may have added a year since the lists were read.
         RefreshStoragePeriods(m_ctx.dm, m_ctx.lists);
@@ -53,29 +44,19 @@ bool FillController::fill() {
         ok = false;
         reportError(ErrorText(e));
     }
-    m_ctx.view.hideProgress();
-    book.setActiveSheet(startSheet);
-    if (model.isInstanceSheet(startSheet))
-        zeroBlankCells(startSheet);
-    book.endUpdate();
-    m_ctx.view.suspendUpdates(false);
-    m_ctx.view.setStatusText(savedStatus);
+    screen.finish([&] {
+        if (model.isInstanceSheet(screen.startSheet()))
+            zeroBlankCells(screen.startSheet());
+    });
     return ok;
 }
 
 void FillController::reportError(const QString& text) {
-    if (IsRightsError(text)) {
-        m_ctx.prompter.info(QStringLiteral("Пользователь  ") + m_ctx.userName +
-                            QStringLiteral("  не  имеет  прав ") + QStringLiteral("\r\n") +
-                            QStringLiteral("на  заполнение  таблицы  данными  из  ФД"));
+    if (TellRightsOrChangedStructure(
+            m_ctx, text,
+            QStringLiteral("  не  имеет  прав \r\nна  заполнение  таблицы  данными  из  ФД"),
+            QStringLiteral("Повторите заполнение")))
         return;
-    }
-    if (IsChangedStructureError(text)) {
-        ReloadStoragePeriodsAfterChange(m_ctx);
-        m_ctx.prompter.info(
-            QStringLiteral("Структура БД изменена другим пользователем\r\nПовторите заполнение"));
-        return;
-    }
     m_ctx.prompter.error(QStringLiteral("Ошибка при заполнении\r\n\r\n") + text);
 }
 

@@ -1,21 +1,22 @@
 #include "exchange/StoreController.h"
 #include "core/ServerErrors.h"
 
+#include "book/model/CellAddress.h"
+#include "book/model/Workbook.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/TdmMSSQL.h"
 #include "exchange/DirectoryEntries.h"
 #include "exchange/ExchangeQuestions.h"
+#include "exchange/ExchangeScreen.h"
 #include "exchange/ExchangeStatements.h"
-#include "table/ExchangeView.h"
 #include "exchange/FundRows.h"
 #include "exchange/FundWrites.h"
-#include "core/Helpers.h"
-#include "core/Prompter.h"
 #include "exchange/StoreCells.h"
-#include "core/db/TdmMSSQL.h"
-#include "book/model/CellAddress.h"
-#include "book/model/Workbook.h"
+#include "table/ExchangeView.h"
 
 #include <algorithm>
 #include <map>
@@ -24,30 +25,19 @@ using namespace TableLayout;
 
 bool StoreController::store() {
     IdentModel& model = m_ctx.model;
-    Workbook& book = model.book();
-    const int startSheet = book.activeSheetIndex();
-    m_ctx.view.suspendUpdates(true);
-    auto restore = [&] {
-        book.setActiveSheet(startSheet);
-        m_ctx.view.suspendUpdates(false);
-    };
-
+    ExchangeScreen screen(m_ctx);
     const auto sheets =
         BeginExchange(m_ctx, ExchangeQuestions::storeAllSheets(), false, PromptIcon::Information);
-    if (!sheets || !recalculateIfStale(*sheets)) {
-        restore();
+    if (!sheets || !recalculateIfStale(*sheets))
         return false;
-    }
     const Answer empty =
         m_ctx.choices.emptyCells
             ? (*m_ctx.choices.emptyCells ? Answer::Yes : Answer::No)
             : m_ctx.prompter.confirmOrCancel(ExchangeQuestions::storeEmptyCells(), Answer::No);
-    if (empty == Answer::Cancel) {
-        restore();
+    if (empty == Answer::Cancel)
         return false;
-    }
 
-    const QString savedStatus = m_ctx.view.statusText();
+    screen.begin(false);
     bool ok = true;
     m_sheet = m_row = m_col = 0;
     try {
@@ -73,9 +63,7 @@ bool StoreController::store() {
         reportError(ErrorText(e));
     }
     m_entries = nullptr;
-    m_ctx.view.hideProgress();
-    restore();
-    m_ctx.view.setStatusText(savedStatus);
+    screen.finish();
     if (!m_refused.isEmpty())
         m_ctx.prompter.message(deletedEntriesRefused() + QStringLiteral("\r\n") +
                                    m_refused.join(QStringLiteral("\r\n")),
@@ -284,17 +272,10 @@ void StoreController::reportError(const QString& message) {
         p.error(QStringLiteral("Сбой при загрузке"));
         return;
     }
-    if (IsRightsError(message)) {
-        p.info(QStringLiteral("Пользователь  ") + m_ctx.userName +
-               QStringLiteral("  не  имеет  прав ") + QStringLiteral("\r\n") +
-               QStringLiteral("на  загрузку данных  в  ФД"));
+    if (TellRightsOrChangedStructure(
+            m_ctx, message, QStringLiteral("  не  имеет  прав \r\nна  загрузку данных  в  ФД"),
+            QStringLiteral("Повторите загрузку")))
         return;
-    }
-    if (IsChangedStructureError(message)) {
-        ReloadStoragePeriodsAfterChange(m_ctx);
-        p.info(QStringLiteral("Структура БД изменена другим пользователем\r\nПовторите загрузку"));
-        return;
-    }
     // Before the first cell (the lists, the statements) there is no position to name.
     if (m_row == 0) {
         p.error(QStringLiteral("Ошибка при загрузке данных в БД.\r\n") + message);
