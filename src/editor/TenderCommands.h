@@ -5,7 +5,7 @@
 class ExchangeCommands;
 class TenderController;
 
-// "Тендер": the consolidated order, its analysis, the specification and the allocation;
+// "Тендер": the consolidated order, its analysis, the orders per supplier and the allocation;
 // a right click in the consolidated order replaces a supplier.
 class TenderCommands : public EditorCommands {
 public:
