@@ -1,16 +1,16 @@
 #include "catalogue/CollectionsController.h"
 #include "core/RightsText.h"
 
-#include "outline/ChangeFlags.h"
-#include "outline/ColumnWidth.h"
-#include "core/db/DbError.h"
-#include "core/db/DbTransaction.h"
-#include "outline/ElementOperations.h"
-#include "outline/ElementRowSet.h"
 #include "core/Helpers.h"
 #include "core/Prompter.h"
 #include "core/ServerErrors.h"
+#include "core/db/DbError.h"
+#include "core/db/DbTransaction.h"
 #include "core/db/TdmMSSQL.h"
+#include "outline/ChangeFlags.h"
+#include "outline/ColumnWidth.h"
+#include "outline/ElementOperations.h"
+#include "outline/ElementRowSet.h"
 
 namespace {
 
@@ -65,12 +65,7 @@ bool CollectionsController::askCollectionPassword(OutlineNode* node) {
 }
 
 bool CollectionsController::openCollection() {
-    OutlineNode* node = m_engine.tree().current();
-    if (!node || node->hasChildren())
-        return false;
-    if (!m_engine.BeginCommand())
-        return false;
-    node = m_engine.tree().current();
+    OutlineNode* node = m_engine.leafToOpen();
     if (!node || !askCollectionPassword(node))
         return false;
     m_collection = m_engine.keyOf(node);
@@ -93,22 +88,13 @@ bool CollectionsController::levelDown() {
            m_engine.DemoteNode();
 }
 
-bool CollectionsController::subtreeInUse(OutlineNode* node) {
-    DbStatement& st = m_dm.dbTab.statement(QStringLiteral("quInUseSBR"));
-    st.setSql(QStringLiteral("SELECT ISINUSE FROM CAT WHERE KodFolder = :KOD_FOLDER"));
-    return m_engine.subtreeInUse(node, st);
-}
-
 bool CollectionsController::deleteCollection() {
-    if (!m_engine.BeginCommand())
-        return false;
-    OutlineNode* node = m_engine.tree().current();
+    DbStatement& inUse = m_dm.dbTab.statement(QStringLiteral("quInUseSBR"));
+    inUse.setSql(QStringLiteral("SELECT ISINUSE FROM CAT WHERE KodFolder = :KOD_FOLDER"));
+    OutlineNode* node =
+        m_engine.nodeFreeToDelete(inUse, QStringLiteral("Сборник занят другими пользователями"));
     if (!node)
         return false;
-    if (subtreeInUse(node)) {
-        m_prompter.info(QStringLiteral("Сборник занят другими пользователями"));
-        return false;
-    }
     if (!m_prompter.confirm(QStringLiteral("Вы действительно хотите удалить сборник и все его "
                                            "таблицы ?"),
                             Answer::No))

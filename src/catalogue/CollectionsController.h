@@ -131,7 +131,6 @@ private:
     // True for the administrator; others are told who may do `what`.
     bool administratorOnly(const QString& what);
     QString collectionPassword(int key);
-    bool subtreeInUse(OutlineNode* node);
     void leaveDeletedCollection();
     // UPDATE_CAT_USE in its own transaction.
     void setInUse(int key, int value);

@@ -1,8 +1,9 @@
 #include "catalogue/TfmPswdCAT.h"
+#include "catalogue/PasswordField.h"
 
+#include "core/Helpers.h"
 #include "help/HelpContexts.h"
 #include "help/HelpKey.h"
-#include "core/Helpers.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,12 +18,7 @@ TfmPswdCAT::TfmPswdCAT(Store store, QWidget* parent) : QDialog(parent), m_store(
     setObjectName(QStringLiteral("fmPswdCAT"));
     setWindowTitle(QStringLiteral("Защита таблицы"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Пароль таблицы"), this));
-    m_parol = new QLineEdit(this);
-    m_parol->setObjectName(QStringLiteral("edParol"));
-    m_parol->setEchoMode(QLineEdit::Password);
-    m_parol->setMaxLength(8); // the width of CAT.PAROL
-    layout->addWidget(m_parol);
+    m_parol = AddPasswordField(this, layout, QStringLiteral("Пароль таблицы"));
     m_scope = new QGroupBox(QStringLiteral(" Область действия пароля "), this);
     auto* scope = new QHBoxLayout(m_scope);
     m_open = new QCheckBox(QStringLiteral("Открытие"), m_scope);

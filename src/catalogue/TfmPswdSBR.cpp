@@ -1,4 +1,5 @@
 #include "catalogue/TfmPswdSBR.h"
+#include "catalogue/PasswordField.h"
 
 #include "help/HelpContexts.h"
 #include "help/HelpKey.h"
@@ -14,13 +15,8 @@ TfmPswdSBR::TfmPswdSBR(const QString& parol, Store store, QWidget* parent)
     setObjectName(QStringLiteral("fmPswdSBR"));
     setWindowTitle(QStringLiteral("Пароль сборника"));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Введите пароль сборника"), this));
-    m_parol = new QLineEdit(this);
-    m_parol->setObjectName(QStringLiteral("edParol"));
-    m_parol->setEchoMode(QLineEdit::Password);
-    m_parol->setMaxLength(8); // the width of SBR.PAROL
+    m_parol = AddPasswordField(this, layout, QStringLiteral("Введите пароль сборника"));
     m_parol->setText(parol);
-    layout->addWidget(m_parol);
     auto* buttons = new QHBoxLayout;
     auto* apply = new QPushButton(QStringLiteral("Применить"), this);
     apply->setDefault(true);

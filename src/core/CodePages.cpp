@@ -4,49 +4,83 @@
 
 #include <algorithm>
 #include <array>
-#include <iconv.h>
 
 namespace {
+
+// Windows-1251 bytes 0x80-0xBF; 0xC0-0xFF are the letters А-я in order.
+constexpr char16_t kWindows1251Signs[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
+    0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0xFFFD, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+    0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+    0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
+    0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+};
+
+// Code page 866 bytes 0xB0-0xDF (box drawing) and 0xF0-0xFF; 0x80-0xAF are А-п and
+// 0xE0-0xEF р-я, in order.
+constexpr char16_t kCp866Boxes[48] = {
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+};
+constexpr char16_t kCp866Tail[16] = {
+    0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
+};
 
 struct PageTable {
     std::array<char16_t, 256> toUnicode{};
     QHash<char16_t, unsigned char> fromUnicode;
+
+    void place(int firstByte, const char16_t* chars, int count) {
+        for (int i = 0; i < count; ++i)
+            toUnicode[firstByte + i] = chars[i];
+    }
+    void placeLetters(int firstByte, char16_t firstLetter, int count) {
+        for (int i = 0; i < count; ++i)
+            toUnicode[firstByte + i] = char16_t(firstLetter + i);
+    }
+    // Bytes 0-0x7F are ASCII; the first byte of a character is the one it encodes to.
+    void finish() {
+        for (int b = 0; b < 128; ++b)
+            toUnicode[b] = char16_t(b);
+        for (int b = 0; b < 256; ++b)
+            if (toUnicode[b] != 0xFFFD && !fromUnicode.contains(toUnicode[b]))
+                fromUnicode.insert(toUnicode[b], uchar(b));
+    }
 };
 
-PageTable buildTable(const char* iconvName) {
-    PageTable table;
-    iconv_t cd = iconv_open("UTF-16LE", iconvName);
-    for (int b = 0; b < 256; ++b) {
-        char16_t out = 0xFFFD;
-        if (b < 128) {
-            out = char16_t(b);
-        } else if (cd != iconv_t(-1)) {
-            char in = char(b);
-            char buf[4];
-            char* inPtr = &in;
-            char* outPtr = buf;
-            size_t inLeft = 1, outLeft = sizeof buf;
-            iconv(cd, nullptr, nullptr, nullptr, nullptr);
-            if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) &&
-                outLeft == sizeof buf - 2)
-                out = char16_t(uchar(buf[0]) | (uchar(buf[1]) << 8));
-        }
-        table.toUnicode[b] = out;
-        if (out != 0xFFFD && !table.fromUnicode.contains(out))
-            table.fromUnicode.insert(out, uchar(b));
-    }
-    if (cd != iconv_t(-1))
-        iconv_close(cd);
-    return table;
+PageTable windows1251() {
+    PageTable t;
+    t.place(0x80, kWindows1251Signs, 64);
+    t.placeLetters(0xC0, u'\u0410', 64);
+    t.finish();
+    return t;
+}
+
+PageTable cp866() {
+    PageTable t;
+    t.placeLetters(0x80, u'\u0410', 48);
+    t.place(0xB0, kCp866Boxes, 48);
+    t.placeLetters(0xE0, u'\u0440', 16);
+    t.place(0xF0, kCp866Tail, 16);
+    t.finish();
+    return t;
 }
 
 const PageTable& table(CodePage page) {
-    static const PageTable win1251 = buildTable("CP1251");
-    static const PageTable cp866 = buildTable("CP866");
-    return page == CodePage::Win1251 ? win1251 : cp866;
+    static const PageTable win1251 = windows1251();
+    static const PageTable dos = cp866();
+    return page == CodePage::Win1251 ? win1251 : dos;
 }
 
 } // namespace
+
+const char16_t* UpperHalf(CodePage page) {
+    return table(page).toUnicode.data() + 0x80;
+}
 
 QChar DecodeByte(CodePage page, unsigned char byte) {
     return QChar(table(page).toUnicode[byte]);

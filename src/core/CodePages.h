@@ -4,10 +4,12 @@
 #include <QString>
 
 // The 8-bit code pages the system meets: Windows-1251 in the databases and the
-// configuration file, code page 866 in dBase files. Tables are built once from iconv.
+// configuration file, code page 866 in dBase files.
 
 enum class CodePage { Win1251, Cp866 };
 
+// The characters of bytes 0x80-0xFF, 128 of them.
+const char16_t* UpperHalf(CodePage page);
 // The Unicode character of a byte; bytes the page leaves undefined map to U+FFFD.
 QChar DecodeByte(CodePage page, unsigned char byte);
 // The byte of a character; false when the page has no such character.

@@ -1,14 +1,14 @@
 #include "directories/IndicatorsController.h"
 #include "core/RightsText.h"
 
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/TdmMSSQL.h"
 #include "outline/ElementOperations.h"
 #include "outline/ElementRowSet.h"
-#include "core/Prompter.h"
-#include "core/ServerErrors.h"
-#include "core/db/TdmMSSQL.h"
 
 namespace {
 
@@ -40,13 +40,8 @@ QString IndicatorsController::caption() const {
 }
 
 bool IndicatorsController::openRubric() {
-    OutlineNode* node = m_engine.tree().current();
-    if (!node || node->hasChildren())
-        return false;
-    if (!m_engine.BeginCommand())
-        return false;
-    node = m_engine.tree().current();
-    if (!node || node->hasChildren())
+    OutlineNode* node = m_engine.leafToOpen();
+    if (!node)
         return false;
     try {
         m_elements.openFolder(m_engine.keyOf(node));
@@ -71,34 +66,18 @@ bool IndicatorsController::addRubric() {
     return m_engine.BeginCommand() && m_engine.AddOutlineNode();
 }
 
-bool IndicatorsController::subtreeInUse(OutlineNode* node) {
-    DbStatement& st = m_dm.dbMain.statement(QStringLiteral("quInUseRUB"));
-    st.setSql(QStringLiteral("SELECT ISINUSE FROM RUB WHERE KodFolder = :KOD_FOLDER"));
-    return m_engine.subtreeInUse(node, st);
-}
-
 bool IndicatorsController::deleteRubric() {
-    if (!m_engine.BeginCommand())
+    DbStatement& inUse = m_dm.dbMain.statement(QStringLiteral("quInUseRUB"));
+    inUse.setSql(QStringLiteral("SELECT ISINUSE FROM RUB WHERE KodFolder = :KOD_FOLDER"));
+    const auto inFunds = [this](OutlineNode* n) {
+        const auto name = fundHolder(QStringLiteral("P.KODFOLDER = :K"), m_engine.keyOf(n));
+        if (name)
+            m_prompter.error(rubricInFundsMessage(*name));
+        return name.has_value();
+    };
+    if (!m_engine.nodeFreeToDelete(inUse, QStringLiteral("С разделом работают другие пользователи"),
+                                   inFunds))
         return false;
-    OutlineNode* node = m_engine.tree().current();
-    if (!node)
-        return false;
-    try {
-        if (subtreeInUse(node)) {
-            m_prompter.info(QStringLiteral("С разделом работают другие пользователи"));
-            return false;
-        }
-        for (OutlineNode* n : m_engine.tree().subtree(node))
-            if (const auto name =
-                    fundHolder(QStringLiteral("P.KODFOLDER = :K"), m_engine.keyOf(n))) {
-                m_prompter.error(rubricInFundsMessage(*name));
-                return false;
-            }
-    } catch (const DbError& e) {
-        m_prompter.error(
-            WithServerText(QStringLiteral("Ошибка при удалении. Повторите..."), e.message()));
-        return false;
-    }
     if (!m_prompter.confirm(
             QStringLiteral("Вы действительно хотите удалить раздел и все его показатели ?"),
             Answer::No))

@@ -89,7 +89,6 @@ public:
 
 private:
     friend class IndicatorsExchange;
-    bool subtreeInUse(OutlineNode* node);
     // The PPOK check before an indicator command; false after telling the user.
     bool indicatorsUnchanged(const QString& changedText);
     void reopenAt(const QVariant& key);

@@ -1,9 +1,9 @@
 #include "editor/TfmCrtSpis.h"
 
+#include "core/Helpers.h"
 #include "editor/DialogButtons.h"
 #include "help/HelpContexts.h"
 #include "help/HelpKey.h"
-#include "core/Helpers.h"
 #include "table/ObjectLists.h"
 
 #include <QHBoxLayout>
@@ -13,15 +13,13 @@
 #include <QVBoxLayout>
 
 TfmCrtSpis::TfmCrtSpis(ObjectLists& lists, IdentMode mode, QWidget* parent)
-    : QDialog(parent), edName(new QLineEdit), bOK(new QPushButton(QStringLiteral("Создать"))),
-      bCancel(new QPushButton(QStringLiteral("Выйти"))), m_lists(lists), m_mode(mode) {
+    : QDialog(parent), edName(new QLineEdit),
+      bOK(NamedButton(QStringLiteral("Создать"), "bOK", nullptr, true)),
+      bCancel(NamedButton(QStringLiteral("Выйти"), "bCancel")), m_lists(lists), m_mode(mode) {
     SetHelpContext(this, HelpContexts::ObjectListCreate);
     setObjectName(QStringLiteral("fmCrtSpis"));
     setWindowTitle(QStringLiteral("Создание списка"));
     edName->setObjectName(QStringLiteral("edName"));
-    bOK->setObjectName(QStringLiteral("bOK"));
-    bCancel->setObjectName(QStringLiteral("bCancel"));
-    bOK->setDefault(true);
     bOK->setEnabled(false);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Введите название нового списка:")));

@@ -13,15 +13,13 @@
 #include <QVBoxLayout>
 
 TfmDelSpis::TfmDelSpis(ObjectLists& lists, QWidget* parent)
-    : QDialog(parent), cbName(new QComboBox), bOK(new QPushButton(QStringLiteral("Удалить"))),
-      bCancel(new QPushButton(QStringLiteral("Выйти"))), m_lists(lists) {
+    : QDialog(parent), cbName(new QComboBox),
+      bOK(NamedButton(QStringLiteral("Удалить"), "bOK", nullptr, true)),
+      bCancel(NamedButton(QStringLiteral("Выйти"), "bCancel")), m_lists(lists) {
     SetHelpContext(this, HelpContexts::ObjectListDelete);
     setObjectName(QStringLiteral("fmDelSpis"));
     setWindowTitle(QStringLiteral("Удаление списка"));
     cbName->setObjectName(QStringLiteral("cbName"));
-    bOK->setObjectName(QStringLiteral("bOK"));
-    bCancel->setObjectName(QStringLiteral("bCancel"));
-    bOK->setDefault(true);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Выберите удаляемый список:")));
     layout->addWidget(cbName);

@@ -1,13 +1,13 @@
 #include "outline/OutlineEngine.h"
 #include "core/RightsText.h"
 
-#include "outline/ColumnWidth.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
-#include "core/Prompter.h"
-#include "core/ServerErrors.h"
 #include "core/db/TdmMSSQL.h"
+#include "outline/ColumnWidth.h"
 
 #include <algorithm>
 #include <climits>
@@ -37,6 +37,17 @@ template <class Key> DbStatement& OutlineEngine<Key>::dataset() {
 // command touches only the rows it moves.
 template <class Key> void OutlineEngine<Key>::closeDataset() {
     m_dm.query(m_d.dataset).close();
+}
+
+template <class Key> bool OutlineEngine<Key>::rebuildOrTell() {
+    closeDataset();
+    try {
+        BuildOutline();
+        return true;
+    } catch (const DbError& e) {
+        m_prompter.error(e.message());
+        return false;
+    }
 }
 
 template <class Key> OutlineCommandState OutlineEngine<Key>::commands() const {
@@ -109,18 +120,46 @@ template <class Key> void OutlineEngine<Key>::BuildOutline() {
     selectNode(m_tree.topLevel(0));
 }
 
-template <class Key> bool OutlineEngine<Key>::subtreeInUse(OutlineNode* node, DbStatement& inUse) {
-    for (OutlineNode* n : m_tree.subtree(node)) {
-        inUse.setParam(QStringLiteral("KOD_FOLDER"), keyOf(n));
-        inUse.open();
-        bool used = false;
-        for (inUse.first(); !inUse.eof() && !used; inUse.next())
-            used = inUse.value(0).toInt() > 0;
-        inUse.close();
-        if (used)
-            return true;
+template <class Key> OutlineNode* OutlineEngine<Key>::leafToOpen() {
+    OutlineNode* node = m_tree.current();
+    if (!node || node->hasChildren() || !BeginCommand())
+        return nullptr;
+    node = m_tree.current();
+    return node && !node->hasChildren() ? node : nullptr;
+}
+
+template <class Key>
+OutlineNode*
+OutlineEngine<Key>::nodeFreeToDelete(DbStatement& inUse, const QString& busyMessage,
+                                     const std::function<bool(OutlineNode*)>& refused) {
+    if (!BeginCommand())
+        return nullptr;
+    OutlineNode* node = m_tree.current();
+    if (!node)
+        return nullptr;
+    try {
+        for (OutlineNode* n : m_tree.subtree(node)) {
+            inUse.setParam(QStringLiteral("KOD_FOLDER"), keyOf(n));
+            inUse.open();
+            bool used = false;
+            for (inUse.first(); !inUse.eof() && !used; inUse.next())
+                used = inUse.value(0).toInt() > 0;
+            inUse.close();
+            if (used) {
+                m_prompter.info(busyMessage);
+                return nullptr;
+            }
+        }
+        if (refused)
+            for (OutlineNode* n : m_tree.subtree(node))
+                if (refused(n))
+                    return nullptr;
+    } catch (const DbError& e) {
+        m_prompter.error(
+            WithServerText(QStringLiteral("Ошибка при удалении. Повторите..."), e.message()));
+        return nullptr;
     }
-    return false;
+    return node;
 }
 
 template <class Key> bool OutlineEngine<Key>::BeginCommand() {
@@ -137,13 +176,8 @@ template <class Key> bool OutlineEngine<Key>::BeginCommand() {
         return true;
     if (result == ChangeFlags::Failed)
         return false;
-    closeDataset();
-    try {
-        BuildOutline();
-    } catch (const DbError& e) {
-        m_prompter.error(e.message());
+    if (!rebuildOrTell())
         return false;
-    }
     m_prompter.info(m_d.changedMessage);
     if (result == ChangeFlags::ChangedKeyFound && key)
         selectKey(qvariant_cast<Key>(*key));
@@ -303,14 +337,8 @@ bool OutlineEngine<Key>::commitChange(OutlineOp op, Work&& work) {
         RollbackQuietly(m_dm.dbTab);
         reportFailure(op, {}, false, false);
     }
-    if (op != OutlineOp::Delete) {
-        closeDataset();
-        try {
-            BuildOutline();
-        } catch (const DbError& e) {
-            m_prompter.error(e.message());
-        }
-    }
+    if (op != OutlineOp::Delete)
+        rebuildOrTell();
     return false;
 }
 

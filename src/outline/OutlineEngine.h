@@ -71,15 +71,24 @@ public:
     int statementCount() const { return m_statements + m_flags.statementCount(); }
 
     void BuildOutline();
+    // The tree read again after a change; a failure is told and gives false.
+    bool rebuildOrTell();
     // The change check every changing command starts with: true when the
     // command may go on; otherwise the tree has been reloaded (and the user told).
     bool BeginCommand();
 
     bool AddOutlineNode();
     bool DeleteOutlineSubtree();
-    // True when `inUse` (its parameter KOD_FOLDER) gives, for a node of the subtree, a
-    // row whose first column is above 0: something of that folder is open somewhere.
-    bool subtreeInUse(OutlineNode* node, DbStatement& inUse);
+    // The selected node when it is a leaf, still one after the change check: the folder a
+    // window opens. Null otherwise.
+    OutlineNode* leafToOpen();
+    // The start every deletion of a subtree shares: the change check, the selected node,
+    // and no node of its subtree for which `inUse` (its parameter KOD_FOLDER) gives a row
+    // whose first column is above 0 (something of that folder is open somewhere: the user
+    // is told `busyMessage`), nor one `refused` turns down (it tells the user itself).
+    // The node to delete, or null.
+    OutlineNode* nodeFreeToDelete(DbStatement& inUse, const QString& busyMessage,
+                                  const std::function<bool(OutlineNode*)>& refused = {});
     bool MoveNodeUp();
     bool MoveNodeDown();
     bool PromoteNode();

@@ -1,11 +1,11 @@
 #include "table/OutsideFileSaver.h"
 
-#include "core/CodePages.h"
-#include "core/Prompter.h"
-#include "table/TableLayout.h"
 #include "book/io/DelimitedText.h"
 #include "book/io/NativeFormat.h"
 #include "book/model/Workbook.h"
+#include "core/CodePages.h"
+#include "core/Prompter.h"
+#include "table/TableLayout.h"
 
 #include <QFileInfo>
 
@@ -59,41 +59,42 @@ QList<OutsideFileSaver::Format> OutsideFileSaver::offered() {
     return formats;
 }
 
+namespace {
+
+struct FormatName {
+    OutsideFileSaver::Format format;
+    const char16_t* caption;
+    const char16_t* pattern;
+};
+
+using F = OutsideFileSaver::Format;
+constexpr FormatName kFormatNames[] = {
+    {F::Native, u"Земрак 3.0 (*.VTS)", u"*.VTS"},
+    {F::Excel, u"Excel (*.XLSX)", u"*.XLSX"},
+    {F::Text, u"Текст с разделителями (*.TXT)", u"*.TXT"},
+    {F::TextPlain, u"Текст с разделителями (без форматирования)", u"*.TXT"},
+    {F::Html, u"HTML", u"*.HTM"},
+    {F::SheetExcel, u"Лист Excel (*.XLSX)", u"*.XLSX"},
+    {F::SheetNative, u"Лист Земрак 3.0 (*.VTS)", u"*.VTS"},
+};
+
+const FormatName* nameOf(OutsideFileSaver::Format format) {
+    for (const FormatName& n : kFormatNames)
+        if (n.format == format)
+            return &n;
+    return nullptr;
+}
+
+} // namespace
+
 QString OutsideFileSaver::caption(Format format) {
-    switch (format) {
-    case Format::Native:
-        return QStringLiteral("Земрак 3.0 (*.VTS)");
-    case Format::Excel:
-        return QStringLiteral("Excel (*.XLSX)");
-    case Format::Text:
-        return QStringLiteral("Текст с разделителями (*.TXT)");
-    case Format::TextPlain:
-        return QStringLiteral("Текст с разделителями (без форматирования)");
-    case Format::Html:
-        return QStringLiteral("HTML");
-    case Format::SheetExcel:
-        return QStringLiteral("Лист Excel (*.XLSX)");
-    case Format::SheetNative:
-        return QStringLiteral("Лист Земрак 3.0 (*.VTS)");
-    }
-    return {};
+    const FormatName* n = nameOf(format);
+    return n ? QString::fromUtf16(n->caption) : QString();
 }
 
 QString OutsideFileSaver::filter(Format format) {
-    switch (format) {
-    case Format::Native:
-    case Format::SheetNative:
-        return caption(format) + QStringLiteral("|*.VTS");
-    case Format::Excel:
-    case Format::SheetExcel:
-        return caption(format) + QStringLiteral("|*.XLSX");
-    case Format::Text:
-    case Format::TextPlain:
-        return caption(format) + QStringLiteral("|*.TXT");
-    case Format::Html:
-        return caption(format) + QStringLiteral("|*.HTM");
-    }
-    return {};
+    const FormatName* n = nameOf(format);
+    return n ? caption(format) + QLatin1Char('|') + QString::fromUtf16(n->pattern) : QString();
 }
 
 bool OutsideFileSaver::saveAs() {

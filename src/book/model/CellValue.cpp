@@ -1,28 +1,29 @@
 #include "book/model/CellValue.h"
 
+namespace {
+
+struct ErrorName {
+    CellError error;
+    const char16_t* text;
+};
+
+constexpr ErrorName kErrorNames[] = {
+    {CellError::Div0, u"#DIV/0!"}, {CellError::Value, u"#VALUE!"}, {CellError::Ref, u"#REF!"},
+    {CellError::Name, u"#NAME?"},  {CellError::NA, u"#N/A"},       {CellError::Num, u"#NUM!"},
+};
+
+} // namespace
+
 QString errorText(CellError error) {
-    switch (error) {
-    case CellError::Div0:
-        return QStringLiteral("#DIV/0!");
-    case CellError::Value:
-        return QStringLiteral("#VALUE!");
-    case CellError::Ref:
-        return QStringLiteral("#REF!");
-    case CellError::Name:
-        return QStringLiteral("#NAME?");
-    case CellError::NA:
-        return QStringLiteral("#N/A");
-    case CellError::Num:
-        return QStringLiteral("#NUM!");
-    default:
-        return {};
-    }
+    for (const ErrorName& n : kErrorNames)
+        if (n.error == error)
+            return QString::fromUtf16(n.text);
+    return {};
 }
 
 CellError errorFromText(QStringView text) {
-    for (CellError e : {CellError::Div0, CellError::Value, CellError::Ref, CellError::Name,
-                        CellError::NA, CellError::Num})
-        if (text.compare(errorText(e), Qt::CaseInsensitive) == 0)
-            return e;
+    for (const ErrorName& n : kErrorNames)
+        if (text.compare(QStringView(n.text), Qt::CaseInsensitive) == 0)
+            return n.error;
     return CellError::None;
 }

@@ -121,48 +121,48 @@ const QStringList& IdentCommands::lockedInModes() {
     return names;
 }
 
+namespace {
+
+// Each mode's hint and the menu item and tool button that switch it on.
+struct ModeNames {
+    IdentMode mode;
+    const char16_t* hint;
+    const char* menuItem;
+    const char* button;
+};
+
+constexpr ModeNames kModeNames[] = {
+    {IdentMode::Side, u"Идентификация боковика", "mIdBok", "SBidbok"},
+    {IdentMode::Header, u"Идентификация шапки", "mIdShap", "SBidshap"},
+    {IdentMode::Title, u"Идентификация заголовка", "mIdZag", "SBidzag"},
+    {IdentMode::HiddenRows, u"Отметка скрытых строк", "MhiddenS", nullptr},
+    {IdentMode::HiddenCols, u"Отметка скрытых колонок", "MhiddenC", nullptr},
+    {IdentMode::RowFormulas, u"Формулы над строками", "FViewSTR", nullptr},
+    {IdentMode::ColFormulas, u"Формулы над колонками", "FViewCOL", nullptr},
+};
+
+const ModeNames* namesOf(IdentMode mode) {
+    for (const ModeNames& n : kModeNames)
+        if (n.mode == mode)
+            return &n;
+    return nullptr;
+}
+
+} // namespace
+
 QStringList IdentCommands::switchesOf(IdentMode mode) {
-    switch (mode) {
-    case IdentMode::Side:
-        return {QStringLiteral("mIdBok"), QStringLiteral("SBidbok")};
-    case IdentMode::Header:
-        return {QStringLiteral("mIdShap"), QStringLiteral("SBidshap")};
-    case IdentMode::Title:
-        return {QStringLiteral("mIdZag"), QStringLiteral("SBidzag")};
-    case IdentMode::HiddenRows:
-        return {QStringLiteral("MhiddenS")};
-    case IdentMode::HiddenCols:
-        return {QStringLiteral("MhiddenC")};
-    case IdentMode::RowFormulas:
-        return {QStringLiteral("FViewSTR")};
-    case IdentMode::ColFormulas:
-        return {QStringLiteral("FViewCOL")};
-    case IdentMode::Normal:
-        break;
-    }
-    return {};
+    const ModeNames* n = namesOf(mode);
+    if (!n)
+        return {};
+    QStringList names{QLatin1String(n->menuItem)};
+    if (n->button)
+        names << QLatin1String(n->button);
+    return names;
 }
 
 QString IdentCommands::hintOf(IdentMode mode) {
-    switch (mode) {
-    case IdentMode::Side:
-        return QStringLiteral("Идентификация боковика");
-    case IdentMode::Header:
-        return QStringLiteral("Идентификация шапки");
-    case IdentMode::Title:
-        return QStringLiteral("Идентификация заголовка");
-    case IdentMode::HiddenRows:
-        return QStringLiteral("Отметка скрытых строк");
-    case IdentMode::HiddenCols:
-        return QStringLiteral("Отметка скрытых колонок");
-    case IdentMode::RowFormulas:
-        return QStringLiteral("Формулы над строками");
-    case IdentMode::ColFormulas:
-        return QStringLiteral("Формулы над колонками");
-    case IdentMode::Normal:
-        break;
-    }
-    return {};
+    const ModeNames* n = namesOf(mode);
+    return n ? QString::fromUtf16(n->hint) : QString();
 }
 
 void IdentCommands::setEnabled(const QString& name, bool on) {
