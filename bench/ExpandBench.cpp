@@ -107,7 +107,7 @@ int main(int argc, char* argv[]) {
         ObjectExpansion expansion(dm, model, prompter);
         PlacementRequest q;
         q.kind = PickKind::Object;
-        q.mode = 2;
+        q.mode = PlacementMode::Expand;
         q.line = kRow;
         q.slot = Slot::Object;
         expansion.prepare(q);

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         InstanceSheets sheets(dm, model, AppPrompter(), table);
         Placement placement(model, AppPrompter(), sheets);
         PlacementRequest q;
-        q.mode = 1;
+        q.mode = PlacementMode::Complete;
         q.line = 101;
         q.slot = Slot::IndicatorShown;
         q.entries = entries;

@@ -206,7 +206,7 @@ void PickerCommands::openObjectsPicker(const PickClick& click) {
             return;
         view()->setSelection(sel.row1, sel.col1, sel.row2, sel.col2);
     }
-    if (CurrentIdentOptions().identMode == 2) {
+    if (CurrentIdentOptions().identMode == PlacementMode::Expand) {
         expandObjects(click);
         return;
     }

@@ -103,7 +103,7 @@ void TfmOptions::prepare(IdentContext& ctx) {
     m_controller = std::make_unique<IdentOptionsController>(ctx);
     m_options = &ctx.options;
     CBox->setCurrentIndex(m_options->transferNames ? 0 : 1);
-    if (QAbstractButton* b = rgOption->button(m_options->identMode))
+    if (QAbstractButton* b = rgOption->button(int(m_options->identMode)))
         b->setChecked(true);
     ChBox->setChecked(m_options->showEachTime);
     const VisibleParams boxes = m_controller->activate();
@@ -119,7 +119,7 @@ void TfmOptions::accept() {
     if (m_controller && m_options) {
         IdentOptions chosen = *m_options;
         chosen.transferNames = CBox->currentIndex() == 0;
-        chosen.identMode = std::max(rgOption->checkedId(), 0);
+        chosen.identMode = PlacementMode(std::clamp(rgOption->checkedId(), 0, 2));
         chosen.showEachTime = ChBox->isChecked();
         m_controller->apply(chosen);
     }

@@ -296,7 +296,7 @@ protected:
         if (from == 0)
             return;
         mode("mIdBok");
-        CurrentIdentOptions().identMode = 2;
+        CurrentIdentOptions().identMode = PlacementMode::Expand;
         const int col = rowSlotColumn(Slot::Object);
         w->Book->setSelection(from, col, to, col);
         // The objects directory follows the two aggregation ones.

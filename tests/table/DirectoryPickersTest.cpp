@@ -111,7 +111,7 @@ TEST_F(DirectoryPickersTest, ObjectListFiltersByNodesOfAttachedDirectories) {
     const QList<PickedEntry> chosen = p.chosen({5, 0, 5});
     EXPECT_EQ(codes(chosen), (QList<int>{1, 6}));
     EXPECT_EQ(chosen[0].directory, 99);
-    EXPECT_EQ(ObjectPicking::modeQuestion(1),
+    EXPECT_EQ(ObjectPicking::modeQuestion(PlacementMode::Complete),
               QStringLiteral("Режим идентификации: \"Дополнить\". Правильно ?"));
 }
 
@@ -122,7 +122,7 @@ TEST_F(DirectoryPickersTest, NodeWithItsOpenedChildExtendsARowIntoTwo) {
     for (int s : {1, 2, rowSheet()})
         book().setText(s, r, kSideCol, QStringLiteral("S"));
     book().setNumber(rowSheet(), r, rowSlotColumn(Slot::IndicatorCode), 1);
-    CurrentIdentOptions().identMode = 1;
+    CurrentIdentOptions().identMode = PlacementMode::Complete;
     pick(r, 2, [](QWidget* dialog) {
         auto* view = qobject_cast<TfmAgrView*>(dialog);
         ASSERT_NE(view, nullptr);
@@ -156,7 +156,7 @@ TEST_F(DirectoryPickersTest, FilteredObjectsArePutAfterTheModeIsConfirmed) {
     open();
     trigger("mIdBok");
     const int r = lastHeader() + 1;
-    CurrentIdentOptions().identMode = 0;
+    CurrentIdentOptions().identMode = PlacementMode::Put;
     m_prompter.answer(Answer::Yes);
     pick(r, 3, [](QWidget* dialog) {
         auto* view = qobject_cast<TfmElmView*>(dialog);
@@ -182,7 +182,7 @@ TEST_F(DirectoryPickersTest, FilteredObjectsArePutAfterTheModeIsConfirmed) {
         EXPECT_FALSE(view->isVisible());
     });
     EXPECT_EQ(m_prompter.texts(),
-              (QStringList{ObjectPicking::modeQuestion(0), ObjectPicking::noObjects()}));
+              (QStringList{ObjectPicking::modeQuestion(PlacementMode::Put), ObjectPicking::noObjects()}));
     EXPECT_EQ(code(r, Slot::Object), 7);
     EXPECT_EQ(code(r + 1, Slot::Object), 8);
     EXPECT_EQ(code(r + 1, Slot::ObjectType), 99);
@@ -193,7 +193,7 @@ TEST_F(DirectoryPickersTest, FilteredObjectsArePutAfterTheModeIsConfirmed) {
 TEST_F(DirectoryPickersTest, ModeNotConfirmedAndOptionsCancelledEndsTheCommand) {
     open();
     trigger("mIdBok");
-    CurrentIdentOptions().identMode = 1;
+    CurrentIdentOptions().identMode = PlacementMode::Complete;
     m_prompter.answer(Answer::No);
     QStringList modals;
     // Anything opened after the options dialog is cancelled is recorded and closed; the
@@ -212,7 +212,7 @@ TEST_F(DirectoryPickersTest, ModeNotConfirmedAndOptionsCancelledEndsTheCommand) 
         dialog->close();
     });
     EXPECT_EQ(modals, QStringList{QStringLiteral("fmOptions")});
-    EXPECT_EQ(m_prompter.texts(), QStringList{ObjectPicking::modeQuestion(1)});
+    EXPECT_EQ(m_prompter.texts(), QStringList{ObjectPicking::modeQuestion(PlacementMode::Complete)});
 }
 
 // One aggregation directory and the objects directory switched off: no menu to choose

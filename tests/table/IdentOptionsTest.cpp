@@ -62,10 +62,10 @@ TEST_F(IdentOptionsTest, OnTheRowSheetTheBoxesFollowTheColumnsAndActAtOnce) {
 
     IdentOptions chosen;
     chosen.transferNames = false;
-    chosen.identMode = 2;
+    chosen.identMode = PlacementMode::Expand;
     m_ctl.apply(chosen);
     EXPECT_FALSE(m_options.transferNames);
-    EXPECT_EQ(m_options.identMode, 2);
+    EXPECT_EQ(m_options.identMode, PlacementMode::Expand);
     EXPECT_FALSE(m_options.showPeriods);
     EXPECT_TRUE(m_options.showObjects);
     EXPECT_EQ(m_control.activeRow(), m_model.firstBodyRow());
@@ -182,7 +182,7 @@ TEST_F(IdentOptionsTest, ApplyingTheDialogWritesTheOptions) {
     EXPECT_EQ(dialog.bOK->text(), QStringLiteral("Применить"));
     dialog.bOK->click();
     EXPECT_FALSE(m_options.transferNames);
-    EXPECT_EQ(m_options.identMode, 1);
+    EXPECT_EQ(m_options.identMode, PlacementMode::Complete);
     EXPECT_FALSE(m_options.showEachTime);
     EXPECT_FALSE(m_options.showPeriods);
     EXPECT_FALSE(slotRowShown(Slot::PeriodEnd));

@@ -41,7 +41,7 @@ protected:
         m_saved = CurrentIdentOptions();
         CurrentIdentOptions().showEachTime = false;
         CurrentIdentOptions().transferNames = true;
-        CurrentIdentOptions().identMode = 2;
+        CurrentIdentOptions().identMode = PlacementMode::Expand;
     }
     void TearDown() override { CurrentIdentOptions() = m_saved; }
 
@@ -156,7 +156,7 @@ TEST_F(ObjectExpansionTest, SideRowsGetTheirObjectsBelowThemAndTheTableFillsFrom
     setRow(r + 2, Slot::ObjectType, 99);
     w->Book->setSelection(r, rowSlotColumn(Slot::Object), r + 2, rowSlotColumn(Slot::Object));
     // The mode is "Поставить": the user says no and chooses "Развернуть" in the options.
-    CurrentIdentOptions().identMode = 0;
+    CurrentIdentOptions().identMode = PlacementMode::Put;
     m_prompter.answer(Answer::No);
     QTimer::singleShot(0, [] {
         auto* d = qobject_cast<TfmOptions*>(QApplication::activeModalWidget());
@@ -168,7 +168,7 @@ TEST_F(ObjectExpansionTest, SideRowsGetTheirObjectsBelowThemAndTheTableFillsFrom
 
     // Three objects below r, one below the old r + 1; the old r + 2 is now r + 6.
     EXPECT_EQ(m_prompter.texts(),
-              (QStringList{ObjectPicking::modeQuestion(0), ObjectExpansion::noKey(r + 6)}));
+              (QStringList{ObjectPicking::modeQuestion(PlacementMode::Put), ObjectExpansion::noKey(r + 6)}));
     const QList<std::pair<int, int>> added = {{r + 1, 2}, {r + 2, 7}, {r + 3, 9}, {r + 5, 8}};
     for (const auto& [row, object] : added) {
         SCOPED_TRACE(row);
@@ -225,7 +225,7 @@ TEST_F(ObjectExpansionTest, CodeWithoutDirectoryTypeRefusesItsRow) {
     setRow(r, Slot::Cut1, 2);
     expandAt(r, rowSlotColumn(Slot::Object));
     EXPECT_EQ(m_prompter.texts(),
-              (QStringList{ObjectPicking::modeQuestion(2), ObjectExpansion::untyped(r, 2)}));
+              (QStringList{ObjectPicking::modeQuestion(PlacementMode::Expand), ObjectExpansion::untyped(r, 2)}));
     EXPECT_EQ(sheet(rowSheet()).lastRow(), r);
 }
 

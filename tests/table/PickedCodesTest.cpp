@@ -40,7 +40,7 @@ protected:
         m_saved = CurrentIdentOptions();
         CurrentIdentOptions().showEachTime = false;
         CurrentIdentOptions().transferNames = true;
-        CurrentIdentOptions().identMode = 0;
+        CurrentIdentOptions().identMode = PlacementMode::Put;
     }
     void TearDown() override { CurrentIdentOptions() = m_saved; }
     // A right click on (row, col), then pop-up item `item`; `inPicker` runs in the modal
@@ -125,7 +125,7 @@ TEST_F(PickedCodesTest, CodesGoWholeFromThePickersIntoTheFundsAndBack) {
                                                   QItemSelectionModel::Rows);
         view->SBtableClick();
     });
-    EXPECT_EQ(m_prompter.texts(), QStringList{ObjectPicking::modeQuestion(0)});
+    EXPECT_EQ(m_prompter.texts(), QStringList{ObjectPicking::modeQuestion(PlacementMode::Put)});
     EXPECT_EQ(rowValue(r + 2, Slot::Object), 3000000000.0);
     EXPECT_EQ(rowValue(r + 3, Slot::Object), 3000000001.0);
     EXPECT_EQ(rowValue(r + 3, Slot::ObjectType), 99);

@@ -31,7 +31,7 @@ protected:
         m_saved = CurrentIdentOptions();
         CurrentIdentOptions().showEachTime = false;
         CurrentIdentOptions().transferNames = true;
-        CurrentIdentOptions().identMode = 0;
+        CurrentIdentOptions().identMode = PlacementMode::Put;
     }
     void TearDown() override { CurrentIdentOptions() = m_saved; }
     // Right click on (row, col) of the active sheet; `inPicker` runs in the modal window.

@@ -1,15 +1,15 @@
 #include "table/TableDbFixture.h"
 
+#include "book/model/Workbook.h"
+#include "calc/IdentTest.h"
+#include "directories/StoragePeriods.h"
+#include "protocol/ProtocolText.h"
 #include "table/ExchangeView.h"
 #include "table/IdentModel.h"
-#include "calc/IdentTest.h"
 #include "table/InitialWorkbook.h"
 #include "table/InstanceSheets.h"
-#include "table/pick/Placement.h"
-#include "protocol/ProtocolText.h"
-#include "directories/StoragePeriods.h"
 #include "table/TableRef.h"
-#include "book/model/Workbook.h"
+#include "table/pick/Placement.h"
 
 using namespace TableLayout;
 
@@ -108,7 +108,7 @@ protected:
 struct ModeCase {
     const char* name;
     IdentMode region;
-    int mode;
+    PlacementMode mode;
     int k;
     bool titleKindSet;
     int linesAdded;  // rows (side), columns (header)
@@ -194,17 +194,18 @@ TEST_P(PlacementModes, InsertsOnEverySheetAlikeAndUpdatesTheLayoutCell) {
 
 INSTANTIATE_TEST_SUITE_P(
     ModesByRegion, PlacementModes,
-    ::testing::Values(ModeCase{"SidePut", IdentMode::Side, 0, 1, false, 0, 0, 0, 0},
-                      ModeCase{"SideExtend", IdentMode::Side, 1, 3, false, 2, 0, 0, 0},
-                      ModeCase{"SideExpand", IdentMode::Side, 2, 1, false, 1, 0, 0, 0},
-                      ModeCase{"HeaderPut", IdentMode::Header, 0, 1, false, 0, 0, 0, 0},
-                      ModeCase{"HeaderExtend", IdentMode::Header, 1, 2, false, 1, 0, 1, 0},
-                      ModeCase{"HeaderExpandOne", IdentMode::Header, 2, 1, false, 1, 0, 0, 0},
-                      ModeCase{"HeaderExpand", IdentMode::Header, 2, 3, false, 3, 0, 1, 0},
-                      ModeCase{"TitlePut", IdentMode::Title, 0, 3, true, 0, 2, 0, 0},
-                      ModeCase{"TitleNoKind", IdentMode::Title, 1, 3, false, 0, 2, 0, 0},
-                      ModeCase{"TitleExtend", IdentMode::Title, 1, 2, true, 0, 2, 0, 1},
-                      ModeCase{"TitleExpand", IdentMode::Title, 2, 2, true, 0, 4, 0, 1}),
+    ::testing::Values(
+        ModeCase{"SidePut", IdentMode::Side, PlacementMode::Put, 1, false, 0, 0, 0, 0},
+        ModeCase{"SideExtend", IdentMode::Side, PlacementMode::Complete, 3, false, 2, 0, 0, 0},
+        ModeCase{"SideExpand", IdentMode::Side, PlacementMode::Expand, 1, false, 1, 0, 0, 0},
+        ModeCase{"HeaderPut", IdentMode::Header, PlacementMode::Put, 1, false, 0, 0, 0, 0},
+        ModeCase{"HeaderExtend", IdentMode::Header, PlacementMode::Complete, 2, false, 1, 0, 1, 0},
+        ModeCase{"HeaderExpandOne", IdentMode::Header, PlacementMode::Expand, 1, false, 1, 0, 0, 0},
+        ModeCase{"HeaderExpand", IdentMode::Header, PlacementMode::Expand, 3, false, 3, 0, 1, 0},
+        ModeCase{"TitlePut", IdentMode::Title, PlacementMode::Put, 3, true, 0, 2, 0, 0},
+        ModeCase{"TitleNoKind", IdentMode::Title, PlacementMode::Complete, 3, false, 0, 2, 0, 0},
+        ModeCase{"TitleExtend", IdentMode::Title, PlacementMode::Complete, 2, true, 0, 2, 0, 1},
+        ModeCase{"TitleExpand", IdentMode::Title, PlacementMode::Expand, 2, true, 0, 4, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlacementTest, PutOfThreeIndicatorsWritesCodesAndClearsTheRowsItTakes) {
@@ -288,7 +289,7 @@ TEST_F(PlacementTest, ExtendByTwoNodesAppendsNamesAndTheNextRowKeepsItsIdentific
 
     PlacementRequest q;
     q.kind = PickKind::Node;
-    q.mode = 1;
+    q.mode = PlacementMode::Complete;
     q.line = r;
     q.slot = Slot::Cut1;
     q.transferNames = false;
@@ -316,7 +317,7 @@ TEST_F(PlacementTest, ExpandByOneNodeInsertsOneRowAtTheNodesDepth) {
     setRow(r + 1, Slot::IndicatorCode, 26);
     PlacementRequest q;
     q.kind = PickKind::Node;
-    q.mode = 2;
+    q.mode = PlacementMode::Expand;
     q.line = r;
     q.slot = Slot::Object;
     q.entries = {node(41, QStringLiteral("Северный"), 2)};
@@ -340,7 +341,7 @@ TEST_F(PlacementTest, HeaderExtendAddsAHeaderRowNamedByTheEntries) {
     setCol(c, Slot::ObjectType, 99);
     PlacementRequest q;
     q.region = IdentMode::Header;
-    q.mode = 1;
+    q.mode = PlacementMode::Complete;
     q.line = c;
     q.entries = threeIndicators().mid(0, 2);
     ASSERT_TRUE(place(q).placed);
@@ -404,7 +405,7 @@ TEST_F(PlacementTest, MonthsAndYearsGoInAsEntriesThePeriodParserReads) {
     setRow(y, Slot::IndicatorCode, 25);
     for (int s : {1, rowSheet()})
         m_book.setText(s, y, kSideCol, QStringLiteral("Коек"));
-    q.mode = 1;
+    q.mode = PlacementMode::Complete;
     q.line = y;
     q.entries = {period(QStringLiteral("2003"), QStringLiteral("2003"), false),
                  period(QStringLiteral("2004"), QStringLiteral("2004"), false)};

@@ -112,8 +112,8 @@ QList<PickedEntry> ObjectPicking::chosen(QList<int> selectedRows) const {
     return entries;
 }
 
-QString ObjectPicking::modeQuestion(int mode) {
+QString ObjectPicking::modeQuestion(PlacementMode mode) {
     static const char* const names[] = {"Поставить", "Дополнить", "Развернуть"};
     return QStringLiteral("Режим идентификации: \"%1\". Правильно ?")
-        .arg(QString::fromUtf8(names[std::clamp(mode, 0, 2)]));
+        .arg(QString::fromUtf8(names[std::clamp(int(mode), 0, 2)]));
 }

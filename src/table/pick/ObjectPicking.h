@@ -1,6 +1,7 @@
 #pragma once
 
 #include "directories/ObjectFilter.h"
+#include "table/PlacementMode.h"
 #include "table/pick/PickedEntry.h"
 
 #include <QHash>
@@ -53,7 +54,7 @@ public:
 
     static QString noObjects() { return QStringLiteral("Нет отобранных объектов"); }
     // Asked before the objects directory is used, for mode 0, 1 or 2.
-    static QString modeQuestion(int mode);
+    static QString modeQuestion(PlacementMode mode);
 
 private:
     TdmMSSQL& m_dm;

@@ -21,7 +21,7 @@ PlacementResult Placement::place(const PlacementRequest& request) {
     if (request.entries.isEmpty() && !subordinates)
         return result;
     // Objects go in by "Развернуть" only as subordinates of the rows' own nodes.
-    if (request.kind == PickKind::Object && request.mode == 2 &&
+    if (request.kind == PickKind::Object && request.mode == PlacementMode::Expand &&
         request.region != IdentMode::Title && !subordinates)
         return result;
     m_req = &request;
@@ -37,7 +37,7 @@ PlacementResult Placement::place(const PlacementRequest& request) {
     } else if (subordinates) {
         expandLines();
     } else if (request.region == IdentMode::Title) {
-        const bool put = request.mode == 0 || m_model.titleKind(startSheet).trimmed().isEmpty();
+        const bool put = request.mode == PlacementMode::Put || m_model.titleKind(startSheet).trimmed().isEmpty();
         if (put)
             placed = putTitle();
         else if (request.kind != PickKind::Object)
@@ -46,7 +46,7 @@ PlacementResult Placement::place(const PlacementRequest& request) {
             placed = false;
     } else if (placeAsPut(request.line)) {
         placed = putLines();
-    } else if (request.mode == 1 && request.kind != PickKind::Object) {
+    } else if (request.mode == PlacementMode::Complete && request.kind != PickKind::Object) {
         extendLines();
     } else {
         expandLines();
@@ -182,7 +182,7 @@ bool Placement::lineHasIdent(int line) const {
 }
 
 bool Placement::placeAsPut(int line) const {
-    if (m_req->mode == 0)
+    if (m_req->mode == PlacementMode::Put)
         return true;
     const Sheet& sheet = m_model.book().sheet(identSheet());
     if (side())

@@ -2,6 +2,7 @@
 
 #include "table/ident/IdentMode.h"
 #include "table/pick/PickedEntry.h"
+#include "table/PlacementMode.h"
 #include "table/TableLayout.h"
 
 #include <QList>
@@ -27,7 +28,7 @@ struct PlacementRequest {
     // Title: the clicked row of the title block.
     TitleRow titleRow = TitleRow::Indicator;
     // 0 "Поставить", 1 "Дополнить", 2 "Развернуть".
-    int mode = 0;
+    PlacementMode mode = PlacementMode::Put;
     bool transferNames = true;
     QList<PickedEntry> entries;
     // The expansion by subordinate objects: the objects of each target row (side) or

@@ -123,7 +123,7 @@ void Placement::extendTitle() {
     const int d = b.activeSheetIndex();
     const int k = int(q.entries.size());
     const bool periods = q.kind == PickKind::Period;
-    const bool expand = q.mode == 2 && !periods;
+    const bool expand = q.mode == PlacementMode::Expand && !periods;
     if (q.kind == PickKind::Indicator || (q.kind == PickKind::Node && q.transferNames))
         addTitleLine();
     const int startLevel = std::max(1, m_model.sheetLevel(d));
