@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <stdexcept>
@@ -43,6 +45,10 @@ struct Link {
     Flow up;   // client to server
     Flow down; // server to client
     bool serverSpoke = false;
+    int number = 0;
+    // The exchange that a new client message ends: what the client sent, what came back.
+    long upBytes = 0;
+    long downBytes = 0;
     bool done() const { return up.shutDown && down.shutDown; }
 };
 
@@ -112,10 +118,20 @@ bool writeDue(Flow& flow) {
     return true;
 }
 
+// The steady clock in milliseconds is the same in every process of the machine, so a
+// client's trace with the same clock lines up with this one.
+void traceTrip(const Link& l, long trip) {
+    const double ms =
+        std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+    std::fprintf(stderr, "wan %.1f trip %ld link %d: sent %ld, answered %ld bytes\n", ms, trip,
+                 l.number, l.upBytes, l.downBytes);
+}
+
 } // namespace
 
 DelayProxy::DelayProxy(uint16_t targetPort, int delayMs)
-    : m_targetPort(targetPort), m_delayMs(delayMs) {
+    : m_targetPort(targetPort), m_delayMs(delayMs),
+      m_trace(std::getenv("ZEMRAK_WAN_TRACE") != nullptr) {
     m_listener = socket(AF_INET, SOCK_STREAM, 0);
     const int one = 1;
     setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -181,8 +197,16 @@ void DelayProxy::loop() {
                     const size_t before = f->held.size();
                     readInto(*f, m_delayMs, total);
                     if (f->held.size() > before) {
-                        if (upward && l->serverSpoke)
+                        const long n = long(f->held.back().bytes.size());
+                        if (upward && l->serverSpoke) {
                             ++m_roundTrips;
+                            if (m_trace)
+                                traceTrip(*l, m_roundTrips);
+                        }
+                        if (upward)
+                            l->upBytes = l->serverSpoke ? n : l->upBytes + n;
+                        else
+                            l->downBytes = l->serverSpoke ? l->downBytes + n : n;
                         l->serverSpoke = !upward;
                     }
                 }
@@ -200,6 +224,7 @@ void DelayProxy::loop() {
                     auto l = std::make_unique<Link>();
                     l->up.from = l->down.to = client;
                     l->down.from = l->up.to = server;
+                    l->number = int(m_connections);
                     links.push_back(std::move(l));
                     ++m_connections;
                 }

@@ -9,7 +9,9 @@
 // long line does, and counts round trips: a client message that follows a server
 // message. For benchmarks and tests only: it listens on loopback, serves a bounded
 // number of connections and holds a bounded number of bytes per direction (past that
-// it stops reading until the other side takes them).
+// it stops reading until the other side takes them). With ZEMRAK_WAN_TRACE set it
+// writes a line per round trip to standard error (time, connection, bytes each way), to
+// be laid beside a client's own trace.
 class DelayProxy {
 public:
     // Forwards to 127.0.0.1:targetPort; the listening port is chosen by the system.
@@ -42,5 +44,6 @@ private:
     std::atomic<long> m_roundTrips{0};
     std::atomic<long> m_connections{0};
     std::atomic<long long> m_bytes{0};
+    bool m_trace = false;
     std::thread m_thread;
 };

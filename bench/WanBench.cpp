@@ -241,6 +241,9 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         p.setProcessEnvironment(env);
+        // A trace of the relay is laid beside the tool's own.
+        if (env.contains(QStringLiteral("ZEMRAK_WAN_TRACE")))
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/zemrak-batch"),
                 arguments + QStringList{QStringLiteral("--ini"), ini});
         p.closeWriteChannel();

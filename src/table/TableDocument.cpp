@@ -225,18 +225,19 @@ bool TableDocument::writeIfUnchanged(const QByteArray& bytes, const QByteArray& 
     DbStatement& put = m_dm.dbTab.statement(QStringLiteral("quGetTABCatApply"));
     return RunInTransaction(m_dm.dbTab, [&] {
         // The row is locked first: a save of another program waits for this one, and
-        // this one reads what the other committed.
-        lock.setSql(QStringLiteral("UPDATE CAT SET KODELMT = KODELMT WHERE KODELMT = :K"));
+        // this one reads what the other committed (in the same statement: no key comes
+        // back when the row is gone).
+        lock.setSql(QStringLiteral("UPDATE CAT SET KODELMT = KODELMT WHERE KODELMT = :K "
+                                   "RETURNING KODELMT, TABF1"));
         lock.clearParams();
         lock.setParam(QStringLiteral("K"), m_table.kodElmt);
-        lock.execute();
-        if (lock.rowsAffected() == 0) {
+        lock.open();
+        if (lock.isEmpty() || lock.value(0).isNull()) {
+            lock.close();
             *gone = true;
             return false;
         }
-        lock.setSql(QStringLiteral("SELECT TABF1 FROM CAT WHERE KODELMT = :K"));
-        lock.open();
-        *seen = storedHash(lock.value(0).toByteArray());
+        *seen = storedHash(lock.value(1).toByteArray());
         lock.close();
         if (!expected.isEmpty() && *seen != expected)
             return false;

@@ -59,12 +59,27 @@ std::optional<TableGate::Collection> TableGate::findCollection(int kodFolder) {
             found = Collection{kodFolder, q.value(0).toString().trimmed(), q.value(1).toString()};
         q.close();
         if (!found)
-            m_prompter.error(QStringLiteral("Сборник %1 не найден").arg(kodFolder));
+            m_prompter.error(collectionMissing(kodFolder));
         return found;
     } catch (const std::exception& e) {
         reportFailure(e, QStringLiteral("чтение сборника %1").arg(kodFolder));
         return std::nullopt;
     }
+}
+
+QString TableGate::collectionMissing(int kodFolder) {
+    return QStringLiteral("Сборник %1 не найден").arg(kodFolder);
+}
+
+bool TableGate::passCollectionOf(const TableRef& table) {
+    if (!table.collection)
+        return passCollection(table.kodFolder);
+    if (!table.collection->found) {
+        m_prompter.error(collectionMissing(table.kodFolder));
+        return false;
+    }
+    return passCollection(
+        {table.kodFolder, table.collection->name.trimmed(), table.collection->parol});
 }
 
 bool TableGate::passed(PasswordSource::Guarded what, int key, const QString& name,
@@ -101,8 +116,7 @@ bool TableGate::passCollection(int kodFolder) {
 }
 
 bool TableGate::passTable(const TableRef& table, Action action) {
-    if (action == Action::Open && m_namesTables && table.kodFolder > 0 &&
-        !passCollection(table.kodFolder))
+    if (action == Action::Open && m_namesTables && table.kodFolder > 0 && !passCollectionOf(table))
         return false;
     bool guarded = !IsBlank(table.parol);
     QString refusal = tableNamed(table);

@@ -50,6 +50,8 @@ public:
     // The password of a collection, when it has one.
     bool passCollection(int kodFolder);
     bool passCollection(const Collection& collection);
+    // The collection of a table, from the row read with it where there is one.
+    bool passCollectionOf(const TableRef& table);
     // The passwords a table needs for the action: its own when it guards the action
     // (opening: scope 0 or 1; saving, save protection: 0 or 2; changing: any password),
     // for tools opening also its collection's.
@@ -77,6 +79,7 @@ public:
     static QString inUseText(const TableRef& table, int count, const QString& holders);
 
 private:
+    static QString collectionMissing(int kodFolder);
     bool passed(PasswordSource::Guarded what, int key, const QString& name, const QString& parol,
                 const QString& refusal);
 

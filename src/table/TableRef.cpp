@@ -34,14 +34,20 @@ TableRef TableRef::fromCatRow(const DbStatement& q) {
 std::optional<TableRef> TableRef::read(TdmMSSQL& dm, int kodElmt) {
     DbStatement& q = dm.dbTab.statement(QStringLiteral("quTableRef"));
     q.setSql(QStringList{
-        QStringLiteral("SELECT KODELMT, NAMEFOLDER, KODALT, KODSPIS, PAROL, TYPEUSE, KODFOLDER"),
-        QStringLiteral("FROM CAT WHERE KODELMT = :KODELMT")});
+        QStringLiteral("SELECT C.KODELMT, C.NAMEFOLDER, C.KODALT, C.KODSPIS, C.PAROL, C.TYPEUSE,"),
+        QStringLiteral("  C.KODFOLDER, S.KODFOLDER AS SBR_KOD, S.NAMEFOLDER AS SBR_NAME,"),
+        QStringLiteral("  S.PAROL AS SBR_PAROL"),
+        QStringLiteral("FROM CAT C LEFT JOIN SBR S ON S.KODFOLDER = C.KODFOLDER"),
+        QStringLiteral("WHERE C.KODELMT = :KODELMT")});
     q.setParam(QStringLiteral("KODELMT"), kodElmt);
     q.open();
     std::optional<TableRef> t;
     if (!q.isEmpty()) {
         t = fromCatRow(q);
         t->kodFolder = q.value(QStringLiteral("KODFOLDER")).toInt();
+        t->collection = CollectionRow{!q.value(QStringLiteral("SBR_KOD")).isNull(),
+                                      q.value(QStringLiteral("SBR_NAME")).toString(),
+                                      q.value(QStringLiteral("SBR_PAROL")).toString()};
     }
     q.close();
     return t;

@@ -16,6 +16,14 @@ struct TableRef {
     QString parol;
     std::optional<int> typeUse;
     int kodFolder = 0; // the collection; 0 when not read
+    // The collection's row as read() found it with the table (no second look-up over a
+    // slow link); not there when the collection is gone.
+    struct CollectionRow {
+        bool found = false;
+        QString name;
+        QString parol;
+    };
+    std::optional<CollectionRow> collection;
 
     // The password guards opening: scope 0 or 1 (an empty scope guards nothing).
     bool passwordGuardsOpening() const;

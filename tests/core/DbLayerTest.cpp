@@ -211,6 +211,56 @@ TEST_F(DbLayer, PositionalValuesAndFilteredRows) {
     exec(c, QStringLiteral("DELETE FROM SPIS WHERE NAME STARTING WITH 'ряд'"));
 }
 
+// The rows a write changed are asked of the server only when wanted, of the execution
+// meant; a write that returns its row gives it back with its blob read.
+TEST_F(DbLayer, ChangedRowsCountedWhenAskedAndReturnedRowsRead) {
+    DbConnection& c = *s_fact;
+    exec(c, QStringLiteral("DELETE FROM SPIS WHERE NAME STARTING WITH 'счет'"));
+    DbStatement& write = c.statement(QStringLiteral("counted"));
+    DbStatement& twin = c.statement(QStringLiteral("countedTwin"));
+    struct Case {
+        const char* sql;
+        int rows;
+    };
+    const Case cases[] = {
+        {"INSERT INTO SPIS (NAME) VALUES ('счет 1')", 1},
+        {"INSERT INTO SPIS (NAME) SELECT 'счет 2' FROM RDB$DATABASE", 1},
+        {"UPDATE SPIS SET NAME = NAME WHERE NAME STARTING WITH 'счет'", 2},
+        {"UPDATE SPIS SET NAME = NAME WHERE NAME = 'нет такого'", 0},
+        {"DELETE FROM SPIS WHERE NAME STARTING WITH 'счет'", 2},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.sql);
+        write.setSql(QString::fromUtf8(k.sql));
+        RunInTransaction(c, [&] { write.execute(); });
+        EXPECT_EQ(write.rowsAffected(), k.rows);
+        EXPECT_EQ(write.rowsAffected(), k.rows); // asked once, kept
+    }
+    // A statement of the same text run since: the earlier count is gone, and said so.
+    write.setSql(QStringLiteral("UPDATE SPIS SET NAME = NAME WHERE KODSPIS < 0"));
+    twin.setSql(write.text());
+    write.execute();
+    twin.execute();
+    EXPECT_THROW(write.rowsAffected(), DbError);
+    EXPECT_EQ(twin.rowsAffected(), 0);
+
+    DbConnection& t = *s_tab;
+    const int kod =
+        call(t, "INSERT_SBR", {{"NPP", 7}, {"NAMEFOLDER", QStringLiteral("с")}, {"NLEVEL", 1}})
+            .output("KOD_FOLDER")
+            .toInt();
+    DbStatement& returning = t.statement(QStringLiteral("returning"));
+    returning.setSql(QStringLiteral("UPDATE SBR SET NPP = NPP WHERE KODFOLDER = :K "
+                                    "RETURNING KODFOLDER, CAST(NAMEFOLDER AS BLOB SUB_TYPE 0)"));
+    for (const int key : {kod, -1}) {
+        returning.setParam(QStringLiteral("K"), key);
+        RunInTransaction(t, [&] { returning.open(); });
+        ASSERT_EQ(returning.rowCount(), 1);
+        EXPECT_EQ(returning.value(0).isNull(), key < 0);
+        EXPECT_EQ(returning.value(1).toByteArray().isEmpty(), key < 0);
+    }
+}
+
 TEST_F(DbLayer, AUserWithoutGrantsGetsARightsError) {
     auto other = s_dbs->connect(1, QStringLiteral("ANALYST"), QStringLiteral("any"));
     try {

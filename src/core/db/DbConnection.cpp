@@ -502,6 +502,14 @@ QString DbConnection::plan(const QString& sql) {
     }
 }
 
+quint64 DbConnection::affectedRows(fb::Prepared& prepared) {
+    try {
+        return prepared.affectedRows(m_status->get());
+    } catch (const Firebird::FbException& e) {
+        throw failure(e, {});
+    }
+}
+
 void DbConnection::dropPrepared() {
     m_prepared.clear();
     ++m_cacheEpoch;

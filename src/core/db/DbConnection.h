@@ -108,6 +108,8 @@ public:
     // (benchmarks show how each look-up is read).
     QStringList preparedTexts() const;
     QString plan(const QString& sql);
+    // Rows the last execution of a kept server statement changed.
+    quint64 affectedRows(fb::Prepared& prepared);
 
     // Runs work in the explicit transaction, or outside one in a transaction of
     // its own: a read-only one kept for reads, a new one committed after writes.

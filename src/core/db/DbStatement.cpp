@@ -214,7 +214,12 @@ void DbStatement::openOnce(const RowFilter& keep) {
             Firebird::IAttachment* attachment = m_connection.attachment();
             p.bind(status, attachment, transaction, values);
             if (!p.returnsRows()) {
-                p.execute(status, transaction, rows.columnCount() > 0 ? rows.append() : nullptr);
+                if (rows.columnCount() == 0) {
+                    p.execute(status, transaction, nullptr);
+                    return;
+                }
+                p.execute(status, transaction, rows.append());
+                rows.readBlobs(status, attachment, transaction);
                 return;
             }
             Firebird::IResultSet* cursor = p.openCursor(status, transaction);
@@ -261,8 +266,14 @@ void DbStatement::executeOnce() {
             } else {
                 p.execute(status, transaction, nullptr);
             }
-            m_rowsAffected = p.changesData() ? int(p.affectedRows(status)) : 0;
         });
+    m_rowsAffected = 0;
+    if (p.changesData()) {
+        m_rowsAffected.reset();
+        m_counted = &p;
+        m_countedRun = p.runs();
+        m_countedEpoch = m_connection.cacheEpoch();
+    }
 }
 
 void DbStatement::runDdl() {
@@ -280,6 +291,17 @@ void DbStatement::runDdl() {
             p->execute(status, transaction, nullptr);
         });
     m_rowsAffected = 0;
+}
+
+int DbStatement::rowsAffected() {
+    if (m_rowsAffected)
+        return *m_rowsAffected;
+    if (m_countedEpoch != m_connection.cacheEpoch() || m_counted->runs() != m_countedRun)
+        throw DbError(QStringLiteral("Запрос %1 выполнен снова: число измененных записей "
+                                     "прежнего выполнения неизвестно")
+                          .arg(m_name));
+    m_rowsAffected = int(m_connection.affectedRows(*m_counted));
+    return *m_rowsAffected;
 }
 
 void DbStatement::close() {

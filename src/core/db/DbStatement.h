@@ -61,7 +61,9 @@ public:
     void execute();
     void close();
     bool isOpen() const { return m_open; }
-    int rowsAffected() const { return m_rowsAffected; }
+    // Rows the last execute() changed; asked of the server only here, as most callers
+    // need no count. Ask before the statement or another of the same text runs again.
+    int rowsAffected();
 
     // Rows of the last open.
     int rowCount() const;
@@ -99,7 +101,11 @@ private:
     fb::Prepared* m_prepared = nullptr;
     int m_preparedEpoch = -1;
     bool m_open = false;
-    int m_rowsAffected = 0;
+    std::optional<int> m_rowsAffected = 0;
+    // The execution whose count is still to be asked.
+    fb::Prepared* m_counted = nullptr;
+    quint64 m_countedRun = 0;
+    int m_countedEpoch = -1;
     QStringList m_fields;
     std::unique_ptr<fb::Rows> m_rows;
     int m_pos = 0;

@@ -165,6 +165,7 @@ void Prepared::bindAsText(Firebird::ThrowStatusWrapper* status,
 
 Firebird::IResultSet* Prepared::openCursor(Firebird::ThrowStatusWrapper* status,
                                            Firebird::ITransaction* transaction) {
+    ++m_runs;
     if (m_converted)
         return m_statement->openCursor(status, transaction, m_converted, m_convertedBuffer.data(),
                                        m_out, 0);
@@ -173,6 +174,7 @@ Firebird::IResultSet* Prepared::openCursor(Firebird::ThrowStatusWrapper* status,
 
 void Prepared::execute(Firebird::ThrowStatusWrapper* status, Firebird::ITransaction* transaction,
                        unsigned char* out) {
+    ++m_runs;
     Firebird::IMessageMetadata* outMeta = out ? m_out : nullptr;
     if (m_converted)
         m_statement->execute(status, transaction, m_converted, m_convertedBuffer.data(), outMeta,

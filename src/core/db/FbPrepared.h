@@ -37,7 +37,10 @@ public:
     // out receives the one output row of an EXECUTE PROCEDURE (may be null otherwise).
     void execute(Firebird::ThrowStatusWrapper* status, Firebird::ITransaction* transaction,
                  unsigned char* out);
+    // Of the last execution; a question to the server unless the text says.
     quint64 affectedRows(Firebird::ThrowStatusWrapper* status);
+    // Grows with every execution, so that a count is asked of the execution meant.
+    quint64 runs() const { return m_runs; }
     // How the server means to read the tables (its PLAN text).
     QString plan(Firebird::ThrowStatusWrapper* status);
 
@@ -52,6 +55,7 @@ private:
     Firebird::IMessageMetadata* m_converted = nullptr; // this execution's own layout
     unsigned m_type = 0;
     bool m_insertsOneRow = false;
+    quint64 m_runs = 0;
     QStringList m_names;
     std::vector<Field> m_inFields;
     std::vector<Field> m_outFields;

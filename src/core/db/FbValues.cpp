@@ -302,14 +302,8 @@ QByteArray readBlob(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment*
     Firebird::IBlob* blob = attachment->openBlob(status, transaction, &id, 0, nullptr);
     QByteArray bytes;
     try {
-        const unsigned char items[] = {isc_info_blob_total_length};
-        unsigned char info[16] = {};
-        blob->getInfo(status, sizeof items, items, sizeof info, info);
-        if (info[0] == isc_info_blob_total_length) {
-            const int len = int(isc_vax_integer(reinterpret_cast<const char*>(info + 1), 2));
-            bytes.reserve(
-                int(isc_vax_integer(reinterpret_cast<const char*>(info + 3), short(len))));
-        }
+        // No question for the length first: over a slow link it costs a round trip, more
+        // than growing the buffer does.
         char buffer[kSegment];
         for (;;) {
             unsigned got = 0;

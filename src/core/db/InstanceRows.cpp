@@ -10,12 +10,23 @@
 
 namespace {
 
-DbStatement& rowStatement(DbConnection& fact, const QString& sql) {
-    DbStatement& st = fact.statement(QStringLiteral("quInstanceRows"));
+DbStatement& namedStatement(DbConnection& fact, const QString& name, const QString& sql) {
+    DbStatement& st = fact.statement(name);
     st.close();
     st.clearParams();
     st.setSql(sql);
     return st;
+}
+
+DbStatement& rowStatement(DbConnection& fact, const QString& sql) {
+    return namedStatement(fact, QStringLiteral("quInstanceRows"), sql);
+}
+
+// Reads go with the connection's kept read-only transaction, two round trips fewer than
+// one of their own. Each has its own statement: a lost connection opened again while it
+// runs writes the row through the writers' one.
+DbStatement& readStatement(DbConnection& fact, const QString& what, const QString& sql) {
+    return namedStatement(fact, QStringLiteral("quInstanceRows") + what, sql);
 }
 
 // Which columns are there is asked once per opening of the connection.
@@ -42,9 +53,10 @@ QString columnType(const QString& column) {
 }
 
 QStringList presentColumns(DbConnection& fact) {
-    DbStatement& st = rowStatement(
-        fact, QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
-                             "RDB$RELATION_NAME = 'USERS'"));
+    DbStatement& st =
+        readStatement(fact, QStringLiteral("Columns"),
+                      QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+                                     "RDB$RELATION_NAME = 'USERS'"));
     st.open();
     QStringList names;
     for (st.first(); !st.eof(); st.next())
@@ -64,7 +76,7 @@ ColumnsKnown& columnsOf(DbConnection& fact) {
     static ColumnsKnown known;
     if (known.connection == &fact && known.generation == fact.generation())
         return known;
-    QStringList present = RunInTransaction(fact, [&] { return presentColumns(fact); });
+    QStringList present = presentColumns(fact);
     QStringList missing;
     for (const QString& c : kDescribing + kHeartbeat)
         if (!present.contains(c))
@@ -103,8 +115,8 @@ InstanceRows::Heartbeat& pace() {
 
 namespace InstanceRows {
 
-// Every statement here is set up inside its transaction: the start of a transaction
-// may reconnect a lost connection, and the reconnection itself writes the row.
+// Every write here is set up inside its transaction: the start of a transaction may
+// reconnect a lost connection, and the reconnection itself writes the row.
 
 Heartbeat heartbeat() {
     return pace();
@@ -174,15 +186,14 @@ bool unname(DbConnection& fact, double key, int kodElmt) {
 }
 
 bool rowExists(DbConnection& fact, double key) {
-    return RunInTransaction(fact, [&] {
-        DbStatement& st =
-            rowStatement(fact, QStringLiteral("SELECT COUNT(*) FROM USERS WHERE KODUSER = :K"));
-        st.setParam(QStringLiteral("K"), key);
-        st.open();
-        const bool exists = st.value(0).toInt() > 0;
-        st.close();
-        return exists;
-    });
+    DbStatement& st =
+        readStatement(fact, QStringLiteral("Exists"),
+                      QStringLiteral("SELECT COUNT(*) FROM USERS WHERE KODUSER = :K"));
+    st.setParam(QStringLiteral("K"), key);
+    st.open();
+    const bool exists = st.value(0).toInt() > 0;
+    st.close();
+    return exists;
 }
 
 void recordHeld(DbConnection& fact, double key, int kodElmt) {
@@ -205,21 +216,20 @@ std::vector<Dead> deadRows(DbConnection& fact, std::optional<double> self) {
     std::vector<Dead> dead;
     if (!heartbeatColumns(fact))
         return dead;
-    RunInTransaction(fact, [&] {
-        // A row W heard of through a connection that had lasted the gap already proves
-        // the server ran all through that gap.
-        DbStatement& st = rowStatement(
-            fact, QStringLiteral("SELECT U.KODUSER, U.KODELMT FROM USERS U WHERE U.KODUSER <> "
-                                 ":SELF AND EXISTS (SELECT 1 FROM USERS W WHERE W.SINCE <= "
-                                 "DATEADD(SECOND, -CAST(:GAP AS INTEGER), W.SEEN) AND U.SEEN < "
-                                 "DATEADD(SECOND, -CAST(:GAP AS INTEGER), W.SEEN))"));
-        st.setParam(QStringLiteral("SELF"), self.value_or(-1.0));
-        st.setParam(QStringLiteral("GAP"), heartbeat().deadAfterSeconds);
-        st.open();
-        for (st.first(); !st.eof(); st.next())
-            dead.push_back({st.value(0).toDouble(), st.value(1).toInt()});
-        st.close();
-    });
+    // A row W heard of through a connection that had lasted the gap already proves the
+    // server ran all through that gap.
+    DbStatement& st =
+        readStatement(fact, QStringLiteral("Dead"),
+                      QStringLiteral("SELECT U.KODUSER, U.KODELMT FROM USERS U WHERE U.KODUSER <> "
+                                     ":SELF AND EXISTS (SELECT 1 FROM USERS W WHERE W.SINCE <= "
+                                     "DATEADD(SECOND, -CAST(:GAP AS INTEGER), W.SEEN) AND U.SEEN < "
+                                     "DATEADD(SECOND, -CAST(:GAP AS INTEGER), W.SEEN))"));
+    st.setParam(QStringLiteral("SELF"), self.value_or(-1.0));
+    st.setParam(QStringLiteral("GAP"), heartbeat().deadAfterSeconds);
+    st.open();
+    for (st.first(); !st.eof(); st.next())
+        dead.push_back({st.value(0).toDouble(), st.value(1).toInt()});
+    st.close();
     return dead;
 }
 
@@ -238,20 +248,19 @@ std::vector<Holder> holders(DbConnection& fact, int kodElmt, std::optional<doubl
     std::vector<Holder> found;
     if (!ensureColumns(fact))
         return found;
-    RunInTransaction(fact, [&] {
-        DbStatement& st = rowStatement(
-            fact, QStringLiteral("SELECT USERNAME, HOSTNAME, OPENED FROM USERS WHERE KODELMT = "
-                                 ":T AND KODUSER <> :SELF") +
-                      (heardOnly ? QStringLiteral(" AND SEEN IS NOT NULL") : QString()) +
-                      QStringLiteral(" ORDER BY OPENED"));
-        st.setParam(QStringLiteral("T"), kodElmt);
-        st.setParam(QStringLiteral("SELF"), self.value_or(-1.0));
-        st.open();
-        for (st.first(); !st.eof(); st.next())
-            found.push_back({st.value(0).toString().trimmed(), st.value(1).toString().trimmed(),
-                             st.value(2).toDateTime()});
-        st.close();
-    });
+    DbStatement& st =
+        readStatement(fact, QStringLiteral("Holders"),
+                      QStringLiteral("SELECT USERNAME, HOSTNAME, OPENED FROM USERS WHERE KODELMT = "
+                                     ":T AND KODUSER <> :SELF") +
+                          (heardOnly ? QStringLiteral(" AND SEEN IS NOT NULL") : QString()) +
+                          QStringLiteral(" ORDER BY OPENED"));
+    st.setParam(QStringLiteral("T"), kodElmt);
+    st.setParam(QStringLiteral("SELF"), self.value_or(-1.0));
+    st.open();
+    for (st.first(); !st.eof(); st.next())
+        found.push_back({st.value(0).toString().trimmed(), st.value(1).toString().trimmed(),
+                         st.value(2).toDateTime()});
+    st.close();
     return found;
 }
 

@@ -14,26 +14,34 @@ void DirectoryMenu::update(bool withLists) {
     QList<DirectoryMenuItem> aggregations, lists;
     QString objectsName;
     try {
+        // The aggregation directories by number, the objects' settings, the object lists
+        // by name: one statement, as the menu is read again whenever it is shown.
         DbStatement& q = m_dm.query(QStringLiteral("quCommonMAIN"));
         q.clearParams();
-        q.setSql(QStringLiteral("SELECT NUMAGR, NAMEAGR FROM SPISAGR ORDER BY NUMAGR"));
+        q.setSql(QStringLiteral(
+            "SELECT 1, NUMAGR, NAMEAGR, CAST(NULL AS VARCHAR(100)) FROM SPISAGR "
+            "UNION ALL SELECT 2, CAST(NULL AS INTEGER), NAMEELM, ISELMENABLED FROM NAST "
+            "UNION ALL SELECT 3, KODSPIS, NAME, NAME FROM SPIS ORDER BY 1, 4, 2"));
         q.open();
-        for (q.first(); !q.eof(); q.next())
-            aggregations.append({DirectoryMenuItem::Aggregation, q.value(0).toInt(),
-                                 q.value(1).toString().trimmed()});
-        q.close();
-        q.setSql(QStringLiteral("SELECT ISELMENABLED, NAMEELM FROM NAST"));
-        q.open();
-        if (!q.isEmpty()) {
-            m_objects = IsStoredTrue(q.value(0));
-            objectsName = q.value(1).toString().trimmed();
+        bool settingsRead = false;
+        for (q.first(); !q.eof(); q.next()) {
+            switch (q.value(0).toInt()) {
+            case 1:
+                aggregations.append({DirectoryMenuItem::Aggregation, q.value(1).toInt(),
+                                     q.value(2).toString().trimmed()});
+                break;
+            case 2:
+                if (!settingsRead) {
+                    m_objects = IsStoredTrue(q.value(3));
+                    objectsName = q.value(2).toString().trimmed();
+                    settingsRead = true;
+                }
+                break;
+            default:
+                lists.append(
+                    {DirectoryMenuItem::ObjectList, q.value(1).toInt(), q.value(2).toString()});
+            }
         }
-        q.close();
-        q.setSql(QStringLiteral("SELECT KODSPIS, NAME FROM SPIS ORDER BY NAME"));
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            lists.append(
-                {DirectoryMenuItem::ObjectList, q.value(0).toInt(), q.value(1).toString()});
         q.close();
     } catch (const DbError&) {
         m_objects = false;
