@@ -81,7 +81,8 @@ void buildTable(Workbook& book, int rows) {
 
 struct Timings {
     double store = 0, fill = 0;
-    double storeJournalled = 0; // the same store with the journal of the funds kept
+    // The same store with the journal of the funds kept, and without, taken in turns.
+    double storeJournalled = 0, storeUnjournalled = 0;
     double storeCeiling = 0, fillCeiling = 0; // embedded
     double referenceStore = 0, referenceFill = 0;
 };
@@ -119,12 +120,20 @@ Timings measure(int rows, const std::optional<TestDatabases::Server>& server, in
     Timings t;
     t.store = timedFrom(clearFunds, [&] { StoreController(ctx).store(); });
     if (!server) {
-        // The same store again with the journal's triggers; off again for what follows.
+        // With and without the journal's triggers in turns, so that a busy machine weighs
+        // on both alike; off again for what follows.
         FundJournalSchema::Ensure(f);
-        t.storeJournalled = timedFrom(clearFunds, [&] {
-            FundJournalCommand journalled(f, 1);
-            StoreController(ctx).store();
-        });
+        t.storeJournalled = t.storeUnjournalled = 1e300;
+        for (int i = 0; i < std::max(runs, 5); ++i) {
+            FundJournalSchema::SetActive(f, false);
+            t.storeUnjournalled = std::min(
+                t.storeUnjournalled, timedFrom(clearFunds, [&] { StoreController(ctx).store(); }));
+            FundJournalSchema::SetActive(f, true);
+            t.storeJournalled = std::min(t.storeJournalled, timedFrom(clearFunds, [&] {
+                                             FundJournalCommand journalled(f, 1);
+                                             StoreController(ctx).store();
+                                         }));
+        }
         FundJournalSchema::SetActive(f, false);
     }
     t.fill = timedFrom([] {}, [&] { FillController(ctx).fill(); });
@@ -190,7 +199,7 @@ int main(int argc, char** argv) {
     // Throughput at least half the ceiling's: at most twice its time.
     report("exchange_fill_ms", full.fill, "ms", full.fillCeiling / 0.5);
     report("exchange_store_ms", full.store, "ms", full.storeCeiling / 0.5);
-    report("exchange_store_journal_ms", full.storeJournalled, "ms", full.store * 1.3);
+    report("exchange_store_journal_ms", full.storeJournalled, "ms", full.storeUnjournalled * 1.3);
     report("exchange_fill_scaling", full.fill / small.fill, "x", 4.5);
     report("exchange_store_scaling", full.store / small.store, "x", 4.5);
     if (const auto server = TestDatabases::givenServer()) {

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
                "M = MOD(I, 12) + 1; "
                "INSERT INTO JRN_VALUE VALUES (:\"I\", :\"M\", CURRENT_TIMESTAMP, 2, "
                "MOD(:\"I\", %2) + 1, 0, 0, MOD(:\"I\" / %2, %3) + 1, %4, ',' || :\"M\" || ',', "
-               "1, '3:' || (100 + :\"M\"), '3:' || (200 + :\"M\")); I = I + 1; END END")
+               "1, '' || (100 + :\"M\"), '' || (200 + :\"M\")); I = I + 1; END END")
                .arg(journalRows)
                .arg(kIndicators)
                .arg(kObjects)
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
         f, QStringLiteral(
                "EXECUTE BLOCK AS DECLARE M INTEGER = 1; BEGIN WHILE (M <= 12) DO BEGIN "
                "INSERT INTO JRN_VALUE VALUES (%1 + :\"M\", :\"M\", CURRENT_TIMESTAMP, 2, 7, 0, 0, "
-               "'42', %2, ',3,', 1, '2:' || (10 + :\"M\"), '2:' || (11 + :\"M\")); M = M + 1; "
+               "'42', %2, ',3,', 1, '' || (10 + :\"M\"), '' || (11 + :\"M\")); M = M + 1; "
                "END END")
                .arg(journalRows)
                .arg(kYear));

@@ -47,34 +47,43 @@ QString placeHash(const FundJournal::Place& p) {
         .arg(p.field);
 }
 
-// The value columns a journal row names, ",3,5," as the triggers write them.
-QList<int> fieldsOf(const QString& fields) {
-    QList<int> out;
-    for (const QString& k : fields.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        out << k.toInt();
+// One journal row's value columns and their old and new values, as the triggers pack
+// them: the columns ",1,2,3,", the values joined by code 1, code 2 for none, NULL for a
+// row that was not there. A value holding code 1 would shift the rest: such a row does
+// not read (`readable` false) rather than read wrong.
+struct RowValues {
+    QList<int> fields;
+    QList<QVariant> olds;
+    QList<QVariant> news;
+    bool readable = true;
+
+    bool changed(qsizetype i) const { return !same(olds[i], news[i]); }
+};
+
+QList<QVariant> unpacked(const QVariant& packed, qsizetype count, bool& readable) {
+    if (packed.isNull())
+        return QList<QVariant>(count);
+    QList<QVariant> out;
+    for (const QString& part : packed.toString().split(QChar(1))) {
+        if (part == QString(QChar(2)))
+            out << QVariant();
+        else
+            out << QVariant(part);
+    }
+    if (out.size() != count) {
+        readable = false;
+        return QList<QVariant>(count);
+    }
     return out;
 }
 
-// The values a journal row packs: each its length, ':' and its text, or '-' for none. A
-// damaged text ends the list where it stops making sense.
-QList<QVariant> unpacked(const QString& text) {
-    QList<QVariant> out;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        if (text[i] == QLatin1Char('-')) {
-            out << QVariant();
-            ++i;
-            continue;
-        }
-        const qsizetype colon = text.indexOf(QLatin1Char(':'), i);
-        bool ok = false;
-        const qsizetype length = colon < 0 ? -1 : text.mid(i, colon - i).toLongLong(&ok);
-        if (!ok || length < 0 || colon + 1 + length > text.size())
-            break;
-        out << QVariant(text.mid(colon + 1, length));
-        i = colon + 1 + length;
-    }
-    return out;
+RowValues rowValues(const QVariant& fields, const QVariant& olds, const QVariant& news) {
+    RowValues r;
+    for (const QString& k : fields.toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+        r.fields << k.toInt();
+    r.olds = unpacked(olds, r.fields.size(), r.readable);
+    r.news = unpacked(news, r.fields.size(), r.readable);
+    return r;
 }
 
 bool operational(int fund) {
@@ -151,12 +160,11 @@ std::vector<FundJournal::Change> FundJournal::history(const Place& p) {
     RunInTransaction(m_fact, [&] {
         st.open();
         for (st.first(); !st.eof(); st.next()) {
-            const qsizetype at = fieldsOf(st.value(1).toString()).indexOf(p.field);
-            if (at < 0)
+            const RowValues r = rowValues(st.value(1), st.value(2), st.value(3));
+            const qsizetype at = r.fields.indexOf(p.field);
+            if (at < 0 || !r.readable || !r.changed(at))
                 continue;
-            out.push_back({storeAt(st, 4), st.value(0).toDateTime(),
-                           unpacked(st.value(2).toString()).value(at),
-                           unpacked(st.value(3).toString()).value(at)});
+            out.push_back({storeAt(st, 4), st.value(0).toDateTime(), r.olds[at], r.news[at]});
         }
         st.close();
     });
@@ -202,8 +210,8 @@ std::vector<FundJournal::Store> FundJournal::stores(const std::vector<Place>* pl
         for (int kodpok : indicators) {
             DbStatement& st = statement(
                 m_fact,
-                QStringLiteral("SELECT KODZAGR, FUND, KODPOK1, KODPOK2, OBJKEY, GOD, FIELDS FROM "
-                               "JRN_VALUE WHERE KODPOK = ?"),
+                QStringLiteral("SELECT KODZAGR, FUND, KODPOK1, KODPOK2, OBJKEY, GOD, FIELDS, "
+                               "OLDVALS, NEWVALS FROM JRN_VALUE WHERE KODPOK = ?"),
                 {kodpok});
             st.open();
             for (st.first(); !st.eof(); st.next()) {
@@ -214,9 +222,10 @@ std::vector<FundJournal::Store> FundJournal::stores(const std::vector<Place>* pl
                         st.value(4).toString(),
                         st.value(5).toInt(),
                         0};
-                for (int k : fieldsOf(st.value(6).toString())) {
-                    p.field = k;
-                    if (wanted.contains(placeHash(p)))
+                const RowValues r = rowValues(st.value(6), st.value(7), st.value(8));
+                for (qsizetype i = 0; i < r.fields.size(); ++i) {
+                    p.field = r.fields[i];
+                    if (r.readable && r.changed(i) && wanted.contains(placeHash(p)))
                         touching.insert(st.value(0).toLongLong());
                 }
             }
@@ -253,19 +262,19 @@ std::vector<FundJournal::Value> FundJournal::values(qint64 id) {
                     st.value(4).toString(),
                     st.value(5).toInt(),
                     0};
-            const QList<int> fields = fieldsOf(st.value(6).toString());
-            const QList<QVariant> olds = unpacked(st.value(7).toString());
-            const QList<QVariant> news = unpacked(st.value(8).toString());
-            for (qsizetype i = 0; i < fields.size(); ++i) {
-                p.field = fields[i];
+            const RowValues r = rowValues(st.value(6), st.value(7), st.value(8));
+            for (qsizetype i = 0; r.readable && i < r.fields.size(); ++i) {
+                if (!r.changed(i))
+                    continue;
+                p.field = r.fields[i];
                 const QString hash = placeHash(p);
                 const auto found = at.constFind(hash);
                 if (found != at.constEnd()) {
-                    out[found.value()].newValue = news.value(i);
+                    out[found.value()].newValue = r.news[i];
                     continue;
                 }
                 at.insert(hash, out.size());
-                out.push_back({p, olds.value(i), news.value(i)});
+                out.push_back({p, r.olds[i], r.news[i]});
             }
         }
         st.close();

@@ -54,15 +54,16 @@ const QList<Definition>& definitions() {
                         "VREMYA TIMESTAMP NOT NULL, USERNAME VARCHAR(63), HOSTNAME VARCHAR(63), "
                         "KODELMT INTEGER, OTMENA BIGINT)")},
         {QStringLiteral("JRN_VALUE"),
-         // One row per fund row changed: the value columns changed (",3,5,"), their
-         // number, and their old and new values packed (see FundJournal).
+         // One row per fund row changed (per group of its value columns): the columns
+         // (",1,2,3,"), how many of them changed, and all their old and new values packed
+         // (see FundJournal); NULL where the row was not there.
          QStringLiteral("CREATE TABLE JRN_VALUE (JID BIGINT NOT NULL, KODZAGR BIGINT NOT NULL, "
                         "VREMYA TIMESTAMP NOT NULL, FUND SMALLINT NOT NULL, "
                         "KODPOK INTEGER NOT NULL, KODPOK1 INTEGER NOT NULL, "
                         "KODPOK2 INTEGER NOT NULL, OBJKEY VARCHAR(500) NOT NULL, "
-                        "GOD INTEGER NOT NULL, FIELDS VARCHAR(400) NOT NULL, "
-                        "NFIELDS SMALLINT NOT NULL, OLDVALS VARCHAR(16000), "
-                        "NEWVALS VARCHAR(16000))")},
+                        "GOD INTEGER NOT NULL, FIELDS VARCHAR(200) NOT NULL, "
+                        "NFIELDS SMALLINT NOT NULL, OLDVALS VARCHAR(6100), "
+                        "NEWVALS VARCHAR(6100))")},
         {QStringLiteral("JRN_VALUE_CELL"),
          QStringLiteral("CREATE INDEX JRN_VALUE_CELL ON JRN_VALUE "
                         "(KODPOK, OBJKEY, GOD, KODPOK1, KODPOK2, FUND)")},
@@ -116,6 +117,9 @@ struct Columns {
 
 QMap<QString, Columns> fundColumns(DbConnection& fact) {
     QMap<QString, Columns> out;
+    // A table of neither keys nor values yet still gets its trigger: columns come later.
+    for (const QString& table : FundTables())
+        out[table];
     DbStatement& st = statement(
         fact, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM "
                              "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME IN ('FD_OPERAGR', "
@@ -156,48 +160,72 @@ QString keyText(const QStringList& keys, const QString& row) {
     return parts.join(QStringLiteral(" || '/' || "));
 }
 
-// A value packed as the journal keeps it: its length, ':', the text; '-' for none.
-QString packed(const QString& value, bool mayBeNull) {
-    const QString text = QStringLiteral("CHAR_LENGTH(%1) || ':' || %1").arg(value);
-    return mayBeNull ? QStringLiteral("IIF(%1 IS NULL, '-', %2)").arg(value, text) : text;
+// The value columns of one journal row: a fund row's columns go in groups, so that a
+// journal row stays small (the server's work per row grows with its declared size).
+constexpr int kGroup = 24;
+
+QList<QStringList> groups(const QStringList& values) {
+    QList<QStringList> out;
+    for (qsizetype i = 0; i < values.size(); i += kGroup)
+        out << values.mid(i, kGroup);
+    return out;
 }
 
-// The statements that add column d to the row being journalled.
-QString addColumn(const QString& d, const QString& oldValue, const QString& newValue) {
-    return QStringLiteral("BEGIN F = F || '%1,'; N = N + 1; VO = VO || %2; VN = VN || %3; END")
-        .arg(d.mid(1), oldValue, newValue);
+// ",1,2,3," of a group.
+QString fieldList(const QStringList& group) {
+    QStringList numbers;
+    for (const QString& d : group)
+        numbers << d.mid(1);
+    return QLatin1Char(',') + numbers.join(QLatin1Char(',')) + QLatin1Char(',');
 }
 
-// The journal row of `row` (OLD or NEW) under key text `key`, when a column changed.
-QString journalRow(int fund, const QString& row, const QString& key, bool operational) {
-    return QStringLiteral("IF (N > 0) THEN INSERT INTO JRN_VALUE VALUES (GEN_ID(GET_KOD_JRNV, "
-                          "1), :\"S\", :\"T\", %1, %2.KODPOK, %2.KODPOK1, %2.KODPOK2, :\"%3\", %4, "
-                          ":\"F\", :\"N\", :\"VO\", :\"VN\");")
-        .arg(fund)
-        .arg(row, key, operational ? row + QStringLiteral(".GOD") : QStringLiteral("0"));
+// The group's values of `row` in one text: code 1 between them, code 2 for none.
+QString packedRow(const QStringList& group, const QString& row) {
+    QStringList parts;
+    for (const QString& d : group)
+        parts << QStringLiteral("COALESCE(%1.%2, :\"NUL\")").arg(row, d);
+    return parts.join(QStringLiteral(" || :\"SEP\" || "));
+}
+
+// How many of the group's values changed: differ (same key), or are there at all.
+QString changedCount(const QStringList& group, const QString& row, bool compare) {
+    QStringList parts;
+    for (const QString& d : group)
+        parts << (compare ? QStringLiteral("IIF(OLD.%1 IS DISTINCT FROM NEW.%1, 1, 0)").arg(d)
+                          : QStringLiteral("IIF(%1.%2 IS NULL, 0, 1)").arg(row, d));
+    return parts.join(QStringLiteral(" + "));
+}
+
+// The journal rows of one branch: per group, when something changed, one row under the
+// key of `row` (OLD or NEW) with the old and the new values (NULL: none at all).
+QString journalRows(int fund, const Columns& c, bool operational, const QString& row,
+                    const QString& key, const QString& oldValues, const QString& newValues,
+                    bool compare, const QString& indent) {
+    QStringList out;
+    for (const QStringList& group : groups(c.values)) {
+        const QString oldText =
+            oldValues.isEmpty() ? QStringLiteral("NULL") : packedRow(group, oldValues);
+        const QString newText =
+            newValues.isEmpty() ? QStringLiteral("NULL") : packedRow(group, newValues);
+        out << indent + QStringLiteral("N = ") + changedCount(group, row, compare) +
+                   QStringLiteral(";");
+        out << indent + QStringLiteral(
+                            "IF (N > 0) THEN INSERT INTO JRN_VALUE VALUES (GEN_ID(GET_KOD_JRNV, "
+                            "1), :\"S\", :\"T\", %1, %2.KODPOK, %2.KODPOK1, %2.KODPOK2, "
+                            ":\"%3\", %4, '%5', :\"N\", %6, %7);")
+                            .arg(fund)
+                            .arg(row, key,
+                                 operational ? row + QStringLiteral(".GOD") : QStringLiteral("0"),
+                                 fieldList(group), oldText, newText);
+    }
+    if (out.isEmpty())
+        out << indent + QStringLiteral("N = 0;");
+    return out.join(QLatin1Char('\n'));
 }
 
 QString triggerText(int fund, const QString& table, const Columns& c) {
     const bool operational = table.startsWith(QLatin1String("FD_OPER"));
-    const QString start = QStringLiteral("F = ','; N = 0; VO = ''; VN = '';");
-    QStringList same{QStringLiteral("    ") + start}, gone{QStringLiteral("      ") + start},
-        came{QStringLiteral("      ") + start};
-    for (const QString& d : c.values) {
-        const QString o = QStringLiteral("OLD.") + d;
-        const QString n = QStringLiteral("NEW.") + d;
-        same << QStringLiteral("    IF (%1 IS DISTINCT FROM %2) THEN ").arg(o, n) +
-                    addColumn(d, packed(o, true), packed(n, true));
-        gone << QStringLiteral("      IF (%1 IS NOT NULL) THEN ").arg(o) +
-                    addColumn(d, packed(o, false), QStringLiteral("'-'"));
-        came << QStringLiteral("      IF (%1 IS NOT NULL) THEN ").arg(n) +
-                    addColumn(d, QStringLiteral("'-'"), packed(n, false));
-    }
-    same << QStringLiteral("    ") +
-                journalRow(fund, QStringLiteral("NEW"), QStringLiteral("KN"), operational);
-    gone << QStringLiteral("      ") +
-                journalRow(fund, QStringLiteral("OLD"), QStringLiteral("KO"), operational);
-    came << QStringLiteral("      ") +
-                journalRow(fund, QStringLiteral("NEW"), QStringLiteral("KN"), operational);
+    const QString oldRow = QStringLiteral("OLD"), newRow = QStringLiteral("NEW");
     const QString sameKey =
         QStringLiteral("OLD.KODPOK = NEW.KODPOK AND OLD.KODPOK1 = NEW.KODPOK1 AND "
                        "OLD.KODPOK2 = NEW.KODPOK2 AND KO = KN") +
@@ -207,23 +235,26 @@ QString triggerText(int fund, const QString& table, const Columns& c) {
                .arg(triggerName(table), table) +
            QStringLiteral("DECLARE S BIGINT;\nDECLARE T TIMESTAMP;\n"
                           "DECLARE KO VARCHAR(500);\nDECLARE KN VARCHAR(500);\n"
-                          "DECLARE F VARCHAR(400);\nDECLARE N SMALLINT;\n"
-                          "DECLARE VO VARCHAR(16000);\nDECLARE VN VARCHAR(16000);\n"
+                          "DECLARE N SMALLINT;\nDECLARE SEP CHAR(1);\nDECLARE NUL CHAR(1);\n"
                           "BEGIN\n") +
            signature(c) +
            QStringLiteral(
                "\n  S = RDB$GET_CONTEXT('USER_TRANSACTION', 'JRN_STORE');\n"
                "  IF (S IS NULL) THEN EXECUTE PROCEDURE JRN_OPEN RETURNING_VALUES :\"S\";\n"
-               "  T = CURRENT_TIMESTAMP;\n"
+               "  T = CURRENT_TIMESTAMP;\n  SEP = ASCII_CHAR(1);\n  NUL = ASCII_CHAR(2);\n"
                "  IF (NOT INSERTING) THEN KO = ") +
-           keyText(c.keys, QStringLiteral("OLD")) +
-           QStringLiteral(";\n  IF (NOT DELETING) THEN KN = ") +
-           keyText(c.keys, QStringLiteral("NEW")) + QStringLiteral(";\n  IF (UPDATING AND ") +
-           sameKey + QStringLiteral(") THEN\n  BEGIN\n") + same.join(QLatin1Char('\n')) +
+           keyText(c.keys, oldRow) + QStringLiteral(";\n  IF (NOT DELETING) THEN KN = ") +
+           keyText(c.keys, newRow) + QStringLiteral(";\n  IF (UPDATING AND ") + sameKey +
+           QStringLiteral(") THEN\n  BEGIN\n") +
+           journalRows(fund, c, operational, newRow, QStringLiteral("KN"), oldRow, newRow, true,
+                       QStringLiteral("    ")) +
            QStringLiteral("\n  END\n  ELSE\n  BEGIN\n    IF (NOT INSERTING) THEN\n    BEGIN\n") +
-           gone.join(QLatin1Char('\n')) +
+           journalRows(fund, c, operational, oldRow, QStringLiteral("KO"), oldRow, {}, false,
+                       QStringLiteral("      ")) +
            QStringLiteral("\n    END\n    IF (NOT DELETING) THEN\n    BEGIN\n") +
-           came.join(QLatin1Char('\n')) + QStringLiteral("\n    END\n  END\nEND");
+           journalRows(fund, c, operational, newRow, QStringLiteral("KN"), {}, newRow, false,
+                       QStringLiteral("      ")) +
+           QStringLiteral("\n    END\n  END\nEND");
 }
 
 QStringList triggerGrants(const QString& table) {
