@@ -54,22 +54,24 @@ int main(int argc, char** argv) {
                "CURRENT_TIMESTAMP), 'SYSDBA', 'bench', 1, NULL); M = M + 1; END "
                "WHILE (I < %1) DO BEGIN "
                "M = MOD(I, 12) + 1; "
-               "INSERT INTO JRN_VALUE VALUES (:\"I\", :\"M\", CURRENT_TIMESTAMP, 2, "
+               "INSERT INTO JRN_VALUE (JID, KODZAGR, VREMYA, FUND, KODPOK, KODPOK1, KODPOK2, "
+               "OBJKEY, GOD, FIELDS, O1, N1) VALUES (:\"I\", :\"M\", CURRENT_TIMESTAMP, 2, "
                "MOD(:\"I\", %2) + 1, 0, 0, MOD(:\"I\" / %2, %3) + 1, %4, ',' || :\"M\" || ',', "
-               "1, '' || (100 + :\"M\"), '' || (200 + :\"M\")); I = I + 1; END END")
+               "'' || (100 + :\"M\"), '' || (200 + :\"M\")); I = I + 1; END END")
                .arg(journalRows)
                .arg(kIndicators)
                .arg(kObjects)
                .arg(kYear));
-    // The value asked about: indicator 7 of object 42, changed in March by every store.
-    dbtest::exec(
-        f, QStringLiteral(
-               "EXECUTE BLOCK AS DECLARE M INTEGER = 1; BEGIN WHILE (M <= 12) DO BEGIN "
-               "INSERT INTO JRN_VALUE VALUES (%1 + :\"M\", :\"M\", CURRENT_TIMESTAMP, 2, 7, 0, 0, "
-               "'42', %2, ',3,', 1, '' || (10 + :\"M\"), '' || (11 + :\"M\")); M = M + 1; "
-               "END END")
-               .arg(journalRows)
-               .arg(kYear));
+    // The value asked about: indicator 7 of object 42, March, changed by every store.
+    dbtest::exec(f,
+                 QStringLiteral(
+                     "EXECUTE BLOCK AS DECLARE M INTEGER = 1; BEGIN WHILE (M <= 12) DO BEGIN "
+                     "INSERT INTO JRN_VALUE (JID, KODZAGR, VREMYA, FUND, KODPOK, KODPOK1, KODPOK2, "
+                     "OBJKEY, GOD, FIELDS, O3, N3) VALUES (%1 + :\"M\", :\"M\", CURRENT_TIMESTAMP, "
+                     "2, 7, 0, 0, '42', %2, ',1,2,3,4,5,6,7,8,9,10,11,12,', '' || (10 + :\"M\"), "
+                     "'' || (11 + :\"M\")); M = M + 1; END END")
+                     .arg(journalRows)
+                     .arg(kYear));
     dbtest::exec(f, QStringLiteral("ALTER INDEX JRN_VALUE_CELL ACTIVE"));
     dbtest::exec(f, QStringLiteral("ALTER INDEX JRN_VALUE_STORE ACTIVE"));
     std::fprintf(stderr, "journal of %lld rows made in %.1f s\n",

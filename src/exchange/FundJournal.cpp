@@ -47,43 +47,46 @@ QString placeHash(const FundJournal::Place& p) {
         .arg(p.field);
 }
 
-// One journal row's value columns and their old and new values, as the triggers pack
-// them: the columns ",1,2,3,", the values joined by code 1, code 2 for none, NULL for a
-// row that was not there. A value holding code 1 would shift the rest: such a row does
-// not read (`readable` false) rather than read wrong.
+// One journal row's value columns and their old and new values: the columns ",1,2,3,",
+// then O1.. and N1.. (NULL where the row or the value was not there).
 struct RowValues {
     QList<int> fields;
     QList<QVariant> olds;
     QList<QVariant> news;
-    bool readable = true;
 
     bool changed(qsizetype i) const { return !same(olds[i], news[i]); }
 };
 
-QList<QVariant> unpacked(const QVariant& packed, qsizetype count, bool& readable) {
-    if (packed.isNull())
-        return QList<QVariant>(count);
-    QList<QVariant> out;
-    for (const QString& part : packed.toString().split(QChar(1))) {
-        if (part == QString(QChar(2)))
-            out << QVariant();
-        else
-            out << QVariant(part);
-    }
-    if (out.size() != count) {
-        readable = false;
-        return QList<QVariant>(count);
-    }
-    return out;
+// FIELDS, O1.., N1.. of the journal row alias V.
+QString valueColumns() {
+    QStringList columns{QStringLiteral("V.FIELDS")};
+    for (const char* side : {"O", "N"})
+        for (int i = 1; i <= FundJournalSchema::kGroupColumns; ++i)
+            columns << QStringLiteral("V.%1%2").arg(QLatin1String(side)).arg(i);
+    return columns.join(QStringLiteral(", "));
 }
 
-RowValues rowValues(const QVariant& fields, const QVariant& olds, const QVariant& news) {
+// The values of valueColumns() read from column `from` on.
+RowValues rowValues(const DbStatement& st, int from) {
     RowValues r;
-    for (const QString& k : fields.toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
+    for (const QString& k : st.value(from).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
         r.fields << k.toInt();
-    r.olds = unpacked(olds, r.fields.size(), r.readable);
-    r.news = unpacked(news, r.fields.size(), r.readable);
+    const int n = std::min(int(r.fields.size()), FundJournalSchema::kGroupColumns);
+    r.fields.resize(n);
+    for (int i = 0; i < n; ++i) {
+        r.olds << textOrNull(st.value(from + 1 + i));
+        r.news << textOrNull(st.value(from + 1 + FundJournalSchema::kGroupColumns + i));
+    }
     return r;
+}
+
+// How many values the journal rows of store S changed.
+QString changedCountSql() {
+    QStringList parts;
+    for (int i = 1; i <= FundJournalSchema::kGroupColumns; ++i)
+        parts << QStringLiteral("IIF(V.O%1 IS DISTINCT FROM V.N%1, 1, 0)").arg(i);
+    return QStringLiteral("(SELECT COALESCE(SUM(") + parts.join(QStringLiteral(" + ")) +
+           QStringLiteral("), 0) FROM JRN_VALUE V WHERE V.KODZAGR = S.KODZAGR)");
 }
 
 bool operational(int fund) {
@@ -150,7 +153,8 @@ std::vector<FundJournal::Change> FundJournal::history(const Place& p) {
     std::vector<Change> out;
     DbStatement& st = statement(
         m_fact,
-        QStringLiteral("SELECT V.VREMYA, V.FIELDS, V.OLDVALS, V.NEWVALS, ") + kStoreColumns +
+        QStringLiteral("SELECT V.VREMYA, ") + kStoreColumns + QStringLiteral(", ") +
+            valueColumns() +
             QStringLiteral(" FROM JRN_VALUE V JOIN JRN_STORE S ON S.KODZAGR = V.KODZAGR "
                            "WHERE V.KODPOK = ? AND V.OBJKEY = ? AND V.GOD = ? AND V.KODPOK1 = ? "
                            "AND V.KODPOK2 = ? AND V.FUND = ? AND V.FIELDS CONTAINING ? "
@@ -160,11 +164,11 @@ std::vector<FundJournal::Change> FundJournal::history(const Place& p) {
     RunInTransaction(m_fact, [&] {
         st.open();
         for (st.first(); !st.eof(); st.next()) {
-            const RowValues r = rowValues(st.value(1), st.value(2), st.value(3));
+            const RowValues r = rowValues(st, 7);
             const qsizetype at = r.fields.indexOf(p.field);
-            if (at < 0 || !r.readable || !r.changed(at))
+            if (at < 0 || !r.changed(at))
                 continue;
-            out.push_back({storeAt(st, 4), st.value(0).toDateTime(), r.olds[at], r.news[at]});
+            out.push_back({storeAt(st, 1), st.value(0).toDateTime(), r.olds[at], r.news[at]});
         }
         st.close();
     });
@@ -176,10 +180,9 @@ std::vector<FundJournal::Store> FundJournal::readStores(const QString& where,
     std::vector<Store> out;
     DbStatement& st =
         statement(m_fact,
-                  QStringLiteral("SELECT ") + kStoreColumns +
-                      QStringLiteral(", (SELECT COALESCE(SUM(V.NFIELDS), 0) FROM JRN_VALUE V WHERE "
-                                     "V.KODZAGR = S.KODZAGR) FROM JRN_STORE S ") +
-                      where + QStringLiteral(" ORDER BY S.VREMYA DESC, S.KODZAGR DESC"),
+                  QStringLiteral("SELECT ") + kStoreColumns + QStringLiteral(", ") +
+                      changedCountSql() + QStringLiteral(" FROM JRN_STORE S ") + where +
+                      QStringLiteral(" ORDER BY S.VREMYA DESC, S.KODZAGR DESC"),
                   params);
     RunInTransaction(m_fact, [&] {
         st.open();
@@ -210,8 +213,9 @@ std::vector<FundJournal::Store> FundJournal::stores(const std::vector<Place>* pl
         for (int kodpok : indicators) {
             DbStatement& st = statement(
                 m_fact,
-                QStringLiteral("SELECT KODZAGR, FUND, KODPOK1, KODPOK2, OBJKEY, GOD, FIELDS, "
-                               "OLDVALS, NEWVALS FROM JRN_VALUE WHERE KODPOK = ?"),
+                QStringLiteral(
+                    "SELECT V.KODZAGR, V.FUND, V.KODPOK1, V.KODPOK2, V.OBJKEY, V.GOD, ") +
+                    valueColumns() + QStringLiteral(" FROM JRN_VALUE V WHERE V.KODPOK = ?"),
                 {kodpok});
             st.open();
             for (st.first(); !st.eof(); st.next()) {
@@ -222,10 +226,10 @@ std::vector<FundJournal::Store> FundJournal::stores(const std::vector<Place>* pl
                         st.value(4).toString(),
                         st.value(5).toInt(),
                         0};
-                const RowValues r = rowValues(st.value(6), st.value(7), st.value(8));
+                const RowValues r = rowValues(st, 6);
                 for (qsizetype i = 0; i < r.fields.size(); ++i) {
                     p.field = r.fields[i];
-                    if (r.readable && r.changed(i) && wanted.contains(placeHash(p)))
+                    if (r.changed(i) && wanted.contains(placeHash(p)))
                         touching.insert(st.value(0).toLongLong());
                 }
             }
@@ -246,12 +250,11 @@ std::optional<FundJournal::Store> FundJournal::store(qint64 id) {
 std::vector<FundJournal::Value> FundJournal::values(qint64 id) {
     std::vector<Value> out;
     QHash<QString, size_t> at;
-    DbStatement& st =
-        statement(m_fact,
-                  QStringLiteral("SELECT FUND, KODPOK, KODPOK1, KODPOK2, OBJKEY, GOD, "
-                                 "FIELDS, OLDVALS, NEWVALS FROM JRN_VALUE WHERE "
-                                 "KODZAGR = ? ORDER BY JID"),
-                  {id});
+    DbStatement& st = statement(
+        m_fact,
+        QStringLiteral("SELECT V.FUND, V.KODPOK, V.KODPOK1, V.KODPOK2, V.OBJKEY, V.GOD, ") +
+            valueColumns() + QStringLiteral(" FROM JRN_VALUE V WHERE V.KODZAGR = ? ORDER BY V.JID"),
+        {id});
     RunInTransaction(m_fact, [&] {
         st.open();
         for (st.first(); !st.eof(); st.next()) {
@@ -262,8 +265,8 @@ std::vector<FundJournal::Value> FundJournal::values(qint64 id) {
                     st.value(4).toString(),
                     st.value(5).toInt(),
                     0};
-            const RowValues r = rowValues(st.value(6), st.value(7), st.value(8));
-            for (qsizetype i = 0; r.readable && i < r.fields.size(); ++i) {
+            const RowValues r = rowValues(st, 6);
+            for (qsizetype i = 0; i < r.fields.size(); ++i) {
                 if (!r.changed(i))
                     continue;
                 p.field = r.fields[i];

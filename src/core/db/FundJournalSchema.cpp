@@ -45,6 +45,22 @@ struct Definition {
     QString sql;
 };
 
+// One row per fund row changed (per group of its value columns): the columns
+// (",1,2,3,"), then their old values O1.. and their new values N1.. in that order;
+// NULL where the row or the value was not there.
+QString valueTableSql() {
+    QStringList columns;
+    for (const char* side : {"O", "N"})
+        for (int i = 1; i <= kGroupColumns; ++i)
+            columns << QStringLiteral("%1%2 VARCHAR(250)").arg(QLatin1String(side)).arg(i);
+    return QStringLiteral("CREATE TABLE JRN_VALUE (JID BIGINT NOT NULL, KODZAGR BIGINT NOT NULL, "
+                          "VREMYA TIMESTAMP NOT NULL, FUND SMALLINT NOT NULL, "
+                          "KODPOK INTEGER NOT NULL, KODPOK1 INTEGER NOT NULL, "
+                          "KODPOK2 INTEGER NOT NULL, OBJKEY VARCHAR(500) NOT NULL, "
+                          "GOD INTEGER NOT NULL, FIELDS VARCHAR(200) NOT NULL, ") +
+           columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
 const QList<Definition>& definitions() {
     static const QList<Definition> list{
         {QStringLiteral("GET_KOD_JRN"), QStringLiteral("CREATE SEQUENCE GET_KOD_JRN")},
@@ -53,17 +69,7 @@ const QList<Definition>& definitions() {
          QStringLiteral("CREATE TABLE JRN_STORE (KODZAGR BIGINT NOT NULL PRIMARY KEY, "
                         "VREMYA TIMESTAMP NOT NULL, USERNAME VARCHAR(63), HOSTNAME VARCHAR(63), "
                         "KODELMT INTEGER, OTMENA BIGINT)")},
-        {QStringLiteral("JRN_VALUE"),
-         // One row per fund row changed (per group of its value columns): the columns
-         // (",1,2,3,"), how many of them changed, and all their old and new values packed
-         // (see FundJournal); NULL where the row was not there.
-         QStringLiteral("CREATE TABLE JRN_VALUE (JID BIGINT NOT NULL, KODZAGR BIGINT NOT NULL, "
-                        "VREMYA TIMESTAMP NOT NULL, FUND SMALLINT NOT NULL, "
-                        "KODPOK INTEGER NOT NULL, KODPOK1 INTEGER NOT NULL, "
-                        "KODPOK2 INTEGER NOT NULL, OBJKEY VARCHAR(500) NOT NULL, "
-                        "GOD INTEGER NOT NULL, FIELDS VARCHAR(200) NOT NULL, "
-                        "NFIELDS SMALLINT NOT NULL, OLDVALS VARCHAR(6100), "
-                        "NEWVALS VARCHAR(6100))")},
+        {QStringLiteral("JRN_VALUE"), valueTableSql()},
         {QStringLiteral("JRN_VALUE_CELL"),
          QStringLiteral("CREATE INDEX JRN_VALUE_CELL ON JRN_VALUE "
                         "(KODPOK, OBJKEY, GOD, KODPOK1, KODPOK2, FUND)")},
@@ -160,14 +166,10 @@ QString keyText(const QStringList& keys, const QString& row) {
     return parts.join(QStringLiteral(" || '/' || "));
 }
 
-// The value columns of one journal row: a fund row's columns go in groups, so that a
-// journal row stays small (the server's work per row grows with its declared size).
-constexpr int kGroup = 24;
-
 QList<QStringList> groups(const QStringList& values) {
     QList<QStringList> out;
-    for (qsizetype i = 0; i < values.size(); i += kGroup)
-        out << values.mid(i, kGroup);
+    for (qsizetype i = 0; i < values.size(); i += kGroupColumns)
+        out << values.mid(i, kGroupColumns);
     return out;
 }
 
@@ -179,47 +181,55 @@ QString fieldList(const QStringList& group) {
     return QLatin1Char(',') + numbers.join(QLatin1Char(',')) + QLatin1Char(',');
 }
 
-// The group's values of `row` in one text: code 1 between them, code 2 for none.
-QString packedRow(const QStringList& group, const QString& row) {
+// Whether something of the group changed: a value differs (same key), or is there at all.
+QString changed(const QStringList& group, const QString& row, bool compare) {
     QStringList parts;
     for (const QString& d : group)
-        parts << QStringLiteral("COALESCE(%1.%2, :\"NUL\")").arg(row, d);
-    return parts.join(QStringLiteral(" || :\"SEP\" || "));
-}
-
-// How many of the group's values changed: differ (same key), or are there at all.
-QString changedCount(const QStringList& group, const QString& row, bool compare) {
-    QStringList parts;
-    for (const QString& d : group)
-        parts << (compare ? QStringLiteral("IIF(OLD.%1 IS DISTINCT FROM NEW.%1, 1, 0)").arg(d)
-                          : QStringLiteral("IIF(%1.%2 IS NULL, 0, 1)").arg(row, d));
-    return parts.join(QStringLiteral(" + "));
+        parts << (compare ? QStringLiteral("OLD.%1 IS DISTINCT FROM NEW.%1").arg(d)
+                          : QStringLiteral("%1.%2 IS NOT NULL").arg(row, d));
+    return parts.join(QStringLiteral(" OR "));
 }
 
 // The journal rows of one branch: per group, when something changed, one row under the
-// key of `row` (OLD or NEW) with the old and the new values (NULL: none at all).
+// key of `row` (OLD or NEW) with the old values of oldRow and the new ones of newRow
+// (empty: none).
 QString journalRows(int fund, const Columns& c, bool operational, const QString& row,
-                    const QString& key, const QString& oldValues, const QString& newValues,
-                    bool compare, const QString& indent) {
+                    const QString& key, const QString& oldRow, const QString& newRow, bool compare,
+                    const QString& indent) {
     QStringList out;
     for (const QStringList& group : groups(c.values)) {
-        const QString oldText =
-            oldValues.isEmpty() ? QStringLiteral("NULL") : packedRow(group, oldValues);
-        const QString newText =
-            newValues.isEmpty() ? QStringLiteral("NULL") : packedRow(group, newValues);
-        out << indent + QStringLiteral("N = ") + changedCount(group, row, compare) +
-                   QStringLiteral(";");
-        out << indent + QStringLiteral(
-                            "IF (N > 0) THEN INSERT INTO JRN_VALUE VALUES (GEN_ID(GET_KOD_JRNV, "
-                            "1), :\"S\", :\"T\", %1, %2.KODPOK, %2.KODPOK1, %2.KODPOK2, "
-                            ":\"%3\", %4, '%5', :\"N\", %6, %7);")
-                            .arg(fund)
-                            .arg(row, key,
-                                 operational ? row + QStringLiteral(".GOD") : QStringLiteral("0"),
-                                 fieldList(group), oldText, newText);
+        QStringList names{QStringLiteral("JID"),     QStringLiteral("KODZAGR"),
+                          QStringLiteral("VREMYA"),  QStringLiteral("FUND"),
+                          QStringLiteral("KODPOK"),  QStringLiteral("KODPOK1"),
+                          QStringLiteral("KODPOK2"), QStringLiteral("OBJKEY"),
+                          QStringLiteral("GOD"),     QStringLiteral("FIELDS")};
+        QStringList values{QStringLiteral("GEN_ID(GET_KOD_JRNV, 1)"),
+                           QStringLiteral(":\"S\""),
+                           QStringLiteral(":\"T\""),
+                           QString::number(fund),
+                           row + QStringLiteral(".KODPOK"),
+                           row + QStringLiteral(".KODPOK1"),
+                           row + QStringLiteral(".KODPOK2"),
+                           QStringLiteral(":\"%1\"").arg(key),
+                           operational ? row + QStringLiteral(".GOD") : QStringLiteral("0"),
+                           QLatin1Char('\'') + fieldList(group) + QLatin1Char('\'')};
+        for (qsizetype i = 0; i < group.size(); ++i) {
+            if (!oldRow.isEmpty()) {
+                names << QStringLiteral("O%1").arg(i + 1);
+                values << oldRow + QLatin1Char('.') + group[i];
+            }
+            if (!newRow.isEmpty()) {
+                names << QStringLiteral("N%1").arg(i + 1);
+                values << newRow + QLatin1Char('.') + group[i];
+            }
+        }
+        out << indent + QStringLiteral("IF (") + changed(group, row, compare) +
+                   QStringLiteral(") THEN INSERT INTO JRN_VALUE (") + names.join(QLatin1Char(',')) +
+                   QStringLiteral(") VALUES (") + values.join(QLatin1Char(',')) +
+                   QStringLiteral(");");
     }
     if (out.isEmpty())
-        out << indent + QStringLiteral("N = 0;");
+        out << indent + QStringLiteral("S = S;");
     return out.join(QLatin1Char('\n'));
 }
 
@@ -235,13 +245,12 @@ QString triggerText(int fund, const QString& table, const Columns& c) {
                .arg(triggerName(table), table) +
            QStringLiteral("DECLARE S BIGINT;\nDECLARE T TIMESTAMP;\n"
                           "DECLARE KO VARCHAR(500);\nDECLARE KN VARCHAR(500);\n"
-                          "DECLARE N SMALLINT;\nDECLARE SEP CHAR(1);\nDECLARE NUL CHAR(1);\n"
                           "BEGIN\n") +
            signature(c) +
            QStringLiteral(
                "\n  S = RDB$GET_CONTEXT('USER_TRANSACTION', 'JRN_STORE');\n"
                "  IF (S IS NULL) THEN EXECUTE PROCEDURE JRN_OPEN RETURNING_VALUES :\"S\";\n"
-               "  T = CURRENT_TIMESTAMP;\n  SEP = ASCII_CHAR(1);\n  NUL = ASCII_CHAR(2);\n"
+               "  T = CURRENT_TIMESTAMP;\n"
                "  IF (NOT INSERTING) THEN KO = ") +
            keyText(c.keys, oldRow) + QStringLiteral(";\n  IF (NOT DELETING) THEN KN = ") +
            keyText(c.keys, newRow) + QStringLiteral(";\n  IF (UPDATING AND ") + sameKey +

@@ -19,6 +19,10 @@ class DbConnection;
 // and everything else works as before.
 namespace FundJournalSchema {
 
+// The value columns one journal row holds at most (O1.., N1..): a fund row with more
+// is journalled in several rows.
+inline constexpr int kGroupColumns = 24;
+
 // The fund tables in the order of their codes in JRN_VALUE.FUND.
 const QStringList& FundTables();
 
