@@ -62,23 +62,24 @@ int main(int argc, char** argv) {
                .arg(kIndicators)
                .arg(kObjects)
                .arg(kYear));
-    // The value asked about: indicator 7 of object 42, March, changed by every store.
-    dbtest::exec(f,
-                 QStringLiteral(
-                     "EXECUTE BLOCK AS DECLARE M INTEGER = 1; BEGIN WHILE (M <= 12) DO BEGIN "
-                     "INSERT INTO JRN_VALUE (JID, KODZAGR, VREMYA, FUND, KODPOK, KODPOK1, KODPOK2, "
-                     "OBJKEY, GOD, FIELDS, O3, N3) VALUES (%1 + :\"M\", :\"M\", CURRENT_TIMESTAMP, "
-                     "2, 7, 0, 0, '42', %2, ',1,2,3,4,5,6,7,8,9,10,11,12,', '' || (10 + :\"M\"), "
-                     "'' || (11 + :\"M\")); M = M + 1; END END")
-                     .arg(journalRows)
-                     .arg(kYear));
+    // The value asked about: indicator 7 of object 99999 (no other row names it), March, changed by
+    // every store.
+    dbtest::exec(
+        f, QStringLiteral(
+               "EXECUTE BLOCK AS DECLARE M INTEGER = 1; BEGIN WHILE (M <= 12) DO BEGIN "
+               "INSERT INTO JRN_VALUE (JID, KODZAGR, VREMYA, FUND, KODPOK, KODPOK1, KODPOK2, "
+               "OBJKEY, GOD, FIELDS, O3, N3) VALUES (%1 + :\"M\", :\"M\", CURRENT_TIMESTAMP, "
+               "2, 7, 0, 0, '99999', %2, ',1,2,3,4,5,6,7,8,9,10,11,12,', '' || (10 + :\"M\"), "
+               "'' || (11 + :\"M\")); M = M + 1; END END")
+               .arg(journalRows)
+               .arg(kYear));
     dbtest::exec(f, QStringLiteral("ALTER INDEX JRN_VALUE_CELL ACTIVE"));
     dbtest::exec(f, QStringLiteral("ALTER INDEX JRN_VALUE_STORE ACTIVE"));
     std::fprintf(stderr, "journal of %lld rows made in %.1f s\n",
                  static_cast<long long>(journalRows + 12), made.elapsed() / 1000.0);
 
     FundJournal journal(f, 0);
-    const FundJournal::Place place{2, 7, 0, 0, QStringLiteral("42"), kYear, 3};
+    const FundJournal::Place place{2, 7, 0, 0, QStringLiteral("99999"), kYear, 3};
     std::size_t found = 0;
     const double ms = bestMs(5, [&] { found = journal.history(place).size(); });
     if (found != 12)

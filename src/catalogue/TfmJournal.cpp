@@ -22,7 +22,7 @@ TfmJournal::TfmJournal(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     m_list->setObjectName(QStringLiteral("dgStores"));
     m_list->setHorizontalHeaderLabels(
         {QStringLiteral("Загрузка"), QStringLiteral("Дата и время"), QStringLiteral("Пользователь"),
-         QStringLiteral("Рабочее место"), QStringLiteral("Таблица"), QStringLiteral("Значений")});
+         QStringLiteral("Рабочее место"), QStringLiteral("Значений"), QStringLiteral("Таблица")});
     m_list->verticalHeader()->hide();
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -38,6 +38,8 @@ TfmJournal::TfmJournal(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     keepRow->addWidget(m_keep);
     auto* purge = new QPushButton(QStringLiteral("Удалить старые записи"), this);
     purge->setObjectName(QStringLiteral("bPurge"));
+    // Enter in the list or the months never removes anything.
+    purge->setAutoDefault(false);
     keepRow->addWidget(purge);
     keepRow->addStretch(1);
     layout->addLayout(keepRow);
@@ -45,6 +47,7 @@ TfmJournal::TfmJournal(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     m_undo = new QPushButton(QStringLiteral("Отменить загрузку"), this);
     m_undo->setObjectName(QStringLiteral("bUndoStore"));
+    m_undo->setAutoDefault(false);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
     close->setObjectName(QStringLiteral("bClose"));
     buttons->addWidget(m_undo);
@@ -74,9 +77,12 @@ bool TfmJournal::reload() {
         if (s.undoOf > 0)
             table += (table.isEmpty() ? QString() : QStringLiteral(", ")) +
                      QStringLiteral("отмена загрузки %1").arg(s.undoOf);
-        const QStringList texts{
-            QString::number(s.id),    JournalTexts::timeText(s.time), s.user, s.host, table,
-            QString::number(s.values)};
+        const QStringList texts{QString::number(s.id),
+                                JournalTexts::timeText(s.time),
+                                s.user,
+                                s.host,
+                                QString::number(s.values),
+                                table};
         for (int k = 0; k < texts.size(); ++k)
             m_list->setItem(r, k, new QTableWidgetItem(texts[k]));
     }
