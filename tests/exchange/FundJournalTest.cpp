@@ -220,6 +220,21 @@ TEST_F(FundJournalRun, TwoUsersStoreOverlappingCellsAndOneTakesBackTheOthersStor
             EXPECT_EQ(changes[i].newValue.toString(), implied[i].second.second);
         }
     }
+
+    // Another program's SQL into a column added after the triggers were made: the journal
+    // follows the new column once the structure is ensured again, as adding a year does.
+    exec(owner.dm.dbMain, QStringLiteral("ALTER TABLE FD_DOLGAGR ADD D5 VARCHAR(250)"));
+    ASSERT_TRUE(FundJournalSchema::Ensure(owner.dm.dbMain));
+    exec(owner.dm.dbMain, QStringLiteral("UPDATE FD_DOLGAGR SET D5 = '77' WHERE KOD1 = 3 AND "
+                                         "KOD2 = 0 AND KODPOK = 1 AND KODPOK1 = 0 AND KODPOK2 = 0"));
+    const FundJournal::Store other = journal.stores().front();
+    EXPECT_EQ(other.kodElmt, 0);
+    EXPECT_EQ(other.user, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(other.values, 1);
+    const std::vector<FundJournal::Value> values = journal.values(other.id);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].place.field, 5);
+    EXPECT_EQ(values[0].newValue.toString(), QStringLiteral("77"));
 }
 
 // Reading the journal needs the right to read the funds, taking a store back the right to
