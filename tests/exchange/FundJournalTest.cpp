@@ -225,8 +225,9 @@ TEST_F(FundJournalRun, TwoUsersStoreOverlappingCellsAndOneTakesBackTheOthersStor
     // follows the new column once the structure is ensured again, as adding a year does.
     exec(owner.dm.dbMain, QStringLiteral("ALTER TABLE FD_DOLGAGR ADD D5 VARCHAR(250)"));
     ASSERT_TRUE(FundJournalSchema::Ensure(owner.dm.dbMain));
-    exec(owner.dm.dbMain, QStringLiteral("UPDATE FD_DOLGAGR SET D5 = '77' WHERE KOD1 = 3 AND "
-                                         "KOD2 = 0 AND KODPOK = 1 AND KODPOK1 = 0 AND KODPOK2 = 0"));
+    exec(owner.dm.dbMain,
+         QStringLiteral("UPDATE FD_DOLGAGR SET D5 = '77' WHERE KOD1 = 3 AND "
+                        "KOD2 = 0 AND KODPOK = 1 AND KODPOK1 = 0 AND KODPOK2 = 0"));
     const FundJournal::Store other = journal.stores().front();
     EXPECT_EQ(other.kodElmt, 0);
     EXPECT_EQ(other.user, QStringLiteral("SYSDBA"));

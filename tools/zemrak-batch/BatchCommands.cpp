@@ -78,9 +78,9 @@ QList<CommandLineOption> fillOptions() {
 }
 
 QString toolHelp() {
-    QString text = QStringLiteral(
-        "Использование: zemrak-batch КОМАНДА [параметры]\n"
-        "Таблицы без окна: заполнение, загрузка, сбор, печать, файл для Минздрава, журнал загрузок.\n\nКоманды:\n");
+    QString text = QStringLiteral("Использование: zemrak-batch КОМАНДА [параметры]\n"
+                                  "Таблицы без окна: заполнение, загрузка, сбор, печать, файл для "
+                                  "Минздрава, журнал загрузок.\n\nКоманды:\n");
     for (const BatchCommand& command : BatchCommands())
         text += QStringLiteral("  %1 — %2\n").arg(command.name, command.summary) +
                 CommandLine::optionsText(command.options, 6);
