@@ -13,6 +13,7 @@
 #include "core/db/DbStatement.h"
 #include "support/DbTestHelpers.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/FundJournalSchema.h"
 #include "table/ExchangeView.h"
 #include "exchange/FillController.h"
 #include "table/InitialWorkbook.h"
@@ -80,6 +81,8 @@ void buildTable(Workbook& book, int rows) {
 
 struct Timings {
     double store = 0, fill = 0;
+    // The same store with the journal of the funds kept, and without, taken in turns.
+    double storeJournalled = 0, storeUnjournalled = 0;
     double storeCeiling = 0, fillCeiling = 0; // embedded
     double referenceStore = 0, referenceFill = 0;
 };
@@ -116,6 +119,23 @@ Timings measure(int rows, const std::optional<TestDatabases::Server>& server, in
 
     Timings t;
     t.store = timedFrom(clearFunds, [&] { StoreController(ctx).store(); });
+    if (!server) {
+        // With and without the journal's triggers in turns, so that a busy machine weighs
+        // on both alike; off again for what follows.
+        FundJournalSchema::Ensure(f);
+        t.storeJournalled = t.storeUnjournalled = 1e300;
+        for (int i = 0; i < std::max(runs, 5); ++i) {
+            FundJournalSchema::SetActive(f, false);
+            t.storeUnjournalled = std::min(
+                t.storeUnjournalled, timedFrom(clearFunds, [&] { StoreController(ctx).store(); }));
+            FundJournalSchema::SetActive(f, true);
+            t.storeJournalled = std::min(t.storeJournalled, timedFrom(clearFunds, [&] {
+                                             FundJournalCommand journalled(f, 1);
+                                             StoreController(ctx).store();
+                                         }));
+        }
+        FundJournalSchema::SetActive(f, false);
+    }
     t.fill = timedFrom([] {}, [&] { FillController(ctx).fill(); });
 
     if (server) {
@@ -179,6 +199,7 @@ int main(int argc, char** argv) {
     // Throughput at least half the ceiling's: at most twice its time.
     report("exchange_fill_ms", full.fill, "ms", full.fillCeiling / 0.5);
     report("exchange_store_ms", full.store, "ms", full.storeCeiling / 0.5);
+    report("exchange_store_journal_ms", full.storeJournalled, "ms", full.storeUnjournalled * 1.3);
     report("exchange_fill_scaling", full.fill / small.fill, "x", 4.5);
     report("exchange_store_scaling", full.store / small.store, "x", 4.5);
     if (const auto server = TestDatabases::givenServer()) {

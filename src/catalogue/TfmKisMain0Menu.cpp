@@ -12,6 +12,7 @@
 #include "catalogue/ProtectionMenu.h"
 #include "core/db/TdmMSSQL.h"
 #include "catalogue/TfmIBRights.h"
+#include "catalogue/TfmJournal.h"
 #include "directories/TfmKisObj0.h"
 #include "directories/TfmPeriod.h"
 
@@ -49,6 +50,13 @@ void TfmKisMain0::buildMenu() {
     m_html = item(ops, QStringLiteral("HTML"), {}, false);
     m_html->setObjectName(QStringLiteral("imHTML"));
     connect(m_html, &QAction::triggered, this, [this] { writeHtmlIndex(); });
+    QAction* journal = item(ops, QStringLiteral("Журнал загрузок"));
+    journal->setObjectName(QStringLiteral("imJournal"));
+    connect(journal, &QAction::triggered, this, [this] {
+        TfmJournal window(m_dm, m_prompter, this);
+        if (window.reload())
+            window.exec();
+    });
     ops->addSeparator();
     QAction* exit = item(ops, QStringLiteral("Выход"));
     // The tree's commands follow the tree buttons; add and delete go by the mode.

@@ -3,6 +3,7 @@
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/FundJournalSchema.h"
 #include "core/ServerErrors.h"
 #include "core/db/TdmMSSQL.h"
 
@@ -180,5 +181,7 @@ bool AggregationSchema::addDirectory(int n) {
             undoGroup(createIndexes(n - 1));
         return false;
     }
+    // The journal's triggers write the node codes of the key: the new one joins them.
+    FundJournalSchema::Ensure(c);
     return true;
 }

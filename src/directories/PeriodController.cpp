@@ -1,5 +1,7 @@
 #include "directories/PeriodController.h"
 
+#include "core/db/FundJournalSchema.h"
+
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
@@ -229,6 +231,9 @@ bool PeriodController::store(Fund fund, int position, int year) {
             m_prompter.error(message);
         return false;
     }
+    // The journal's triggers name the value columns: a new year's column joins them.
+    if (fund == Fund::Dolg && isNew)
+        FundJournalSchema::Ensure(m_dm.dbMain);
     rebuild(fund);
     m_pages[index(fund)].selected = position;
     return true;

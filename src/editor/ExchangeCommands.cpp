@@ -3,6 +3,7 @@
 #include "editor/CalcCommands.h"
 #include "exchange/CollectController.h"
 #include "core/db/DbConnection.h"
+#include "core/db/FundJournalSchema.h"
 #include "editor/EditCommands.h"
 #include "exchange/ExchangeContext.h"
 #include "exchange/FillController.h"
@@ -85,6 +86,7 @@ void ExchangeCommands::collect() {
 void ExchangeCommands::store() {
     exchange(QStringLiteral("Загрузка в БД"), [&](ExchangeContext& ctx) {
         StoreController storing(ctx);
+        FundJournalCommand journalled(m_ctx.dm.dbMain, m_ctx.doc.table().kodElmt);
         storing.setRecalculation(
             {[this](const QList<int>& sheets) { return m_calc.staleSheets(sheets); },
              [this](const QList<int>& sheets) { m_calc.recalcSheets(sheets); }});

@@ -106,34 +106,35 @@ void PickerCommands::popItemChosen(int index) {
     }
 }
 
-void PickerCommands::rightClick(int row, int col) {
+bool PickerCommands::rightClick(int row, int col) {
     const PickClick click =
         PickClick::classify(model(), m_ctx.state().mode, view()->sheet(), row, col, prompter());
     switch (click.picker) {
     case PickClick::None:
-        return;
+        return false;
     case PickClick::Indicators:
         openIndicatorPicker(click);
-        return;
+        return true;
     case PickClick::Periods:
         openPeriodPicker(click);
-        return;
+        return true;
     case PickClick::ObjectDirectories:
         updateMenu();
         if (m_dirMenu->opensDirectly(listsOffered())) {
             const DirectoryMenuItem& first = m_dirMenu->firstAggregation();
             openNodePicker(click, first.key, first.caption);
-            return;
+            return true;
         }
         if (m_popMenu->isEmpty()) {
             prompter().info(DirectoryMenu::noDirectories());
-            return;
+            return true;
         }
         m_popClick = std::make_shared<PickClick>(click);
         // Where the user clicked, as every context menu opens.
         m_popMenu->popup(QCursor::pos());
-        return;
+        return true;
     }
+    return false;
 }
 
 namespace {

@@ -31,7 +31,8 @@ public:
     // cut entry and after a list was made.
     void updateMenu();
     // A right click the tender did not take.
-    void rightClick(int row, int col);
+    // False when the click opens no picker.
+    bool rightClick(int row, int col);
     void deleteList();
 
     TfmPokView& fmPokView();

@@ -6,6 +6,7 @@
 #include "editor/EditCommands.h"
 #include "editor/EditorHelp.h"
 #include "editor/ExchangeCommands.h"
+#include "editor/JournalCommands.h"
 #include "editor/FileCommands.h"
 #include "editor/FormatCommands.h"
 #include "table/ident/HiddenMarkController.h"
@@ -100,6 +101,7 @@ TfmKisTabl::TfmKisTabl(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
     m_format = std::make_unique<FormatCommands>(ctx);
     m_chart = std::make_unique<ChartCommands>(ctx);
     m_tender = std::make_unique<TenderCommands>(ctx, *m_exchange);
+    m_journal = std::make_unique<JournalCommands>(ctx);
     PopMenu = m_pickers->popMenu();
 
     buildMenus();
@@ -419,8 +421,8 @@ void TfmKisTabl::onRightClick(int row, int col) {
     if (!finishEditing())
         return;
     m_doc.model().readGeometry();
-    if (!m_tender->replaceSupplierAt(row))
-        m_pickers->rightClick(row, col);
+    if (!m_tender->replaceSupplierAt(row) && !m_pickers->rightClick(row, col))
+        m_journal->rightClick(row, col);
 }
 
 void TfmKisTabl::escapePressed() {

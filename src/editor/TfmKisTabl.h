@@ -31,6 +31,7 @@ class ChartCommands;
 class ControlCommands;
 class EditCommands;
 class FileCommands;
+class JournalCommands;
 class FormatCommands;
 class QMenuBar;
 class SheetCommands;
@@ -147,6 +148,7 @@ private:
     std::unique_ptr<SheetCommands> m_sheetCommands;
     std::unique_ptr<IdentMenuCommands> m_identCommands;
     std::unique_ptr<PickerCommands> m_pickers;
+    std::unique_ptr<JournalCommands> m_journal;
     std::unique_ptr<CalcCommands> m_calc;
     std::unique_ptr<ControlCommands> m_control;
     std::unique_ptr<ExchangeCommands> m_exchange;

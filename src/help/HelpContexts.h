@@ -55,6 +55,8 @@ inline constexpr int ImportIdent = 62;
 inline constexpr int Chart = 1130;
 inline constexpr int FontDialog = 1131;
 inline constexpr int ImportSheetMerge = 24;
+inline constexpr int ValueHistory = 1140;
+inline constexpr int StoreJournal = 1141;
 
 // Every context the windows use, for the test that walks them.
 inline constexpr int used[] = {
@@ -68,5 +70,5 @@ inline constexpr int used[] = {
     MedstatDialog,    MedstatViewer,   MedstatCheck,    Import,         ImportText,
     ImportDbf,        NodePicker,      ObjectsPicker,   TenderReplace,  ObjectExpansion,
     ObjectListLaying, HideSubordinate, Chart,           FontDialog,     ImportSheetMerge,
-    ImportIdent};
+    ImportIdent,      ValueHistory,    StoreJournal};
 } // namespace HelpContexts

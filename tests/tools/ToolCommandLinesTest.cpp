@@ -68,7 +68,8 @@ TEST(ToolCommandLines, BatchHelpListsEveryCommandWithItsOptions) {
     ASSERT_EQ(all.exitCode, 0) << all.err.toStdString();
     EXPECT_FALSE(HasEnglishProse(all.out)) << all.out.toStdString();
     for (const char* command :
-         {"fill", "store", "collect", "pdf", "html", "medstat", "medstat-control", "demo-tables"}) {
+         {"fill", "store", "collect", "pdf", "html", "medstat", "medstat-control", "demo-tables",
+          "history", "undo-store", "journal-purge"}) {
         const QString name = QString::fromLatin1(command);
         EXPECT_TRUE(all.out.contains(QRegularExpression(
             QStringLiteral("\\n  %1 — [а-я]").arg(QRegularExpression::escape(name)))))
@@ -313,8 +314,9 @@ TEST(ToolCommandLines, ManualPagesNameTheOptionsTheHelpLists) {
         SCOPED_TRACE(name.toStdString());
         QString help = tool(name, {QStringLiteral("--help")}).out;
         if (name == QLatin1String("zemrak-batch"))
-            for (const char* command : {"fill", "store", "collect", "pdf", "html", "medstat",
-                                        "medstat-control", "demo-tables"})
+            for (const char* command :
+                 {"fill", "store", "collect", "pdf", "html", "medstat", "medstat-control",
+                  "demo-tables", "history", "undo-store", "journal-purge"})
                 help += tool(name, {QString::fromLatin1(command), QStringLiteral("--help")}).out;
         QFile page(QDir(QStringLiteral(ZEMRAK_MAN_DIR)).filePath(name + QStringLiteral(".1")));
         ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << page.fileName().toStdString();

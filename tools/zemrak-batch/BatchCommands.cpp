@@ -78,9 +78,9 @@ QList<CommandLineOption> fillOptions() {
 }
 
 QString toolHelp() {
-    QString text = QStringLiteral(
-        "Использование: zemrak-batch КОМАНДА [параметры]\n"
-        "Таблицы без окна: заполнение, загрузка, сбор, печать, файл для Минздрава.\n\nКоманды:\n");
+    QString text = QStringLiteral("Использование: zemrak-batch КОМАНДА [параметры]\n"
+                                  "Таблицы без окна: заполнение, загрузка, сбор, печать, файл для "
+                                  "Минздрава, журнал загрузок.\n\nКоманды:\n");
     for (const BatchCommand& command : BatchCommands())
         text += QStringLiteral("  %1 — %2\n").arg(command.name, command.summary) +
                 CommandLine::optionsText(command.options, 6);
@@ -91,7 +91,8 @@ QString toolHelp() {
                       "ZEMRAK_TABLE_PASSWORD, ZEMRAK_COLLECTION_PASSWORD.\n"
                       "Код завершения: 0 - выполнено, 1 - не выполнено (причина сказана), "
                       "2 - ошибка в командной строке; medstat-control: 3 - в файле есть ошибки "
-                      "контроля.\n"
+                      "контроля; undo-store: 1 - часть значений изменена после загрузки и "
+                      "оставлена как есть.\n"
                       "\nСправка по одной команде: zemrak-batch КОМАНДА --help\n");
 }
 
@@ -165,6 +166,31 @@ const QList<BatchCommand>& BatchCommands() {
           {QStringLiteral("name"), QStringLiteral("ИМЯ"),
            QStringLiteral("имя объекта для протокола")},
           folder(),
+          ini()}},
+        {QStringLiteral("history"),
+         QStringLiteral("history --table КОД [--cell ЛИСТ:АДРЕС] [параметры]"),
+         QStringLiteral("загрузки, изменившие значения ячеек таблицы, новые первыми: номер "
+                        "загрузки, время, пользователь, рабочее место, число значений"),
+         {table(),
+          {QStringLiteral("cell"), QStringLiteral("ЛИСТ:АДРЕС"),
+           QStringLiteral("изменения значения одной ячейки (например, 1:C101): номер "
+                          "загрузки, время, пользователь, рабочее место, старое → новое")},
+          tablePasswordFile(),
+          collectionPasswordFile(),
+          ini()}},
+        {QStringLiteral("undo-store"),
+         QStringLiteral("undo-store --store НОМЕР [--ini ФАЙЛ]"),
+         QStringLiteral("отменить загрузку: вернуть прежние значения, где еще стоит "
+                        "загруженное (код 1 и список, если часть значений изменена после нее)"),
+         {{QStringLiteral("store"), QStringLiteral("НОМЕР"),
+           QStringLiteral("номер загрузки из history")},
+          ini()}},
+        {QStringLiteral("journal-purge"),
+         QStringLiteral("journal-purge [--months N] [--ini ФАЙЛ]"),
+         QStringLiteral("удалить из журнала загрузки старше срока хранения"),
+         {{QStringLiteral("months"), QStringLiteral("N"),
+           QStringLiteral("старше N месяцев (по умолчанию срок хранения журнала из окна "
+                          "\"Журнал загрузок\")")},
           ini()}},
         {QStringLiteral("demo-tables"),
          QStringLiteral("demo-tables [--ini ФАЙЛ]"),

@@ -11,8 +11,10 @@
 #include "table/ExchangeView.h"
 #include "exchange/FillController.h"
 #include "core/db/FirebirdEnvironment.h"
+#include "core/db/FundJournalSchema.h"
 #include "calc/FormulaInputEdits.h"
 #include "core/InputFile.h"
+#include "zemrak-batch/JournalBatch.h"
 #include "zemrak-batch/MedstatBatch.h"
 #include "core/db/OpenWithConfig.h"
 #include "table/OutsideFileSaver.h"
@@ -73,6 +75,8 @@ int main(int argc, char** argv) {
     const QString ini = BatchIni(parser);
     if (command == QLatin1String("demo-tables"))
         return writeDemoTables(ini);
+    if (IsJournalBatchCommand(command))
+        return RunJournalBatch(command, parser, ini);
     const bool collect = command == QLatin1String("collect");
     if (command != QLatin1String("fill") && command != QLatin1String("store") && !collect)
         return BatchUsage(QStringLiteral("неизвестная команда \"%1\"").arg(command));
@@ -153,6 +157,7 @@ int main(int argc, char** argv) {
                 ok = OutsideFileSaver(book, prompter).write(*outFormat, out);
         } else {
             StoreController store(ctx);
+            FundJournalCommand journalled(dm.dbMain, table->kodElmt);
             FormulaInputEdits formulas(doc.model());
             store.setRecalculation(
                 {[&](const QList<int>& s) { return formulas.sheetsWithFormulas(s); },

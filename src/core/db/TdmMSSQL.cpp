@@ -4,6 +4,7 @@
 #include "core/db/DataModuleComponents.h"
 #include "core/db/DbError.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/FundJournalSchema.h"
 #include "core/db/InstanceRows.h"
 #include "core/Prompter.h"
 
@@ -145,6 +146,7 @@ void TdmMSSQL::registerInstance() {
         InstanceRows::ensureColumns(dbMain);
     } catch (const DbError&) {
     }
+    FundJournalSchema::Ensure(dbMain);
     DbProcedure& sp = storedProc(QStringLiteral("spInsertUsers"));
     sp.clearParams();
     RunInTransaction(dbMain, [&] {
