@@ -121,35 +121,70 @@ struct Columns {
     QStringList values; // D1..Dk
 };
 
-QMap<QString, Columns> fundColumns(DbConnection& fact) {
-    QMap<QString, Columns> out;
+// What the journal's upkeep needs to know of the database, read without a transaction of
+// its own in two statements: at the start of a database whose journal is up to date this
+// is all the work, so a slow link pays a few round trips for it.
+struct SchemaState {
+    QStringList objects;               // the journal's own tables, sequences, indices, procedures
+    QMap<QString, Columns> columns;    // of each fund table
+    QMap<QString, QString> signatures; // each journal trigger's signature line
+};
+
+SchemaState readState(DbConnection& fact) {
+    SchemaState state;
     // A table of neither keys nor values yet still gets its trigger: columns come later.
     for (const QString& table : FundTables())
-        out[table];
+        state.columns[table];
     DbStatement& st = statement(
-        fact, QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM "
-                             "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME IN ('FD_OPERAGR', "
-                             "'FD_DOLGAGR', 'FD_OPERELM', 'FD_DOLGELM')"));
+        fact, QStringLiteral(
+                  "SELECT 'O', CAST(TRIM(RDB$RELATION_NAME) AS VARCHAR(63)), CAST(NULL AS "
+                  "VARCHAR(63)) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'JRN_' "
+                  "UNION ALL SELECT 'O', TRIM(RDB$GENERATOR_NAME), NULL FROM RDB$GENERATORS WHERE "
+                  "RDB$GENERATOR_NAME STARTING WITH 'GET_KOD_JRN' "
+                  "UNION ALL SELECT 'O', TRIM(RDB$INDEX_NAME), NULL FROM RDB$INDICES WHERE "
+                  "RDB$INDEX_NAME STARTING WITH 'JRN_' "
+                  "UNION ALL SELECT 'O', TRIM(RDB$PROCEDURE_NAME), NULL FROM RDB$PROCEDURES WHERE "
+                  "RDB$PROCEDURE_NAME STARTING WITH 'JRN_' "
+                  "UNION ALL SELECT 'C', TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM "
+                  "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME IN ('FD_OPERAGR', 'FD_DOLGAGR', "
+                  "'FD_OPERELM', 'FD_DOLGELM')"));
     static const QRegularExpression value(QStringLiteral("^D\\d+$"));
     static const QRegularExpression node(QStringLiteral("^KOD\\d+$"));
     st.open();
     for (st.first(); !st.eof(); st.next()) {
-        const QString table = st.value(0).toString();
         const QString name = st.value(1).toString();
-        if (value.match(name).hasMatch())
-            out[table].values << name;
-        else if (node.match(name).hasMatch() || name == QLatin1String("KODFOLDER"))
-            out[table].keys << name;
+        if (st.value(0).toString() == QLatin1String("O")) {
+            state.objects << name;
+            continue;
+        }
+        const QString field = st.value(2).toString();
+        if (value.match(field).hasMatch())
+            state.columns[name].values << field;
+        else if (node.match(field).hasMatch() || field == QLatin1String("KODFOLDER"))
+            state.columns[name].keys << field;
     }
     st.close();
-    for (Columns& c : out) {
+    for (Columns& c : state.columns) {
         const auto byNumber = [](const QString& a, const QString& b) {
             return numberIn(a) < numberIn(b);
         };
         std::sort(c.values.begin(), c.values.end(), byNumber);
         std::sort(c.keys.begin(), c.keys.end(), byNumber);
     }
-    return out;
+    // The signature line only, cut out by the server: no text of a trigger travels.
+    DbStatement& tr = statement(
+        fact, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), CAST(IIF(POSITION('-- journal of' "
+                             "IN RDB$TRIGGER_SOURCE) > 0, SUBSTRING(RDB$TRIGGER_SOURCE FROM "
+                             "POSITION('-- journal of' IN RDB$TRIGGER_SOURCE) FOR 4000), '') AS "
+                             "VARCHAR(4000)) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING "
+                             "WITH 'JRN_FD_'"));
+    tr.open();
+    for (tr.first(); !tr.eof(); tr.next()) {
+        const QString text = tr.value(1).toString();
+        state.signatures.insert(tr.value(0).toString(), text.left(text.indexOf(QLatin1Char('\n'))));
+    }
+    tr.close();
+    return state;
 }
 
 QString signature(const Columns& c) {
@@ -273,35 +308,23 @@ QStringList triggerGrants(const QString& table) {
             QStringLiteral("GRANT EXECUTE ON PROCEDURE JRN_OPEN") + to};
 }
 
-QStringList existing(DbConnection& fact) {
-    return column(fact, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS UNION ALL "
-                                       "SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS UNION ALL "
-                                       "SELECT RDB$INDEX_NAME FROM RDB$INDICES UNION ALL "
-                                       "SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES"));
-}
-
 // The triggers whose text no longer fits the columns, with their new text.
-QMap<QString, QString> staleTriggers(DbConnection& fact) {
-    QMap<QString, QString> sources;
-    DbStatement& st = statement(fact, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), "
-                                                     "RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE "
-                                                     "RDB$TRIGGER_NAME STARTING WITH 'JRN_FD_'"));
-    st.open();
-    for (st.first(); !st.eof(); st.next())
-        sources.insert(st.value(0).toString(), st.value(1).toString());
-    st.close();
-    const QMap<QString, Columns> columns = fundColumns(fact);
+QMap<QString, QString> staleTriggers(const SchemaState& state) {
     QMap<QString, QString> stale;
     for (int fund = 0; fund < FundTables().size(); ++fund) {
         const QString& table = FundTables()[fund];
-        if (!columns.contains(table))
-            continue;
-        const Columns& c = columns[table];
-        const auto found = sources.constFind(triggerName(table));
-        if (found == sources.constEnd() || !found->contains(signature(c) + QLatin1Char('\n')))
+        const Columns& c = state.columns[table];
+        if (state.signatures.value(triggerName(table)) != signature(c))
             stale.insert(table, triggerText(fund, table, c));
     }
     return stale;
+}
+
+bool complete(const SchemaState& state) {
+    for (const Definition& d : definitions())
+        if (!state.objects.contains(d.object))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -314,11 +337,9 @@ const QStringList& FundTables() {
 
 bool Present(DbConnection& fact) {
     try {
-        return RunInTransaction(fact, [&] {
-                   return column(fact, QStringLiteral("SELECT RDB$RELATION_NAME FROM "
-                                                      "RDB$RELATIONS WHERE RDB$RELATION_NAME IN "
-                                                      "('JRN_STORE', 'JRN_VALUE')"));
-               }).size() == 2;
+        return column(fact, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE "
+                                           "RDB$RELATION_NAME IN ('JRN_STORE', 'JRN_VALUE')"))
+                   .size() == 2;
     } catch (const DbError&) {
         return false;
     }
@@ -326,10 +347,12 @@ bool Present(DbConnection& fact) {
 
 bool Ensure(DbConnection& fact) {
     try {
-        const QStringList have = RunInTransaction(fact, [&] { return existing(fact); });
+        SchemaState state = readState(fact);
+        if (complete(state) && staleTriggers(state).isEmpty())
+            return true;
         bool made = false;
         for (const Definition& d : definitions())
-            if (!have.contains(d.object)) {
+            if (!state.objects.contains(d.object)) {
                 run(fact, d.sql);
                 made = true;
             }
@@ -339,8 +362,7 @@ bool Ensure(DbConnection& fact) {
             run(fact, QStringLiteral("INSERT INTO JRN_NAST (KEEPMONTHS) SELECT 0 FROM "
                                      "RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM JRN_NAST)"));
         }
-        const QMap<QString, QString> stale =
-            RunInTransaction(fact, [&] { return staleTriggers(fact); });
+        const QMap<QString, QString> stale = staleTriggers(state);
         for (auto it = stale.cbegin(); it != stale.cend(); ++it) {
             run(fact, it.value());
             for (const QString& grant : triggerGrants(it.key()))
@@ -420,24 +442,22 @@ FundJournalCommand::~FundJournalCommand() {
 }
 
 qint64 FundJournalCommand::storeId() {
-    return RunInTransaction(m_fact, [&] {
-        const QStringList id = FundJournalSchema::column(
-            m_fact, QStringLiteral("SELECT RDB$GET_CONTEXT('USER_SESSION', 'JRN_STORE') FROM "
-                                   "RDB$DATABASE"));
-        return id.value(0).toLongLong();
-    });
+    const QStringList id = FundJournalSchema::column(
+        m_fact, QStringLiteral("SELECT RDB$GET_CONTEXT('USER_SESSION', 'JRN_STORE') FROM "
+                               "RDB$DATABASE"));
+    return id.value(0).toLongLong();
 }
 
 void FundJournalCommand::set(const QStringList& assignments) {
     QStringList calls;
     for (const QString& a : assignments)
         calls << QStringLiteral("RDB$SET_CONTEXT('USER_SESSION', %1)").arg(a);
-    // The host name is the program's own text, quotes taken out above.
-    RunInTransaction(m_fact, [&] {
-        DbStatement& st = FundJournalSchema::statement(
-            m_fact, QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")) +
-                        QStringLiteral(" FROM RDB$DATABASE"));
-        st.open();
-        st.close();
-    });
+    // The host name is the program's own text, quotes taken out above. The session's
+    // context is no data: the connection's read transaction serves, no round trips to
+    // start and commit one of its own.
+    DbStatement& st = FundJournalSchema::statement(
+        m_fact, QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")) +
+                    QStringLiteral(" FROM RDB$DATABASE"));
+    st.open();
+    st.close();
 }
