@@ -118,7 +118,6 @@ Timings measure(int rows, const std::optional<TestDatabases::Server>& server, in
     };
 
     Timings t;
-    t.store = timedFrom(clearFunds, [&] { StoreController(ctx).store(); });
     if (!server) {
         // With and without the journal's triggers in turns, so that a busy machine weighs
         // on both alike; off again for what follows.
@@ -136,6 +135,9 @@ Timings measure(int rows, const std::optional<TestDatabases::Server>& server, in
         }
         FundJournalSchema::SetActive(f, false);
     }
+    // Off, the store is set beside plain inserts (also without the journal); with it on,
+    // beside the same store without it, above.
+    t.store = timedFrom(clearFunds, [&] { StoreController(ctx).store(); });
     t.fill = timedFrom([] {}, [&] { FillController(ctx).fill(); });
 
     if (server) {

@@ -1,5 +1,6 @@
 #include "exchange/FundWrites.h"
 
+#include "core/db/DatabasePath.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
@@ -83,6 +84,13 @@ void FundWrites::flush() {
                      [](const Write& a, const Write& b) { return int(a.table) < int(b.table); });
     const std::vector<Write> pending = std::move(m_pending);
     m_pending.clear();
+    // The embedded engine has no round trips to save, and compiling a block costs more
+    // than the rows it carries: there rows go one by one through their kept statements.
+    if (!DatabasePath::isRemote(m_db.database())) {
+        for (const Write& w : pending)
+            writeOne(w);
+        return;
+    }
     size_t from = 0;
     while (from < pending.size()) {
         // As many rows of the table as the budgets take.

@@ -169,10 +169,9 @@ TEST(ConcurrentStore, TheSecondOfTwoStoresOfTheSameCellsAtOnceEndsWellAndWins) {
             waiting = RunInTransaction(*watcher, [&] {
                 return dbtest::scalar(
                            *watcher,
-                           // The rows of a sheet go several to a block.
+                           // One row at a time here; through a server, several to a block.
                            QStringLiteral("SELECT COUNT(*) FROM MON$STATEMENTS WHERE "
                                           "MON$ATTACHMENT_ID = :A AND MON$STATE = 1 "
-                                          "AND MON$SQL_TEXT STARTING WITH 'EXECUTE BLOCK' "
                                           "AND MON$SQL_TEXT CONTAINING :S"),
                            {{"A", secondAttachment}, {"S", QString::fromLatin1(secondWaitsIn)}})
                            .toInt() > 0;
