@@ -67,6 +67,20 @@ QString valueColumns() {
 }
 
 // The values of valueColumns() read from column `from` on.
+// The columns that say which value a journal row is of, as storedPlace reads them.
+const QString kPlaceColumns =
+    QStringLiteral("V.FUND, V.KODPOK, V.KODPOK1, V.KODPOK2, V.OBJKEY, V.GOD, ");
+
+FundJournal::Place storedPlace(const DbStatement& st, int from) {
+    return {st.value(from).toInt(),
+            st.value(from + 1).toInt(),
+            st.value(from + 2).toInt(),
+            st.value(from + 3).toInt(),
+            st.value(from + 4).toString(),
+            st.value(from + 5).toInt(),
+            0};
+}
+
 RowValues rowValues(const DbStatement& st, int from) {
     RowValues r;
     for (const QString& k : st.value(from).toString().split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -211,22 +225,15 @@ std::vector<FundJournal::Store> FundJournal::stores(const std::vector<Place>* pl
     QSet<qint64> touching;
     RunInTransaction(m_fact, [&] {
         for (int kodpok : indicators) {
-            DbStatement& st = statement(
-                m_fact,
-                QStringLiteral(
-                    "SELECT V.KODZAGR, V.FUND, V.KODPOK1, V.KODPOK2, V.OBJKEY, V.GOD, ") +
-                    valueColumns() + QStringLiteral(" FROM JRN_VALUE V WHERE V.KODPOK = ?"),
-                {kodpok});
+            DbStatement& st =
+                statement(m_fact,
+                          QStringLiteral("SELECT V.KODZAGR, ") + kPlaceColumns + valueColumns() +
+                              QStringLiteral(" FROM JRN_VALUE V WHERE V.KODPOK = ?"),
+                          {kodpok});
             st.open();
             for (st.first(); !st.eof(); st.next()) {
-                Place p{st.value(1).toInt(),
-                        kodpok,
-                        st.value(2).toInt(),
-                        st.value(3).toInt(),
-                        st.value(4).toString(),
-                        st.value(5).toInt(),
-                        0};
-                const RowValues r = rowValues(st, 6);
+                Place p = storedPlace(st, 1);
+                const RowValues r = rowValues(st, 7);
                 for (qsizetype i = 0; i < r.fields.size(); ++i) {
                     p.field = r.fields[i];
                     if (r.changed(i) && wanted.contains(placeHash(p)))
@@ -250,21 +257,15 @@ std::optional<FundJournal::Store> FundJournal::store(qint64 id) {
 std::vector<FundJournal::Value> FundJournal::values(qint64 id) {
     std::vector<Value> out;
     QHash<QString, size_t> at;
-    DbStatement& st = statement(
-        m_fact,
-        QStringLiteral("SELECT V.FUND, V.KODPOK, V.KODPOK1, V.KODPOK2, V.OBJKEY, V.GOD, ") +
-            valueColumns() + QStringLiteral(" FROM JRN_VALUE V WHERE V.KODZAGR = ? ORDER BY V.JID"),
-        {id});
+    DbStatement& st =
+        statement(m_fact,
+                  QStringLiteral("SELECT ") + kPlaceColumns + valueColumns() +
+                      QStringLiteral(" FROM JRN_VALUE V WHERE V.KODZAGR = ? ORDER BY V.JID"),
+                  {id});
     RunInTransaction(m_fact, [&] {
         st.open();
         for (st.first(); !st.eof(); st.next()) {
-            Place p{st.value(0).toInt(),
-                    st.value(1).toInt(),
-                    st.value(2).toInt(),
-                    st.value(3).toInt(),
-                    st.value(4).toString(),
-                    st.value(5).toInt(),
-                    0};
+            Place p = storedPlace(st, 0);
             const RowValues r = rowValues(st, 6);
             for (qsizetype i = 0; i < r.fields.size(); ++i) {
                 if (!r.changed(i))
