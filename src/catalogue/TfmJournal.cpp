@@ -73,10 +73,7 @@ bool TfmJournal::reload() {
     m_list->setRowCount(int(m_stores.size()));
     for (int r = 0; r < int(m_stores.size()); ++r) {
         const FundJournal::Store& s = m_stores[size_t(r)];
-        QString table = JournalTexts::tableText(s.kodElmt, names);
-        if (s.undoOf > 0)
-            table += (table.isEmpty() ? QString() : QStringLiteral(", ")) +
-                     QStringLiteral("отмена загрузки %1").arg(s.undoOf);
+        const QString table = JournalTexts::storeTableText(s, names);
         const QStringList texts{QString::number(s.id),
                                 JournalTexts::timeText(s.time),
                                 s.user,
@@ -111,11 +108,16 @@ void TfmJournal::undoChosen() {
 }
 
 void TfmJournal::keepChanged() {
-    m_controller.setKeepMonths(m_keep->value());
+    // A term the database refused shows what it keeps.
+    if (!m_controller.setKeepMonths(m_keep->value()))
+        if (const auto months = m_controller.keepMonths()) {
+            const QSignalBlocker quiet(m_keep);
+            m_keep->setValue(*months);
+        }
 }
 
 void TfmJournal::purge() {
-    m_controller.setKeepMonths(m_keep->value());
+    keepChanged();
     if (m_controller.purge())
         reload();
 }

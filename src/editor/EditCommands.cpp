@@ -187,7 +187,9 @@ void EditCommands::forgetUndo(const QString& command) {
     // and edits before them would undo over their results.
     if (book().undoStack().count() > 0 || book().undoStack().canRedo())
         m_ctx.statusBar->showMessage(
-            QStringLiteral("%1 не отменяется: прежние правки отменить уже нельзя").arg(command),
+            QStringLiteral(
+                "%1 не отменяется командой «Отменить»: прежние правки отменить уже нельзя")
+                .arg(command),
             10000);
     book().undoStack().clear();
     showUndo();

@@ -40,7 +40,7 @@ void TfmValueHistory::showChanges(const QString& cell,
     for (int r = 0; r < int(changes.size()); ++r) {
         const FundJournal::Change& c = changes[size_t(r)];
         const QStringList texts{JournalTexts::timeText(c.time), c.store.user, c.store.host,
-                                JournalTexts::tableText(c.store.kodElmt, tableNames),
+                                JournalTexts::storeTableText(c.store, tableNames),
                                 JournalTexts::changeText(c.oldValue, c.newValue)};
         for (int k = 0; k < texts.size(); ++k)
             m_list->setItem(r, k, new QTableWidgetItem(texts[k]));

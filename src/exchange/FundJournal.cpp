@@ -254,6 +254,13 @@ std::optional<FundJournal::Store> FundJournal::store(qint64 id) {
     return found.front();
 }
 
+std::optional<qint64> FundJournal::takenBackBy(qint64 id) {
+    for (const Store& s : readStores(QStringLiteral("WHERE S.OTMENA = ?"), {id}))
+        if (readStores(QStringLiteral("WHERE S.OTMENA = ?"), {s.id}).empty())
+            return s.id;
+    return std::nullopt;
+}
+
 std::vector<FundJournal::Value> FundJournal::values(qint64 id) {
     std::vector<Value> out;
     QHash<QString, size_t> at;

@@ -68,6 +68,8 @@ public:
     // The stores, newest first; with places, only those that changed one of them.
     std::vector<Store> stores(const std::vector<Place>* places = nullptr);
     std::optional<Store> store(qint64 id);
+    // The store that took this one back and was not taken back itself (the newest such).
+    std::optional<qint64> takenBackBy(qint64 id);
     // What a store changed, in the order it changed it; a value changed twice in the
     // store appears once, from its first old to its last new value.
     std::vector<Value> values(qint64 id);

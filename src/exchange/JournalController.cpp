@@ -50,10 +50,16 @@ std::optional<std::vector<FundJournal::Store>> JournalController::stores() {
 }
 
 bool JournalController::undo(qint64 store) {
-    if (!m_prompter.confirm(undoQuestion(store), Answer::No))
-        return false;
     try {
         FundJournal journal(m_dm.dbMain, AggregationDirectoryCount(m_dm.dbMain));
+        // A second taking back finds every value changed since (by the first): asked apart.
+        const auto by = journal.takenBackBy(store);
+        const QString question = undoQuestion(store);
+        if (!m_prompter.confirm(by ? JournalTexts::againNote(store, *by) + QStringLiteral("\r\n") +
+                                         question
+                                   : question,
+                                Answer::No))
+            return false;
         const FundJournal::Undo undo = journal.undo(store);
         m_prompter.message(JournalTexts::undoText(store, undo), {},
                            undo.left.empty() ? PromptIcon::Information : PromptIcon::Warning);

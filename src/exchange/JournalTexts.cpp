@@ -38,14 +38,29 @@ QString tableText(int kodElmt, const QHash<int, QString>& names) {
     return QStringLiteral("%1 «%2»").arg(kodElmt).arg(found.value());
 }
 
+QString storeTableText(const FundJournal::Store& s, const QHash<int, QString>& names) {
+    QString table = tableText(s.kodElmt, names);
+    if (s.undoOf > 0)
+        table += (table.isEmpty() ? QString() : QStringLiteral(", ")) +
+                 QStringLiteral("отмена загрузки %1").arg(s.undoOf);
+    return table;
+}
+
+QString againNote(qint64 store, qint64 by) {
+    return QStringLiteral("Загрузка %1 уже отменена загрузкой %2.").arg(store).arg(by);
+}
+
 QString placeText(const FundJournal::Place& p) {
     const bool objects = p.fund >= int(FundTable::OperElm);
-    QString text = FundJournal::fundTableName(p.fund) +
-                   QStringLiteral(": показатель %1, признаки %2 и %3, ")
-                       .arg(p.kodpok)
-                       .arg(p.kodpok1)
-                       .arg(p.kodpok2) +
-                   (objects ? QStringLiteral("объект ") : QStringLiteral("узлы ")) + p.objKey;
+    const bool operational = p.fund == int(FundTable::OperAgr) || p.fund == int(FundTable::OperElm);
+    QString text =
+        (operational ? QStringLiteral("Оперативный фонд") : QStringLiteral("Долгосрочный фонд")) +
+        (objects ? QStringLiteral(" объектов") : QStringLiteral(" узлов справочника")) +
+        QStringLiteral(": показатель %1, признаки %2 и %3, ")
+            .arg(p.kodpok)
+            .arg(p.kodpok1)
+            .arg(p.kodpok2) +
+        (objects ? QStringLiteral("объект ") : QStringLiteral("узлы ")) + p.objKey;
     if (p.god > 0)
         text += QStringLiteral(", год %1").arg(p.god);
     return text + QStringLiteral(", столбец D%1").arg(p.field);
@@ -75,10 +90,7 @@ QString undoText(qint64 taken, const FundJournal::Undo& undo) {
 QString storeLine(const FundJournal::Store& s, const QHash<int, QString>& names) {
     QStringList fields{QString::number(s.id), timeText(s.time), s.user,
                        s.host.isEmpty() ? QStringLiteral("-") : s.host, QString::number(s.values)};
-    QString table = tableText(s.kodElmt, names);
-    if (s.undoOf > 0)
-        table += (table.isEmpty() ? QString() : QStringLiteral(", ")) +
-                 QStringLiteral("отмена загрузки %1").arg(s.undoOf);
+    const QString table = storeTableText(s, names);
     if (!table.isEmpty())
         fields << table;
     return fields.join(QLatin1Char('\t'));

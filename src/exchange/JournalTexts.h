@@ -17,6 +17,10 @@ QString timeText(const QDateTime& time);
 QHash<int, QString> TableNames(TdmMSSQL& dm);
 // "4 «Посещения по месяцам»", "таблица 4" when gone, "" for another program's store.
 QString tableText(int kodElmt, const QHash<int, QString>& names);
+// The table a store came from, with the store it took back.
+QString storeTableText(const FundJournal::Store& store, const QHash<int, QString>& names);
+// Said before a store already taken back is taken back again.
+QString againNote(qint64 store, qint64 by);
 // Where a value is: the fund table, indicator and attributes, object or nodes, year and column.
 QString placeText(const FundJournal::Place& place);
 // "старое → новое".

@@ -173,6 +173,8 @@ TEST_F(FundJournalRun, TwoUsersStoreOverlappingCellsAndOneTakesBackTheOthersStor
     EXPECT_EQ(FundJournal::shown(undo.left[0].current), QStringLiteral("222"));
     EXPECT_EQ(FundJournal::shown(undo.left[0].value.newValue), QStringLiteral("210"));
     EXPECT_EQ(funds(owner), expected.funds);
+    EXPECT_EQ(journal.takenBackBy(s2), std::optional<qint64>(undo.store));
+    EXPECT_EQ(journal.takenBackBy(s3), std::nullopt);
 
     // Taking back is a store of its own: Ivanov takes the taking back back.
     const FundJournal::Undo again =
@@ -181,6 +183,9 @@ TEST_F(FundJournalRun, TwoUsersStoreOverlappingCellsAndOneTakesBackTheOthersStor
     EXPECT_TRUE(expected.takenBack(undo.store, again.store).empty());
     EXPECT_TRUE(again.left.empty());
     EXPECT_EQ(funds(owner), expected.funds);
+    // Its taking back undone, s2's values are back: it stands as not taken back.
+    EXPECT_EQ(journal.takenBackBy(s2), std::nullopt);
+    EXPECT_EQ(journal.takenBackBy(undo.store), std::optional<qint64>(again.store));
 
     // The journal: every store, newest first, with its user, table and number of values.
     const std::vector<FundJournal::Store> stores = journal.stores();
@@ -263,9 +268,12 @@ TEST_F(FundJournalRun, RightsToReadAndToTakeBackAreThoseOfTheFunds) {
                 << s->prompter.lastText().toStdString();
         }
         s->prompter.answer(Answer::Yes);
+        const qsizetype shownBefore = s->prompter.texts().size();
         EXPECT_FALSE(controller.undo(stored));
-        EXPECT_EQ(s->prompter.texts().mid(s->prompter.texts().size() - 2, 1),
-                  QStringList{JournalController::undoQuestion(stored)});
+        // One who may not even read the journal is refused before any question.
+        EXPECT_EQ(
+            s->prompter.texts().mid(shownBefore, s->prompter.texts().size() - shownBefore - 1),
+            door.mayRead ? QStringList{JournalController::undoQuestion(stored)} : QStringList{});
         EXPECT_TRUE(s->prompter.lastText().startsWith(
             QStringLiteral("Пользователь не имеет прав на отмену загрузки %1").arg(stored)))
             << s->prompter.lastText().toStdString();

@@ -329,7 +329,8 @@ TEST_F(EditingWindowTest, FillingCannotBeUndoneAndForgetsEarlierSteps) {
     EXPECT_FALSE(book().undoStack().canUndo());
     EXPECT_FALSE(enabled("Mundo"));
     EXPECT_EQ(w->findChild<QStatusBar*>("StBar")->currentMessage(),
-              QStringLiteral("Заполнение из БД не отменяется: прежние правки отменить уже нельзя"));
+              QStringLiteral("Заполнение из БД не отменяется командой «Отменить»: прежние правки "
+                             "отменить уже нельзя"));
 }
 
 TEST_F(EditingWindowTest, OperationsWindowTakesSharesOfTheSelection) {

@@ -70,7 +70,7 @@ int history(TdmMSSQL& dm, ConsolePrompter& prompter, const CommandLine& line) {
                               c.store.user,
                               c.store.host.isEmpty() ? QStringLiteral("-") : c.store.host,
                               JournalTexts::changeText(c.oldValue, c.newValue),
-                              JournalTexts::tableText(c.store.kodElmt, names)}
+                              JournalTexts::storeTableText(c.store, names)}
                       .join(QLatin1Char('\t')));
         return 0;
     }
@@ -90,6 +90,8 @@ int undoStore(TdmMSSQL& dm, const CommandLine& line) {
     FundJournal journal(dm.dbMain, AggregationDirectoryCount(dm.dbMain));
     if (!journal.store(id))
         return BatchFail(QStringLiteral("В журнале нет загрузки %1").arg(id));
+    if (const auto by = journal.takenBackBy(id))
+        print(JournalTexts::againNote(id, *by));
     const FundJournal::Undo undo = journal.undo(id);
     print(JournalTexts::undoText(id, undo));
     return undo.left.empty() ? 0 : 1;
@@ -100,7 +102,9 @@ int purge(TdmMSSQL& dm, const CommandLine& line) {
     if (line.isSet(QStringLiteral("months"))) {
         bool ok = false;
         months = BatchNumber(line, QStringLiteral("months"), &ok);
-        if (!ok || months < 1)
+        if (!ok)
+            return kUsageExit;
+        if (months < 1)
             return BatchUsage(QStringLiteral("--months: нужно целое число больше нуля"));
     } else {
         months = FundJournalSchema::KeepMonths(dm.dbMain);
