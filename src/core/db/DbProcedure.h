@@ -36,6 +36,10 @@ private:
     void executeOnce();
     fb::Prepared& prepare();
     void readParameters();
+    // From the parameters of all procedures, read once per opening; false when the
+    // procedure is not among them.
+    bool readFromCatalogue();
+    void readOwnParameters();
 
     DbConnection& m_connection;
     QString m_name;
