@@ -23,21 +23,43 @@ QByteArray FundRows::rawKeyBytes(const FundKey& key) {
                                    key.size() * qsizetype(sizeof(double)));
 }
 
+namespace {
+
+// The value columns and the unique indexes (with their first two columns; none for an
+// index over an expression).
+const QString kStructureText = QStringLiteral(
+    "SELECT 'C', TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME), 0, CAST(NULL AS "
+    "VARCHAR(63)), CAST(NULL AS VARCHAR(63)) FROM RDB$RELATION_FIELDS WHERE "
+    "RDB$RELATION_NAME STARTING WITH 'FD_' UNION ALL SELECT 'I', TRIM(I.RDB$RELATION_NAME), "
+    "TRIM(I.RDB$INDEX_NAME), COALESCE(I.RDB$INDEX_INACTIVE, 0), (SELECT "
+    "TRIM(S.RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = "
+    "I.RDB$INDEX_NAME AND S.RDB$FIELD_POSITION = 0), (SELECT TRIM(S.RDB$FIELD_NAME) FROM "
+    "RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME AND "
+    "S.RDB$FIELD_POSITION = 1) FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME STARTING WITH "
+    "'FD_' AND I.RDB$UNIQUE_FLAG = 1");
+// The directories' sizes as rows of their own.
+const QString kSizesText =
+    QStringLiteral(
+        " UNION ALL SELECT 'E', %1, %1, (SELECT COUNT(*) FROM ELM), %1, %1 FROM RDB$DATABASE "
+        "UNION ALL SELECT 'P', %1, %1, (SELECT COUNT(*) FROM POK), %1, %1 FROM RDB$DATABASE")
+        .arg(QStringLiteral("CAST(NULL AS VARCHAR(63))"));
+
+} // namespace
+
 void FundRows::readStructure() {
-    // The value columns and the unique indexes (with their first two columns; none for an
-    // index over an expression) in one statement: over a slow link every statement counts.
+    // The structure and the directories' sizes in one statement: over a slow link every
+    // statement counts. A user allowed the funds alone may not read the directories:
+    // the structure is then read alone and the bounds stay as they are.
     DbStatement& q = m_db.statement(QStringLiteral("quFundColumns"));
-    q.setSql(QStringLiteral(
-        "SELECT 'C', TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME), 0, CAST(NULL AS "
-        "VARCHAR(63)), CAST(NULL AS VARCHAR(63)) FROM RDB$RELATION_FIELDS WHERE "
-        "RDB$RELATION_NAME STARTING WITH 'FD_' UNION ALL SELECT 'I', TRIM(I.RDB$RELATION_NAME), "
-        "TRIM(I.RDB$INDEX_NAME), COALESCE(I.RDB$INDEX_INACTIVE, 0), (SELECT "
-        "TRIM(S.RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = "
-        "I.RDB$INDEX_NAME AND S.RDB$FIELD_POSITION = 0), (SELECT TRIM(S.RDB$FIELD_NAME) FROM "
-        "RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME AND "
-        "S.RDB$FIELD_POSITION = 1) FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME STARTING WITH "
-        "'FD_' AND I.RDB$UNIQUE_FLAG = 1"));
-    q.open();
+    m_objectCount = m_indicatorCount = 0;
+    try {
+        q.setSql(kStructureText + kSizesText);
+        q.open();
+    } catch (const DbError&) {
+        q.close();
+        q.setSql(kStructureText);
+        q.open();
+    }
     for (QSet<int>& s : m_existing)
         s.clear();
     m_unique.fill(false);
@@ -45,8 +67,13 @@ void FundRows::readStructure() {
         name.clear();
     static const QRegularExpression valueColumn(QStringLiteral("^D(\\d+)$"));
     for (q.first(); !q.eof(); q.next()) {
+        const QString kind = q.value(0).toString();
+        if (kind == QLatin1String("E") || kind == QLatin1String("P")) {
+            (kind == QLatin1String("E") ? m_objectCount : m_indicatorCount) = q.value(3).toDouble();
+            continue;
+        }
         const QString table = q.value(1).toString();
-        if (q.value(0).toString() == QLatin1String("C")) {
+        if (kind == QLatin1String("C")) {
             const auto m = valueColumn.match(q.value(2).toString());
             if (!m.hasMatch())
                 continue;
@@ -65,18 +92,6 @@ void FundRows::readStructure() {
                 q.value(5).toString() == keys[1])
                 m_keyIndex[size_t(t)] = q.value(2).toString();
         }
-    }
-    q.close();
-    // A user allowed the funds alone may not read the directories: the bounds then stay
-    // as they are.
-    m_objectCount = m_indicatorCount = 0;
-    q.setSql(QStringLiteral("SELECT (SELECT COUNT(*) FROM ELM), (SELECT COUNT(*) FROM POK) FROM "
-                            "RDB$DATABASE"));
-    try {
-        q.open();
-        m_objectCount = q.value(0).toDouble();
-        m_indicatorCount = q.value(1).toDouble();
-    } catch (const DbError&) {
     }
     q.close();
 }
