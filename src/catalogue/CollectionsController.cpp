@@ -223,10 +223,10 @@ bool CollectionsController::openTable(const std::function<void(int)>& editor) {
     if (!m_gate.passTable(currentTable(), TableGate::Action::Open))
         return false;
     try {
-        // A table found in use may be held by programs that died: they let go first.
-        if (m_dm.inUseCount(key) > 0)
+        // A table others hold too may be held by programs that died: they let go, so
+        // that the count the editor is shown is of the living.
+        if (m_dm.holdTable(key) > 1)
             m_dm.releaseDeadInstances();
-        m_dm.holdTable(key);
     } catch (const DbError& e) {
         if (e.connectionLost())
             m_prompter.error(e.message());

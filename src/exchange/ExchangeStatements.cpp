@@ -135,7 +135,7 @@ QStringList valueColumns(const QList<int>& cols, const QString& suffix = QString
 } // namespace
 
 QString bulkReadText(FundTable t, int n, const QList<int>& cols, const QList<KeyBound>& kinds,
-                     const QString& keyIndex) {
+                     const QString& keyIndex, const QString& selected) {
     const QStringList keys = keyColumnNames(t, n);
     QStringList bounds;
     for (qsizetype i = 0; i < keys.size(); ++i)
@@ -150,9 +150,11 @@ QString bulkReadText(FundTable t, int n, const QList<int>& cols, const QList<Key
             bounds << keys[i] + QStringLiteral(" BETWEEN ? AND ?");
             break;
         }
-    QString text = QStringLiteral("SELECT ") + (keys + valueColumns(cols)).join(QLatin1Char(',')) +
-                   QStringLiteral(" FROM ") + tableName(t) + QStringLiteral(" WHERE ") +
-                   bounds.join(QStringLiteral(" and "));
+    QString text =
+        QStringLiteral("SELECT ") +
+        (selected.isEmpty() ? (keys + valueColumns(cols)).join(QLatin1Char(',')) : selected) +
+        QStringLiteral(" FROM ") + tableName(t) + QStringLiteral(" WHERE ") +
+        bounds.join(QStringLiteral(" and "));
     if (!keyIndex.isEmpty() && kinds.value(0, KeyBound::Range) == KeyBound::Single)
         text += QStringLiteral(" PLAN (%1 INDEX (\"%2\"))")
                     .arg(tableName(t),

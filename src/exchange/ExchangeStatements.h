@@ -49,8 +49,11 @@ enum class KeyBound { Range, Single, Unindexed };
 // index statistics were never computed (a database filled after it was made) would
 // otherwise go down a foreign-key index over the second column and read the rows of
 // every object in its range.
+// selected, when given, stands for the key and value columns (the keys of several
+// tables read in one statement).
 QString bulkReadText(FundTable table, int n, const QList<int>& cols,
-                     const QList<KeyBound>& bounds = {}, const QString& keyIndex = {});
+                     const QList<KeyBound>& bounds = {}, const QString& keyIndex = {},
+                     const QString& selected = {});
 QString bulkInsertText(FundTable table, int n, const QList<int>& cols);
 QString bulkUpdateText(FundTable table, int n, const QList<int>& cols);
 

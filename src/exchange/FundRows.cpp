@@ -1,9 +1,9 @@
 #include "exchange/FundRows.h"
 
-#include "exchange/CellValues.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
+#include "exchange/CellValues.h"
 #include "exchange/ExchangeStatements.h"
 
 #include <QRegularExpression>
@@ -23,21 +23,43 @@ QByteArray FundRows::rawKeyBytes(const FundKey& key) {
                                    key.size() * qsizetype(sizeof(double)));
 }
 
+namespace {
+
+// The value columns and the unique indexes (with their first two columns; none for an
+// index over an expression).
+const QString kStructureText = QStringLiteral(
+    "SELECT 'C', TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME), 0, CAST(NULL AS "
+    "VARCHAR(63)), CAST(NULL AS VARCHAR(63)) FROM RDB$RELATION_FIELDS WHERE "
+    "RDB$RELATION_NAME STARTING WITH 'FD_' UNION ALL SELECT 'I', TRIM(I.RDB$RELATION_NAME), "
+    "TRIM(I.RDB$INDEX_NAME), COALESCE(I.RDB$INDEX_INACTIVE, 0), (SELECT "
+    "TRIM(S.RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = "
+    "I.RDB$INDEX_NAME AND S.RDB$FIELD_POSITION = 0), (SELECT TRIM(S.RDB$FIELD_NAME) FROM "
+    "RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME AND "
+    "S.RDB$FIELD_POSITION = 1) FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME STARTING WITH "
+    "'FD_' AND I.RDB$UNIQUE_FLAG = 1");
+// The directories' sizes as rows of their own.
+const QString kSizesText =
+    QStringLiteral(
+        " UNION ALL SELECT 'E', %1, %1, (SELECT COUNT(*) FROM ELM), %1, %1 FROM RDB$DATABASE "
+        "UNION ALL SELECT 'P', %1, %1, (SELECT COUNT(*) FROM POK), %1, %1 FROM RDB$DATABASE")
+        .arg(QStringLiteral("CAST(NULL AS VARCHAR(63))"));
+
+} // namespace
+
 void FundRows::readStructure() {
-    // The value columns and the unique indexes (with their first two columns; none for an
-    // index over an expression) in one statement: over a slow link every statement counts.
+    // The structure and the directories' sizes in one statement: over a slow link every
+    // statement counts. A user allowed the funds alone may not read the directories:
+    // the structure is then read alone and the bounds stay as they are.
     DbStatement& q = m_db.statement(QStringLiteral("quFundColumns"));
-    q.setSql(QStringLiteral(
-        "SELECT 'C', TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME), 0, CAST(NULL AS "
-        "VARCHAR(63)), CAST(NULL AS VARCHAR(63)) FROM RDB$RELATION_FIELDS WHERE "
-        "RDB$RELATION_NAME STARTING WITH 'FD_' UNION ALL SELECT 'I', TRIM(I.RDB$RELATION_NAME), "
-        "TRIM(I.RDB$INDEX_NAME), COALESCE(I.RDB$INDEX_INACTIVE, 0), (SELECT "
-        "TRIM(S.RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = "
-        "I.RDB$INDEX_NAME AND S.RDB$FIELD_POSITION = 0), (SELECT TRIM(S.RDB$FIELD_NAME) FROM "
-        "RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME AND "
-        "S.RDB$FIELD_POSITION = 1) FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME STARTING WITH "
-        "'FD_' AND I.RDB$UNIQUE_FLAG = 1"));
-    q.open();
+    m_objectCount = m_indicatorCount = 0;
+    try {
+        q.setSql(kStructureText + kSizesText);
+        q.open();
+    } catch (const DbError&) {
+        q.close();
+        q.setSql(kStructureText);
+        q.open();
+    }
     for (QSet<int>& s : m_existing)
         s.clear();
     m_unique.fill(false);
@@ -45,8 +67,13 @@ void FundRows::readStructure() {
         name.clear();
     static const QRegularExpression valueColumn(QStringLiteral("^D(\\d+)$"));
     for (q.first(); !q.eof(); q.next()) {
+        const QString kind = q.value(0).toString();
+        if (kind == QLatin1String("E") || kind == QLatin1String("P")) {
+            (kind == QLatin1String("E") ? m_objectCount : m_indicatorCount) = q.value(3).toDouble();
+            continue;
+        }
         const QString table = q.value(1).toString();
-        if (q.value(0).toString() == QLatin1String("C")) {
+        if (kind == QLatin1String("C")) {
             const auto m = valueColumn.match(q.value(2).toString());
             if (!m.hasMatch())
                 continue;
@@ -65,18 +92,6 @@ void FundRows::readStructure() {
                 q.value(5).toString() == keys[1])
                 m_keyIndex[size_t(t)] = q.value(2).toString();
         }
-    }
-    q.close();
-    // A user allowed the funds alone may not read the directories: the bounds then stay
-    // as they are.
-    m_objectCount = m_indicatorCount = 0;
-    q.setSql(QStringLiteral("SELECT (SELECT COUNT(*) FROM ELM), (SELECT COUNT(*) FROM POK) FROM "
-                            "RDB$DATABASE"));
-    try {
-        q.open();
-        m_objectCount = q.value(0).toDouble();
-        m_indicatorCount = q.value(1).toDouble();
-    } catch (const DbError&) {
     }
     q.close();
 }
@@ -132,6 +147,14 @@ QList<KeyBound> FundRows::keyBounds(FundTable table, const std::vector<double>& 
     return bounds;
 }
 
+namespace {
+
+// Runs of several tables read in one statement when only their keys are wanted, at most
+// this many at once (the server's limit on a statement's text and its branches).
+constexpr size_t kRunsPerStatement = 16;
+
+} // namespace
+
 void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
     for (Table& t : m_tables)
         t = Table{};
@@ -147,6 +170,14 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
             for (int k : q.valueCols)
                 cols[t].insert(k);
     }
+    // One statement for a run of keys of one table: its bounds and their values.
+    struct Run {
+        size_t table;
+        QList<KeyBound> bounds;
+        std::vector<QVariant> params;
+    };
+    std::vector<Run> runs;
+    std::array<QSet<QByteArray>, 4> wanted;
     for (size_t t = 0; t < 4; ++t) {
         std::vector<FundKey>& tableKeys = keys[t];
         if (tableKeys.empty())
@@ -156,54 +187,21 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
         std::sort(table.cols.begin(), table.cols.end());
         for (int i = 0; i < table.cols.size(); ++i)
             table.colIndex.insert(table.cols[i], i);
-        const FundTable ft = FundTable(t);
-        DbStatement& q = m_db.statement(QStringLiteral("Bulk") + ExchangeStatements::readName(ft));
-        table.statement = &q;
         table.keyCount = int(tableKeys.front().size());
-
-        QSet<QByteArray> wanted;
         for (const FundKey& key : tableKeys)
-            wanted.insert(keyBytes(key));
+            wanted[t].insert(keyBytes(key));
         const auto byLeading = [](const FundKey& a, const FundKey& b) { return a[0] < b[0]; };
         // A sheet of one object, or of objects in row order, comes sorted.
         if (!std::is_sorted(tableKeys.begin(), tableKeys.end(), byLeading))
             std::sort(tableKeys.begin(), tableKeys.end(), byLeading);
-        std::vector<std::pair<size_t, size_t>> runs{{0, 0}};
+        std::vector<std::pair<size_t, size_t>> spans{{0, 0}};
         for (size_t i = 1; i < tableKeys.size(); ++i)
             if (tableKeys[i][0] - tableKeys[i - 1][0] > kLeadingGap) {
-                runs.back().second = i;
-                runs.emplace_back(i, i);
+                spans.back().second = i;
+                spans.emplace_back(i, i);
             }
-        runs.back().second = tableKeys.size();
-        // One run keeps its rows in the statement until they are placed; several
-        // runs share the statement, so their values are taken as they come.
-        table.lazy = runs.size() == 1;
-
-        FundKey key(table.keyCount);
-        const auto keep = [&](int r) {
-            for (int i = 0; i < table.keyCount; ++i) {
-                const QVariant v = q.rowValue(r, i);
-                const double d = v.toDouble();
-                if (v.isNull() || !std::isfinite(d))
-                    return false;
-                key[i] = d + 0.0; // -0 and 0 are one key
-            }
-            const QByteArray bytes = rawKeyBytes(key);
-            if (!wanted.contains(bytes))
-                return false;
-            Row& row = table.rows[keyBytes(key)];
-            if (row.count++ > 0)
-                return false;
-            if (table.lazy) {
-                row.first = r;
-                return true;
-            }
-            row.first = int(table.values.size()) / std::max<qsizetype>(1, table.cols.size());
-            for (int c = 0; c < table.cols.size(); ++c)
-                table.values.push_back(q.rowValue(r, table.keyCount + c).toString());
-            return false;
-        };
-        for (const auto& [from, to] : runs) {
+        spans.back().second = tableKeys.size();
+        for (const auto& [from, to] : spans) {
             std::vector<double> lows, highs;
             for (int i = 0; i < table.keyCount; ++i) {
                 double low = tableKeys[from][i];
@@ -215,18 +213,92 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
                 lows.push_back(low);
                 highs.push_back(high);
             }
-            const QList<KeyBound> bounds = keyBounds(ft, lows, highs);
-            std::vector<QVariant> params;
+            Run run{t, keyBounds(FundTable(t), lows, highs), {}};
             for (int i = 0; i < table.keyCount; ++i) {
-                params.emplace_back(lows[size_t(i)]);
-                if (bounds[i] != KeyBound::Single)
-                    params.emplace_back(highs[size_t(i)]);
+                run.params.emplace_back(lows[size_t(i)]);
+                if (run.bounds[i] != KeyBound::Single)
+                    run.params.emplace_back(highs[size_t(i)]);
             }
-            q.setSql(ExchangeStatements::bulkReadText(ft, m_aggrCount, table.cols, bounds,
-                                                      m_keyIndex[size_t(t)]));
-            q.setPositionalParams(std::move(params));
-            q.open(keep);
+            runs.push_back(std::move(run));
         }
+    }
+    // Of one run, the rows stay in its statement until they are placed; rows of several
+    // runs share a statement, so their values are taken as they come.
+    const bool together = !withValues && runs.size() > 1;
+    for (size_t t = 0; t < 4; ++t)
+        m_tables[t].lazy = !together && std::count_if(runs.begin(), runs.end(), [&](const Run& r) {
+                                            return r.table == t;
+                                        }) == 1;
+
+    // A row of table t, its key from column offset on.
+    const auto keep = [&](DbStatement& q, size_t t, int offset, int r) {
+        Table& table = m_tables[t];
+        FundKey key(table.keyCount);
+        for (int i = 0; i < table.keyCount; ++i) {
+            const QVariant v = q.rowValue(r, offset + i);
+            const double d = v.toDouble();
+            if (v.isNull() || !std::isfinite(d))
+                return false;
+            key[i] = d + 0.0; // -0 and 0 are one key
+        }
+        const QByteArray bytes = rawKeyBytes(key);
+        if (!wanted[t].contains(bytes))
+            return false;
+        Row& row = table.rows[keyBytes(key)];
+        if (row.count++ > 0)
+            return false;
+        if (table.lazy) {
+            row.first = r;
+            return true;
+        }
+        row.first = int(table.values.size()) / std::max<qsizetype>(1, table.cols.size());
+        for (int c = 0; c < table.cols.size(); ++c)
+            table.values.push_back(q.rowValue(r, offset + table.keyCount + c).toString());
+        return false;
+    };
+    if (!together) {
+        for (const Run& run : runs) {
+            const FundTable ft = FundTable(run.table);
+            DbStatement& q =
+                m_db.statement(QStringLiteral("Bulk") + ExchangeStatements::readName(ft));
+            m_tables[run.table].statement = &q;
+            q.setSql(ExchangeStatements::bulkReadText(ft, m_aggrCount, m_tables[run.table].cols,
+                                                      run.bounds, m_keyIndex[run.table]));
+            q.setPositionalParams(run.params);
+            q.open([&](int r) { return keep(q, run.table, 0, r); });
+        }
+        return;
+    }
+    // Only the keys are wanted: the runs of every table in one statement, each row led by
+    // its table's number, the keys as many as the longest.
+    int widest = 0;
+    for (const Run& run : runs)
+        widest = std::max(widest, m_tables[run.table].keyCount);
+    DbStatement& q = m_db.statement(QStringLiteral("BulkquFFDKeys"));
+    for (size_t from = 0; from < runs.size(); from += kRunsPerStatement) {
+        const size_t to = std::min(runs.size(), from + kRunsPerStatement);
+        QStringList branches;
+        std::vector<QVariant> params;
+        for (size_t i = from; i < to; ++i) {
+            const Run& run = runs[i];
+            const FundTable ft = FundTable(run.table);
+            QStringList selected{QString::number(run.table)};
+            for (const QString& key : ExchangeStatements::keyColumnNames(ft, m_aggrCount))
+                selected << QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(key);
+            while (selected.size() <= widest)
+                selected << QStringLiteral("CAST(NULL AS DOUBLE PRECISION)");
+            branches << ExchangeStatements::bulkReadText(ft, m_aggrCount, {}, run.bounds,
+                                                         m_keyIndex[run.table],
+                                                         selected.join(QLatin1Char(',')));
+            params.insert(params.end(), run.params.begin(), run.params.end());
+            m_tables[run.table].statement = &q;
+        }
+        q.setSql(branches.join(QStringLiteral(" UNION ALL ")));
+        q.setPositionalParams(std::move(params));
+        q.open([&](int r) {
+            const size_t t = size_t(q.rowValue(r, 0).toInt());
+            return t < 4 && keep(q, t, 1, r);
+        });
     }
 }
 

@@ -51,12 +51,27 @@ bool StoreController::store() {
         DirectoryEntries entries(m_ctx.dm.dbMain);
         m_entries = &entries;
         m_refused.clear();
+        // Every sheet's cells first, so that the nodes they name are looked up at once.
+        std::vector<StoreCells> cells;
         for (int s : *sheets) {
-            storeSheet(s, ident, empty == Answer::Yes);
+            model.book().setActiveSheet(s);
+            m_ctx.view.showProgress(ident.cellCount());
+            cells.push_back(CollectStoreCells(m_ctx, s, ident, empty == Answer::Yes));
+            m_ctx.view.resetProgress();
+        }
+        std::vector<ElementRef> nodes;
+        for (const StoreCells& found : cells)
+            for (const CellRequest& q : found.requests) {
+                nodes.push_back(q.object);
+                nodes.insert(nodes.end(), q.cuts.begin(), q.cuts.end());
+            }
+        entries.lookUp(nodes);
+        for (qsizetype i = 0; i < sheets->size(); ++i) {
+            const int s = sheets->at(i);
+            storeSheet(s, cells[size_t(i)]);
             if (sheets->size() > 1)
                 m_ctx.view.setStatusText(
                     QStringLiteral("Загружено листов: %1 из %2").arg(s).arg(sheets->last()));
-            m_ctx.view.resetProgress();
         }
     } catch (const std::exception& e) {
         ok = false;
@@ -101,11 +116,9 @@ bool fitsWin1251(const QString& value) {
 
 } // namespace
 
-void StoreController::storeSheet(int sheet, const TableIdentification& ident, bool storeEmpty) {
+void StoreController::storeSheet(int sheet, StoreCells& found) {
     m_ctx.model.book().setActiveSheet(sheet);
     m_sheet = sheet;
-    m_ctx.view.showProgress(ident.cellCount());
-    StoreCells found = CollectStoreCells(m_ctx, sheet, ident, storeEmpty);
     refuseDeletedEntries(found);
     // Another program may insert a key between this one's look-up and its INSERT (the
     // wait for that program ends in a duplicate key once it commits), or keep changing a

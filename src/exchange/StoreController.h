@@ -46,7 +46,7 @@ public:
 private:
     // False when the user cancelled.
     bool recalculateIfStale(const QList<int>& sheets);
-    void storeSheet(int sheet, const TableIdentification& ident, bool storeEmpty);
+    void storeSheet(int sheet, StoreCells& found);
     // One try at writing the sheet's cells, in the running transaction.
     void writeSheet(const StoreCells& found);
     // Takes out the cells naming nodes or objects the directories no longer hold.

@@ -1,7 +1,7 @@
 #include "outline/OutlineTestSupport.h"
 
-#include "core/AppContext.h"
 #include "catalogue/CollectionsController.h"
+#include "core/AppContext.h"
 #include "outline/ElementOperations.h"
 #include "outline/ElementRowSet.h"
 #include "support/ScriptedLoginLauncher.h"
@@ -171,6 +171,13 @@ TEST_F(Collections, OpeningATableRaisesTheCounterOnlyWhileTheEditorIsOpen) {
     EXPECT_TRUE(w.controller.openTable([&](int key) { during = inUse(key); }));
     EXPECT_EQ(during, 2);
     EXPECT_EQ(inUse(guarded), 1);
+    // Taking the table says the count with this program's: others' holds show in it.
+    EXPECT_EQ(w.program.dm.holdTable(guarded), 2);
+    w.program.dm.releaseTable(guarded);
+    setInUse(guarded, 0);
+    EXPECT_EQ(w.program.dm.holdTable(guarded), 1);
+    w.program.dm.releaseTable(guarded);
+    EXPECT_EQ(inUse(guarded), 0);
 }
 
 TEST_F(Collections, ATablePasswordGuardsOpeningByItsScope) {

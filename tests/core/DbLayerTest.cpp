@@ -1,9 +1,9 @@
+#include "core/ServerErrors.h"
 #include "core/db/DbCreator.h"
 #include "core/db/DbError.h"
-#include "support/DbTestHelpers.h"
 #include "core/db/FirebirdEnvironment.h"
-#include "core/ServerErrors.h"
 #include "core/db/SqlScript.h"
+#include "support/DbTestHelpers.h"
 #include "support/TestDatabases.h"
 
 #include <QCoreApplication>
@@ -181,6 +181,26 @@ TEST_F(DbLayer, StatementsKeepTheirLinesAndParameters) {
                   .toString(),
               QStringLiteral("42порядок3"));
     EXPECT_THROW(s_fact->procedure(QStringLiteral("NO_SUCH_PROC")).execute(), DbError);
+    // Every procedure's parameters come with the first call of any; one made since, or
+    // one unknown, is asked for alone.
+    const std::unique_ptr<DbConnection> c = s_dbs->connect(1);
+    const auto asked = [&] {
+        const QStringList texts = c->preparedTexts();
+        return std::make_pair(texts.filter(QStringLiteral("RDB$PROCEDURE_NAME), TRIM(P.")).size(),
+                              texts.filter(QStringLiteral("WHERE R.RDB$PROCEDURE_NAME = ")).size());
+    };
+    using Asked = std::pair<qsizetype, qsizetype>;
+    call(*c, "INSERT_SBR", {{"NPP", 1}, {"NAMEFOLDER", QStringLiteral("п")}, {"NLEVEL", 1}});
+    call(*c, "UPDATE_SBR", {{"KOD_FOLDER", -1}, {"NPP_NEW", 1}});
+    EXPECT_EQ(asked(), Asked(1, 0));
+    EXPECT_THROW(c->procedure(QStringLiteral("NO_SUCH_PROC")).execute(), DbError);
+    EXPECT_EQ(asked(), Asked(1, 1));
+    exec(*c, QStringLiteral("CREATE PROCEDURE ZEMRAK_LATE (A INTEGER) RETURNS (B INTEGER) AS "
+                            "BEGIN B = A * 2; SUSPEND; END"));
+    EXPECT_EQ(call(*c, "ZEMRAK_LATE", {{"A", 21}}).output("B").toInt(), 42);
+    EXPECT_EQ(asked(), Asked(0, 1));
+    c->close();
+    exec(*s_tab, QStringLiteral("DROP PROCEDURE ZEMRAK_LATE"));
 }
 
 // Values bound by position, and a SELECT that keeps only the rows asked for while they

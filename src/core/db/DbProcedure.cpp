@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 DbProcedure::DbProcedure(DbConnection& connection, QString procedureName)
     : m_connection(connection), m_name(std::move(procedureName)) {}
@@ -21,7 +23,86 @@ void DbProcedure::setParam(const QString& name, const QVariant& value) {
     m_inputs.insert(name.toUpper(), value);
 }
 
+namespace {
+
+struct Parameters {
+    QStringList inputs;
+    QStringList outputs;
+};
+using ProcedureCatalogue = std::map<QString, Parameters>;
+
+// The parameters of every procedure of the database, read in one statement at the
+// first call of any procedure after an opening: a statement per procedure costs a round
+// trip each over a slow link. Kept by the opening's generation, which no two openings
+// of the process share, so a reopened connection reads them again.
+std::mutex catalogueGuard;
+std::map<int, ProcedureCatalogue> cataloguesByGeneration;
+constexpr size_t kKeptCatalogues = 16;
+
+ProcedureCatalogue readCatalogue(DbConnection& connection) {
+    DbStatement& meta = connection.statement(QStringLiteral("zemrak$allProcedureParameters"));
+    // A procedure without parameters comes as one row without a name.
+    meta.setSql(QStringLiteral(
+        "SELECT TRIM(R.RDB$PROCEDURE_NAME), TRIM(P.RDB$PARAMETER_NAME), P.RDB$PARAMETER_TYPE "
+        "FROM RDB$PROCEDURES R LEFT JOIN RDB$PROCEDURE_PARAMETERS P ON P.RDB$PROCEDURE_NAME = "
+        "R.RDB$PROCEDURE_NAME ORDER BY 1, P.RDB$PARAMETER_TYPE, P.RDB$PARAMETER_NUMBER"));
+    meta.open();
+    ProcedureCatalogue catalogue;
+    for (meta.first(); !meta.eof(); meta.next()) {
+        Parameters& p = catalogue[meta.value(0).toString()];
+        const QString name = meta.value(1).toString().toUpper();
+        if (!name.isEmpty())
+            (meta.value(2).toInt() == 0 ? p.inputs : p.outputs) << name;
+    }
+    meta.close();
+    return catalogue;
+}
+
+} // namespace
+
+bool DbProcedure::readFromCatalogue() {
+    const auto take = [this](const ProcedureCatalogue& catalogue) {
+        const auto found = catalogue.find(m_name);
+        if (found == catalogue.end())
+            return false;
+        m_inputNames = found->second.inputs;
+        m_outputNames = found->second.outputs;
+        return true;
+    };
+    const int generation = m_connection.generation();
+    {
+        std::lock_guard lock(catalogueGuard);
+        const auto it = cataloguesByGeneration.find(generation);
+        if (it != cataloguesByGeneration.end())
+            return take(it->second);
+    }
+    ProcedureCatalogue catalogue = readCatalogue(m_connection);
+    std::lock_guard lock(catalogueGuard);
+    // Openings long closed are forgotten.
+    if (cataloguesByGeneration.size() >= kKeptCatalogues)
+        cataloguesByGeneration.erase(cataloguesByGeneration.begin());
+    return take(
+        cataloguesByGeneration.insert_or_assign(generation, std::move(catalogue)).first->second);
+}
+
 void DbProcedure::readParameters() {
+    m_inputNames.clear();
+    m_outputNames.clear();
+    // A procedure made after the catalogue was read is asked for alone.
+    if (!readFromCatalogue())
+        readOwnParameters();
+    m_text = QStringLiteral("EXECUTE PROCEDURE ") + m_name;
+    if (!m_inputNames.isEmpty()) {
+        QStringList marks;
+        for (qsizetype i = 0; i < m_inputNames.size(); ++i)
+            marks << QStringLiteral("?");
+        m_text += QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    m_metaGeneration = m_connection.generation();
+    m_prepared = nullptr;
+}
+
+void DbProcedure::readOwnParameters() {
     // One statement says both whether the procedure is there (no row) and its
     // parameters (a row without a name for a procedure that takes none).
     DbStatement& meta = m_connection.statement(QStringLiteral("zemrak$procedureParameters"));
@@ -33,8 +114,6 @@ void DbProcedure::readParameters() {
     meta.setParam(QStringLiteral("NAME"), m_name);
     meta.open();
     const bool known = !meta.isEmpty();
-    m_inputNames.clear();
-    m_outputNames.clear();
     for (meta.first(); !meta.eof(); meta.next()) {
         const QString name = meta.value(0).toString().toUpper();
         if (!name.isEmpty())
@@ -43,15 +122,6 @@ void DbProcedure::readParameters() {
     meta.close();
     if (!known)
         throw DbError(QStringLiteral("Procedure unknown %1").arg(m_name), -204);
-    m_text = QStringLiteral("EXECUTE PROCEDURE ") + m_name;
-    if (!m_inputNames.isEmpty()) {
-        QStringList marks;
-        for (qsizetype i = 0; i < m_inputNames.size(); ++i)
-            marks << QStringLiteral("?");
-        m_text += QLatin1Char('(') + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    }
-    m_metaGeneration = m_connection.generation();
-    m_prepared = nullptr;
 }
 
 fb::Prepared& DbProcedure::prepare() {

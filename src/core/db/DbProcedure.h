@@ -11,8 +11,9 @@ class Prepared;
 } // namespace fb
 
 // A stored procedure called by name with named parameters, as the data module's
-// procedure components are. The parameter list is read from the server once per
-// opening, so callers bind by name in any order; unbound inputs go as NULL.
+// procedure components are. The parameter lists of all procedures are read from the
+// server in one statement once per opening, so callers bind by name in any order;
+// unbound inputs go as NULL.
 class DbProcedure {
 public:
     DbProcedure(DbConnection& connection, QString procedureName);
@@ -36,6 +37,10 @@ private:
     void executeOnce();
     fb::Prepared& prepare();
     void readParameters();
+    // From the parameters of all procedures, read once per opening; false when the
+    // procedure is not among them.
+    bool readFromCatalogue();
+    void readOwnParameters();
 
     DbConnection& m_connection;
     QString m_name;

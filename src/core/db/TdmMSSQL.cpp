@@ -1,12 +1,12 @@
 #include "core/db/TdmMSSQL.h"
 
 #include "core/AppContext.h"
+#include "core/Prompter.h"
 #include "core/db/DataModuleComponents.h"
 #include "core/db/DbError.h"
 #include "core/db/DbTransaction.h"
 #include "core/db/FundJournalSchema.h"
 #include "core/db/InstanceRows.h"
-#include "core/Prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -228,18 +228,23 @@ void TdmMSSQL::finishReleases() {
     }
 }
 
-void TdmMSSQL::changeInUse(int kodElmt, int by) {
+int TdmMSSQL::changeInUse(int kodElmt, int by) {
+    int count = 0;
     RunInTransaction(dbTab, [&] {
         DbStatement& st = dbTab.statement(QStringLiteral("quInUseChange"));
         st.close();
         st.clearParams();
+        // The count comes back with the change: no read of its own.
         st.setSql(by > 0 ? QStringLiteral("UPDATE CAT SET ISINUSE = COALESCE(ISINUSE, 0) + 1 "
-                                          "WHERE KODELMT = :K")
+                                          "WHERE KODELMT = :K RETURNING ISINUSE")
                          : QStringLiteral("UPDATE CAT SET ISINUSE = ISINUSE - 1 "
-                                          "WHERE KODELMT = :K AND ISINUSE > 0"));
+                                          "WHERE KODELMT = :K AND ISINUSE > 0 RETURNING ISINUSE"));
         st.setParam(QStringLiteral("K"), kodElmt);
-        st.execute();
+        st.open();
+        count = st.isEmpty() ? 0 : st.value(0).toInt();
+        st.close();
     });
+    return count;
 }
 
 int TdmMSSQL::inUseCount(int kodElmt) {
@@ -255,10 +260,10 @@ int TdmMSSQL::inUseCount(int kodElmt) {
     return count;
 }
 
-void TdmMSSQL::holdTable(int kodElmt) {
+int TdmMSSQL::holdTable(int kodElmt) {
     // Counted before the row names it: a row naming a table it never counted would
     // let a program clearing it lower another holder's count.
-    changeInUse(kodElmt, +1);
+    const int count = changeInUse(kodElmt, +1);
     m_heldTable = kodElmt;
     if (m_instanceKey) {
         try {
@@ -267,6 +272,7 @@ void TdmMSSQL::holdTable(int kodElmt) {
             // the table is counted; only the name in the row is missing
         }
     }
+    return count;
 }
 
 void TdmMSSQL::releaseTable(int kodElmt) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/ZemrakConfig.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbProcedure.h"
 #include "core/db/DbStatement.h"
 #include "core/db/LoginLauncher.h"
-#include "core/ZemrakConfig.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -67,7 +67,8 @@ public:
 
     // A table opened in the editor: CAT.ISINUSE goes up by one (on the server, so two
     // programs opening at once both count) and the instance row names the table.
-    void holdTable(int kodElmt); // throws DbError
+    // The count with this program's: more than one says others hold it too.
+    int holdTable(int kodElmt); // throws DbError
     // The table is let go at once when the server answers; otherwise the error is
     // thrown and the release is done when the server answers again (at the next
     // command or heartbeat, at the latest at exit).
@@ -128,5 +129,6 @@ private:
     void startHeartbeat();
     void finishReleases();
     void rejoin();
-    void changeInUse(int kodElmt, int by);
+    // The count after the change (0 when there is none to lower or no such table).
+    int changeInUse(int kodElmt, int by);
 };
