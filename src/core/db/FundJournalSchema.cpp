@@ -122,7 +122,7 @@ struct Columns {
 };
 
 // What the journal's upkeep needs to know of the database, read without a transaction of
-// its own in two statements: at the start of a database whose journal is up to date this
+// its own in one statement: at the start of a database whose journal is up to date this
 // is all the work, so a slow link pays a few round trips for it.
 struct SchemaState {
     QStringList objects;               // the journal's own tables, sequences, indices, procedures
@@ -135,33 +135,40 @@ SchemaState readState(DbConnection& fact) {
     // A table of neither keys nor values yet still gets its trigger: columns come later.
     for (const QString& table : FundTables())
         state.columns[table];
+    // The signature line of each trigger is cut out by the server: no trigger text travels.
     DbStatement& st = statement(
-        fact, QStringLiteral(
-                  "SELECT 'O', CAST(TRIM(RDB$RELATION_NAME) AS VARCHAR(63)), CAST(NULL AS "
-                  "VARCHAR(63)) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'JRN_' "
-                  "UNION ALL SELECT 'O', TRIM(RDB$GENERATOR_NAME), NULL FROM RDB$GENERATORS WHERE "
-                  "RDB$GENERATOR_NAME STARTING WITH 'GET_KOD_JRN' "
-                  "UNION ALL SELECT 'O', TRIM(RDB$INDEX_NAME), NULL FROM RDB$INDICES WHERE "
-                  "RDB$INDEX_NAME STARTING WITH 'JRN_' "
-                  "UNION ALL SELECT 'O', TRIM(RDB$PROCEDURE_NAME), NULL FROM RDB$PROCEDURES WHERE "
-                  "RDB$PROCEDURE_NAME STARTING WITH 'JRN_' "
-                  "UNION ALL SELECT 'C', TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM "
-                  "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME IN ('FD_OPERAGR', 'FD_DOLGAGR', "
-                  "'FD_OPERELM', 'FD_DOLGELM')"));
+        fact,
+        QStringLiteral(
+            "SELECT 'O', CAST(TRIM(RDB$RELATION_NAME) AS VARCHAR(63)), CAST(NULL AS "
+            "VARCHAR(2000)) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'JRN_' "
+            "UNION ALL SELECT 'O', TRIM(RDB$GENERATOR_NAME), NULL FROM RDB$GENERATORS WHERE "
+            "RDB$GENERATOR_NAME STARTING WITH 'GET_KOD_JRN' "
+            "UNION ALL SELECT 'O', TRIM(RDB$INDEX_NAME), NULL FROM RDB$INDICES WHERE "
+            "RDB$INDEX_NAME STARTING WITH 'JRN_' "
+            "UNION ALL SELECT 'O', TRIM(RDB$PROCEDURE_NAME), NULL FROM RDB$PROCEDURES WHERE "
+            "RDB$PROCEDURE_NAME STARTING WITH 'JRN_' "
+            "UNION ALL SELECT 'C', TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM "
+            "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME IN ('FD_OPERAGR', 'FD_DOLGAGR', "
+            "'FD_OPERELM', 'FD_DOLGELM') "
+            "UNION ALL SELECT 'T', TRIM(RDB$TRIGGER_NAME), CAST(IIF(POSITION('-- journal of' IN "
+            "RDB$TRIGGER_SOURCE) > 0, SUBSTRING(RDB$TRIGGER_SOURCE FROM POSITION('-- journal of' "
+            "IN RDB$TRIGGER_SOURCE) FOR 2000), '') AS VARCHAR(2000)) FROM RDB$TRIGGERS WHERE "
+            "RDB$TRIGGER_NAME STARTING WITH 'JRN_FD_'"));
     static const QRegularExpression value(QStringLiteral("^D\\d+$"));
     static const QRegularExpression node(QStringLiteral("^KOD\\d+$"));
     st.open();
     for (st.first(); !st.eof(); st.next()) {
+        const QString kind = st.value(0).toString();
         const QString name = st.value(1).toString();
-        if (st.value(0).toString() == QLatin1String("O")) {
+        const QString text = st.value(2).toString();
+        if (kind == QLatin1String("O"))
             state.objects << name;
-            continue;
-        }
-        const QString field = st.value(2).toString();
-        if (value.match(field).hasMatch())
-            state.columns[name].values << field;
-        else if (node.match(field).hasMatch() || field == QLatin1String("KODFOLDER"))
-            state.columns[name].keys << field;
+        else if (kind == QLatin1String("T"))
+            state.signatures.insert(name, text.left(text.indexOf(QLatin1Char('\n'))));
+        else if (value.match(text).hasMatch())
+            state.columns[name].values << text;
+        else if (node.match(text).hasMatch() || text == QLatin1String("KODFOLDER"))
+            state.columns[name].keys << text;
     }
     st.close();
     for (Columns& c : state.columns) {
@@ -171,19 +178,6 @@ SchemaState readState(DbConnection& fact) {
         std::sort(c.values.begin(), c.values.end(), byNumber);
         std::sort(c.keys.begin(), c.keys.end(), byNumber);
     }
-    // The signature line only, cut out by the server: no text of a trigger travels.
-    DbStatement& tr = statement(
-        fact, QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME), CAST(IIF(POSITION('-- journal of' "
-                             "IN RDB$TRIGGER_SOURCE) > 0, SUBSTRING(RDB$TRIGGER_SOURCE FROM "
-                             "POSITION('-- journal of' IN RDB$TRIGGER_SOURCE) FOR 4000), '') AS "
-                             "VARCHAR(4000)) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING "
-                             "WITH 'JRN_FD_'"));
-    tr.open();
-    for (tr.first(); !tr.eof(); tr.next()) {
-        const QString text = tr.value(1).toString();
-        state.signatures.insert(tr.value(0).toString(), text.left(text.indexOf(QLatin1Char('\n'))));
-    }
-    tr.close();
     return state;
 }
 
