@@ -118,7 +118,7 @@ Timings measure(int rows, const std::optional<TestDatabases::Server>& server, in
     };
 
     Timings t;
-    if (!server) {
+    {
         // With and without the journal's triggers in turns, so that a busy machine weighs
         // on both alike; off again for what follows.
         FundJournalSchema::Ensure(f);
@@ -209,6 +209,9 @@ int main(int argc, char** argv) {
         // At least 20 (filling) and 5 (storing) times the reference's speed.
         report("exchange_server_fill_ms", remote.fill, "ms", remote.referenceFill / 20);
         report("exchange_server_store_ms", remote.store, "ms", remote.referenceStore / 5);
+        // Where several workstations store into one database: through the server.
+        report("exchange_server_store_journal_ms", remote.storeJournalled, "ms",
+               remote.storeUnjournalled * 1.3);
     } else {
         std::fprintf(stderr,
                      "no Firebird server given (ZEMRAK_FB_SERVER): server figures left out\n");
