@@ -1,13 +1,13 @@
 #include "zemrak-batch/BatchCommands.h"
 
 #include "core/AppContext.h"
-#include "core/platform/Console.h"
 #include "core/ConsolePrompter.h"
 #include "core/db/DbError.h"
 #include "core/db/DbErrorKind.h"
 #include "core/db/OpenWithConfig.h"
-#include "table/TableGate.h"
 #include "core/db/TdmMSSQL.h"
+#include "core/platform/Console.h"
+#include "table/TableGate.h"
 
 namespace {
 
@@ -282,6 +282,19 @@ int BatchFail(const QString& text) {
 int BatchUsage(const QString& text) {
     ConsolePrompter::printLine(kTool, text);
     return kUsageExit;
+}
+
+int RunConnected(Prompter& prompter, const QString& ini, const QString& doing,
+                 const std::function<int(TdmMSSQL&)>& work) {
+    SetAppPrompter(&prompter);
+    try {
+        TdmMSSQL dm(prompter);
+        if (!BatchConnect(dm, ini))
+            return 1;
+        return work(dm);
+    } catch (const std::exception& e) {
+        return BatchFail(TableGate::failureText(e, doing));
+    }
 }
 
 bool BatchConnect(TdmMSSQL& dm, const QString& ini) {

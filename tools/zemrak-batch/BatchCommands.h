@@ -2,6 +2,8 @@
 
 #include "core/CommandLine.h"
 
+#include <functional>
+
 // The commands of zemrak-batch, each with its Russian line and its options: the one list
 // its help and the command lines of the commands are made from.
 struct BatchCommand {
@@ -40,6 +42,12 @@ class TdmMSSQL;
 // Opens both databases of the settings file; false after saying why (the connection's
 // own Russian words, or the rights text).
 bool BatchConnect(TdmMSSQL& dm, const QString& ini);
+class Prompter;
+// The frame of every command on the databases: `prompter` answers for the program, both
+// databases opened, the work run; a failure is said as what `doing` failed, in the
+// program's words, and gives 1.
+int RunConnected(Prompter& prompter, const QString& ini, const QString& doing,
+                 const std::function<int(TdmMSSQL&)>& work);
 
 // The whole number an option gives; *ok false (and said, naming the option) when it is
 // missing or not a number: the run then ends with kUsageExit.

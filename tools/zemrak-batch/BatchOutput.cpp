@@ -1,25 +1,25 @@
 #include "zemrak-batch/BatchOutput.h"
 #include "core/AppContext.h"
 
-#include "zemrak-batch/BatchCommands.h"
-#include "core/platform/Console.h"
-#include "zemrak-batch/ConsolePasswords.h"
+#include "book/view/PdfExport.h"
 #include "core/ConsolePrompter.h"
+#include "core/ZemrakConfig.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
+#include "core/db/OpenWithConfig.h"
+#include "core/db/TdmMSSQL.h"
+#include "core/platform/Console.h"
 #include "output/HtmlExport.h"
 #include "output/HtmlPageSet.h"
 #include "output/HtmlTableExport.h"
-#include "table/IdentModel.h"
-#include "core/db/OpenWithConfig.h"
 #include "output/PageSetupController.h"
-#include "book/view/PdfExport.h"
+#include "table/IdentModel.h"
 #include "table/TableDocument.h"
 #include "table/TableGate.h"
 #include "table/TableRef.h"
-#include "core/db/TdmMSSQL.h"
-#include "core/ZemrakConfig.h"
+#include "zemrak-batch/BatchCommands.h"
+#include "zemrak-batch/ConsolePasswords.h"
 
 #include "book/model/Workbook.h"
 
@@ -124,20 +124,16 @@ int RunOutputBatch(int argc, char** argv) {
     }
     ConsolePrompter prompter(QStringLiteral("zemrak-batch"));
     ConsolePasswords passwords(parser);
-    SetAppPrompter(&prompter);
-    try {
-        TdmMSSQL dm(prompter);
-        if (!BatchConnect(dm, ini))
-            return 1;
-        TableGate gate(dm, prompter, passwords);
-        gate.setNamesTables(true);
-        const int rc = command == QLatin1String("pdf")
-                           ? writePdf(dm, prompter, gate, kod, sheet, out)
-                           : writeHtml(dm, prompter, gate, kod, out);
-        return rc == 0 && prompter.errorShown() ? 1 : rc;
-    } catch (const std::exception& e) {
-        return BatchFail(TableGate::failureText(
-            e, command == QLatin1String("pdf") ? QStringLiteral("печать таблицы %1").arg(kod)
-                                               : QStringLiteral("выгрузку сборника %1").arg(kod)));
-    }
+    return RunConnected(prompter, ini,
+                        command == QLatin1String("pdf")
+                            ? QStringLiteral("печать таблицы %1").arg(kod)
+                            : QStringLiteral("выгрузку сборника %1").arg(kod),
+                        [&](TdmMSSQL& dm) {
+                            TableGate gate(dm, prompter, passwords);
+                            gate.setNamesTables(true);
+                            const int rc = command == QLatin1String("pdf")
+                                               ? writePdf(dm, prompter, gate, kod, sheet, out)
+                                               : writeHtml(dm, prompter, gate, kod, out);
+                            return rc == 0 && prompter.errorShown() ? 1 : rc;
+                        });
 }

@@ -130,11 +130,13 @@ bool IsJournalBatchCommand(const QString& command) {
 
 int RunJournalBatch(const QString& command, const CommandLine& line, const QString& ini) {
     ConsolePrompter prompter(kTool);
-    SetAppPrompter(&prompter);
-    try {
-        TdmMSSQL dm(prompter);
-        if (!BatchConnect(dm, ini))
-            return 1;
+    const QString doing =
+        command == QLatin1String("undo-store")
+            ? QStringLiteral("отмену загрузки %1").arg(line.value(QStringLiteral("store")))
+        : command == QLatin1String("journal-purge")
+            ? QStringLiteral("удаление старых записей журнала")
+            : QStringLiteral("чтение журнала изменений");
+    return RunConnected(prompter, ini, doing, [&](TdmMSSQL& dm) {
         if (!FundJournalSchema::Ensure(dm.dbMain))
             return BatchFail(JournalTexts::notKept());
         if (command == QLatin1String("history"))
@@ -142,13 +144,5 @@ int RunJournalBatch(const QString& command, const CommandLine& line, const QStri
         if (command == QLatin1String("undo-store"))
             return undoStore(dm, line);
         return purge(dm, line);
-    } catch (const std::exception& e) {
-        const QString doing =
-            command == QLatin1String("undo-store")
-                ? QStringLiteral("отмену загрузки %1").arg(line.value(QStringLiteral("store")))
-            : command == QLatin1String("journal-purge")
-                ? QStringLiteral("удаление старых записей журнала")
-                : QStringLiteral("чтение журнала изменений");
-        return BatchFail(TableGate::failureText(e, doing));
-    }
+    });
 }

@@ -1,16 +1,16 @@
 #include "zemrak-batch/MedstatBatch.h"
 
 #include "core/AppContext.h"
-#include "zemrak-batch/BatchCommands.h"
-#include "core/platform/Console.h"
-#include "zemrak-batch/ConsolePasswords.h"
 #include "core/ConsolePrompter.h"
+#include "core/db/OpenWithConfig.h"
+#include "core/db/TdmMSSQL.h"
+#include "core/platform/Console.h"
 #include "medstat/MedstatControl.h"
 #include "medstat/MedstatGenerator.h"
 #include "medstat/ObjectResolver.h"
-#include "core/db/OpenWithConfig.h"
 #include "table/TableGate.h"
-#include "core/db/TdmMSSQL.h"
+#include "zemrak-batch/BatchCommands.h"
+#include "zemrak-batch/ConsolePasswords.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,34 +32,31 @@ int generate(const CommandLine& p, const QString& ini, const QString& folder) {
     ConsolePrompter prompter(QStringLiteral("zemrak-batch"));
     prompter.setChoice(opt(p, "choice").toInt(), QStringLiteral("choice"));
     ConsolePasswords passwords(p);
-    SetAppPrompter(&prompter);
-    try {
-        TdmMSSQL dm(prompter);
-        if (!BatchConnect(dm, ini))
-            return 1;
-        TableGate gate(dm, prompter, passwords);
-        gate.setNamesTables(true);
-        ObjectResolver resolver(dm, prompter);
-        MedstatParams& params = MedstatParams::current();
-        MedstatGenerator gen(dm, prompter, folder);
-        gen.setGate(&gate);
-        gen.setClear(!p.isSet(QStringLiteral("append")));
-        const QString id =
-            p.isSet(QStringLiteral("form")) ? opt(p, "form") : CollectionIdentifier(dm, collection);
-        const bool ok = gen.run(collection, id, params, [&](MedstatParams& prm) {
-            const MedstatDialogFields f{prm.form, opt(p, "cut"), opt(p, "object"), opt(p, "year"),
-                                        opt(p, "file-object")};
-            return AcceptMedstatDialog(f, prm, resolver, prompter) == MedstatFocus::None;
-        });
-        for (const QString& line : gen.protocol())
+    return RunConnected(
+        prompter, ini, QStringLiteral("запись файла по сборнику %1").arg(collection),
+        [&](TdmMSSQL& dm) {
+            TableGate gate(dm, prompter, passwords);
+            gate.setNamesTables(true);
+            ObjectResolver resolver(dm, prompter);
+            MedstatParams& params = MedstatParams::current();
+            MedstatGenerator gen(dm, prompter, folder);
+            gen.setGate(&gate);
+            gen.setClear(!p.isSet(QStringLiteral("append")));
+            const QString id = p.isSet(QStringLiteral("form"))
+                                   ? opt(p, "form")
+                                   : CollectionIdentifier(dm, collection);
+            const bool ok = gen.run(collection, id, params, [&](MedstatParams& prm) {
+                const MedstatDialogFields f{prm.form, opt(p, "cut"), opt(p, "object"),
+                                            opt(p, "year"), opt(p, "file-object")};
+                return AcceptMedstatDialog(f, prm, resolver, prompter) == MedstatFocus::None;
+            });
+            for (const QString& line : gen.protocol())
+                Console::write(Console::Stream::Output,
+                               ConsolePrompter::consoleText(line) + QLatin1Char('\n'));
             Console::write(Console::Stream::Output,
-                           ConsolePrompter::consoleText(line) + QLatin1Char('\n'));
-        Console::write(Console::Stream::Output, QStringLiteral("Записей: %1\n").arg(gen.records()));
-        return ok && !prompter.errorShown() ? 0 : 1;
-    } catch (const std::exception& e) {
-        return BatchFail(TableGate::failureText(
-            e, QStringLiteral("запись файла по сборнику %1").arg(collection)));
-    }
+                           QStringLiteral("Записей: %1\n").arg(gen.records()));
+            return ok && !prompter.errorShown() ? 0 : 1;
+        });
 }
 
 int control(const CommandLine& p, const QString& folder) {

@@ -1,32 +1,32 @@
 // zemrak-batch: filling and storing tables without a window.
+#include "book/model/Workbook.h"
+#include "calc/FormulaInputEdits.h"
+#include "calc/Recalculation.h"
 #include "core/AppContext.h"
-#include "zemrak-batch/BatchCommands.h"
-#include "zemrak-batch/BatchOutput.h"
-#include "exchange/CollectController.h"
-#include "zemrak-batch/ConsolePasswords.h"
 #include "core/ConsolePrompter.h"
+#include "core/InputFile.h"
+#include "core/ZemrakConfig.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbError.h"
-#include "exchange/DemoTables.h"
-#include "table/ExchangeView.h"
-#include "exchange/FillController.h"
 #include "core/db/FirebirdEnvironment.h"
 #include "core/db/FundJournalSchema.h"
-#include "calc/FormulaInputEdits.h"
-#include "core/InputFile.h"
-#include "zemrak-batch/JournalBatch.h"
-#include "zemrak-batch/MedstatBatch.h"
 #include "core/db/OpenWithConfig.h"
-#include "table/OutsideFileSaver.h"
+#include "core/db/TdmMSSQL.h"
 #include "core/platform/ProcessSignals.h"
-#include "calc/Recalculation.h"
+#include "exchange/CollectController.h"
+#include "exchange/DemoTables.h"
+#include "exchange/FillController.h"
 #include "exchange/StoreController.h"
+#include "table/ExchangeView.h"
+#include "table/OutsideFileSaver.h"
 #include "table/TableDocument.h"
 #include "table/TableGate.h"
 #include "table/TableRef.h"
-#include "core/db/TdmMSSQL.h"
-#include "core/ZemrakConfig.h"
-#include "book/model/Workbook.h"
+#include "zemrak-batch/BatchCommands.h"
+#include "zemrak-batch/BatchOutput.h"
+#include "zemrak-batch/ConsolePasswords.h"
+#include "zemrak-batch/JournalBatch.h"
+#include "zemrak-batch/MedstatBatch.h"
 
 #include "book/format/BookLocale.h"
 
@@ -40,17 +40,11 @@ const QString kTool = QStringLiteral("zemrak-batch");
 // The demo collection's tables get identified workbooks (first start only).
 int writeDemoTables(const QString& ini) {
     ConsolePrompter prompter(kTool);
-    SetAppPrompter(&prompter);
-    try {
-        TdmMSSQL dm(prompter);
-        if (!BatchConnect(dm, ini))
-            return 1;
-        DemoTables::write(dm);
-        return 0;
-    } catch (const std::exception& e) {
-        return BatchFail(
-            TableGate::failureText(e, QStringLiteral("запись демонстрационных таблиц")));
-    }
+    return RunConnected(prompter, ini, QStringLiteral("запись демонстрационных таблиц"),
+                        [](TdmMSSQL& dm) {
+                            DemoTables::write(dm);
+                            return 0;
+                        });
 }
 
 } // namespace
@@ -107,66 +101,62 @@ int main(int argc, char** argv) {
     ConsolePrompter prompter(kTool);
     ConsolePasswords passwords(parser);
     ReplaceReadOnly(force);
-    SetAppPrompter(&prompter);
-    try {
-        TdmMSSQL dm(prompter);
-        if (!BatchConnect(dm, ini))
-            return 1;
-        TableGate gate(dm, prompter, passwords);
-        gate.setNamesTables(true);
-        // Every rule is passed before any work: a refused run writes nothing.
-        const auto table = gate.findTable(kod);
-        if (!table || !gate.passTable(*table, TableGate::Action::Open))
-            return 1;
-        if (save && (!gate.passTable(*table, TableGate::Action::Save) ||
-                     !gate.maySaveOutsideEditor(
-                         *table, evenInUse,
-                         QStringLiteral("Сохранить все равно: --even-in-use (или --force)."))))
-            return 1;
-        Workbook book;
-        TableDocument doc(dm, book, prompter);
-        doc.setGate(&gate);
-        doc.setNewerStored(overwriteNewer ? TableDocument::NewerStored::Overwrite
-                                          : TableDocument::NewerStored::Refuse,
-                           QStringLiteral("Сохранить поверх: --overwrite-newer (или --force)."));
-        doc.open(*table);
-        doc.model().readGeometry();
-        if (oneSheet) {
-            if (!doc.model().isInstanceSheet(sheet))
-                return BatchFail(TableGate::tableNamed(*table) +
-                                 QStringLiteral(": нет листа %1").arg(sheet));
-            book.setActiveSheet(sheet);
-        }
-        ExchangeView view;
-        ExchangeContext ctx{doc.model(),         dm, prompter, view, CurrentStoragePeriods(), 0,
-                            dm.dbMain.userName()};
-        ctx.choices.allSheets = !oneSheet;
-        ctx.choices.emptyCells = parser.isSet(QStringLiteral("empty-cells"));
-        // Nothing tells which cells were edited since the last recalculation: every
-        // chosen sheet with formulas over rows or columns is recalculated first.
-        ctx.choices.recalculate = true;
-        LoadStoragePeriods(dm, ctx.lists);
-        ctx.aggrCount = AggregationDirectoryCount(dm.dbMain);
-        bool ok = false;
-        if (command == QLatin1String("fill") || collect) {
-            ok = collect ? CollectController(ctx).collect()
-                         : FillController(ctx).fill();
-            if (ok && save)
-                ok = doc.save() == TableDocument::SaveResult::Saved;
-            if (ok && outFormat)
-                ok = OutsideFileSaver(book, prompter).write(*outFormat, out);
-        } else {
-            StoreController store(ctx);
-            FundJournalCommand journalled(dm.dbMain, table->kodElmt);
-            FormulaInputEdits formulas(doc.model());
-            store.setRecalculation(
-                {[&](const QList<int>& s) { return formulas.sheetsWithFormulas(s); },
-                 [&](const QList<int>& s) { Recalculation(doc.model(), prompter, false).run(s); }});
-            ok = store.store();
-        }
-        return ok && !prompter.errorShown() ? 0 : 1;
-    } catch (const std::exception& e) {
-        return BatchFail(
-            TableGate::failureText(e, QStringLiteral("работу с таблицей %1").arg(kod)));
-    }
+    return RunConnected(
+        prompter, ini, QStringLiteral("работу с таблицей %1").arg(kod), [&](TdmMSSQL& dm) {
+            TableGate gate(dm, prompter, passwords);
+            gate.setNamesTables(true);
+            // Every rule is passed before any work: a refused run writes nothing.
+            const auto table = gate.findTable(kod);
+            if (!table || !gate.passTable(*table, TableGate::Action::Open))
+                return 1;
+            if (save && (!gate.passTable(*table, TableGate::Action::Save) ||
+                         !gate.maySaveOutsideEditor(
+                             *table, evenInUse,
+                             QStringLiteral("Сохранить все равно: --even-in-use (или --force)."))))
+                return 1;
+            Workbook book;
+            TableDocument doc(dm, book, prompter);
+            doc.setGate(&gate);
+            doc.setNewerStored(
+                overwriteNewer ? TableDocument::NewerStored::Overwrite
+                               : TableDocument::NewerStored::Refuse,
+                QStringLiteral("Сохранить поверх: --overwrite-newer (или --force)."));
+            doc.open(*table);
+            doc.model().readGeometry();
+            if (oneSheet) {
+                if (!doc.model().isInstanceSheet(sheet))
+                    return BatchFail(TableGate::tableNamed(*table) +
+                                     QStringLiteral(": нет листа %1").arg(sheet));
+                book.setActiveSheet(sheet);
+            }
+            ExchangeView view;
+            ExchangeContext ctx{doc.model(),         dm, prompter, view, CurrentStoragePeriods(), 0,
+                                dm.dbMain.userName()};
+            ctx.choices.allSheets = !oneSheet;
+            ctx.choices.emptyCells = parser.isSet(QStringLiteral("empty-cells"));
+            // Nothing tells which cells were edited since the last recalculation: every
+            // chosen sheet with formulas over rows or columns is recalculated first.
+            ctx.choices.recalculate = true;
+            LoadStoragePeriods(dm, ctx.lists);
+            ctx.aggrCount = AggregationDirectoryCount(dm.dbMain);
+            bool ok = false;
+            if (command == QLatin1String("fill") || collect) {
+                ok = collect ? CollectController(ctx).collect() : FillController(ctx).fill();
+                if (ok && save)
+                    ok = doc.save() == TableDocument::SaveResult::Saved;
+                if (ok && outFormat)
+                    ok = OutsideFileSaver(book, prompter).write(*outFormat, out);
+            } else {
+                StoreController store(ctx);
+                FundJournalCommand journalled(dm.dbMain, table->kodElmt);
+                FormulaInputEdits formulas(doc.model());
+                store.setRecalculation(
+                    {[&](const QList<int>& s) { return formulas.sheetsWithFormulas(s); },
+                     [&](const QList<int>& s) {
+                         Recalculation(doc.model(), prompter, false).run(s);
+                     }});
+                ok = store.store();
+            }
+            return ok && !prompter.errorShown() ? 0 : 1;
+        });
 }
