@@ -3,6 +3,7 @@
 
 #include "book/model/Workbook.h"
 #include "core/Prompter.h"
+#include "core/db/DatabasePath.h"
 #include "core/db/TdmMSSQL.h"
 #include "exchange/CellValues.h"
 #include "exchange/ExchangeQuestions.h"
@@ -33,13 +34,11 @@ bool FillController::fill() {
         // cell needs it (FundRows::raiseMissingColumn).
         FundRows funds(m_ctx.dm.dbMain, m_ctx.aggrCount);
         funds.readStructure();
-        m_funds = &funds;
-        for (int s : *sheets) {
-            fillSheet(s, ident);
-            if (sheets->size() > 1)
-                m_ctx.view.setStatusText(
-                    QStringLiteral("Заполнено листов: %1 из %2").arg(s).arg(sheets->last()));
-        }
+        // The cells of every sheet first, so that the funds are read once for all.
+        SheetCells all;
+        for (int s : *sheets)
+            gatherSheet(s, ident, all);
+        fillCells(all, funds, sheets->size() > 1 ? sheets->last() : 0);
     } catch (const std::exception& e) {
         ok = false;
         reportError(ErrorText(e));
@@ -60,53 +59,78 @@ void FillController::reportError(const QString& text) {
     m_ctx.prompter.error(QStringLiteral("Ошибка при заполнении\r\n\r\n") + text);
 }
 
-void FillController::fillSheet(int sheet, const TableIdentification& ident) {
+void FillController::gatherSheet(int sheet, const TableIdentification& ident, SheetCells& into) {
     Workbook& book = m_ctx.model.book();
     book.setActiveSheet(sheet);
     const std::vector<IdentVector> cols = EffectiveColumns(m_ctx.model, ident, sheet);
     m_ctx.view.showProgress(ident.cellCount());
-    // Only reads: outside a transaction of its own they go with the connection's kept
-    // read-only one, two round trips to the server fewer per sheet.
-    {
-        const Sheet& sh = book.sheet(sheet);
-        std::vector<CellRequest> requests;
-        std::vector<std::pair<int, int>> cells;
-        for (int r = ident.firstBodyRow(); r <= ident.lastRow; ++r) {
-            for (int c = kFirstDataCol; c <= ident.lastCol; ++c) {
-                m_ctx.view.stepProgress();
-                if (ident.colKind(c) != SpecialKind::None)
-                    continue;
-                // Only a text reads "X"; a number's text is not made for nothing.
-                const int type = sh.type(r, c);
-                if (type < 0 || (type == 2 && sh.text(r, c) == QLatin1String("X")))
-                    continue;
-                const IdentVector& colVector = cols[size_t(c - kFirstDataCol)];
-                auto request = CellIdentification(ident.row(r), colVector);
-                if (!request || !ResolvePeriodForRead(CellPeriod(ident.row(r), colVector),
-                                                      m_ctx.lists, *request))
-                    continue;
-                requests.push_back(std::move(*request));
-                cells.emplace_back(r, c);
-            }
-        }
-        // The cells before one whose value column the funds lack are filled; that
-        // cell's own statement then fails with the server's words.
-        FundRows& funds = *m_funds;
-        bool columnCame = false;
-        for (size_t from = 0; from < requests.size();) {
-            size_t to = columnCame ? from + 1 : from;
-            while (to < requests.size() && funds.hasColumns(requests[to]))
-                ++to;
-            funds.read(std::span(requests).subspan(from, to - from), true);
-            for (size_t i = from; i < to; ++i)
-                fillCell(sheet, cells[i].first, cells[i].second, requests[i], funds);
-            if (to < requests.size())
-                funds.raiseMissingColumn(requests[to]);
-            columnCame = true;
-            from = to;
+    const Sheet& sh = book.sheet(sheet);
+    for (int r = ident.firstBodyRow(); r <= ident.lastRow; ++r) {
+        for (int c = kFirstDataCol; c <= ident.lastCol; ++c) {
+            m_ctx.view.stepProgress();
+            if (ident.colKind(c) != SpecialKind::None)
+                continue;
+            // Only a text reads "X"; a number's text is not made for nothing.
+            const int type = sh.type(r, c);
+            if (type < 0 || (type == 2 && sh.text(r, c) == QLatin1String("X")))
+                continue;
+            const IdentVector& colVector = cols[size_t(c - kFirstDataCol)];
+            auto request = CellIdentification(ident.row(r), colVector);
+            if (!request ||
+                !ResolvePeriodForRead(CellPeriod(ident.row(r), colVector), m_ctx.lists, *request))
+                continue;
+            into.requests.push_back(std::move(*request));
+            into.places.push_back({sheet, r, c});
         }
     }
     m_ctx.view.resetProgress();
+}
+
+void FillController::fillCells(const SheetCells& all, FundRows& funds, int lastSheet) {
+    // Through a server the sheets are read together, a statement for all where each
+    // would cost round trips of its own; on the embedded engine sheet by sheet, whose
+    // rows stay small enough to be placed while they are at hand.
+    const bool together = DatabasePath::isRemote(m_ctx.dm.dbMain.database());
+    std::vector<int> sheetOf;
+    for (const Place& p : all.places)
+        sheetOf.push_back(p.sheet);
+    for (size_t from = 0; from < all.requests.size();) {
+        size_t to = from + 1;
+        while (to < all.requests.size() && (together || sheetOf[to] == sheetOf[from]))
+            ++to;
+        fillPart(all, from, to, sheetOf, funds);
+        if (lastSheet > 0)
+            for (size_t i = from; i < to; ++i)
+                if (i + 1 == to || sheetOf[i + 1] != sheetOf[i])
+                    m_ctx.view.setStatusText(QStringLiteral("Заполнено листов: %1 из %2")
+                                                 .arg(sheetOf[i])
+                                                 .arg(lastSheet));
+        from = to;
+    }
+}
+
+void FillController::fillPart(const SheetCells& all, size_t begin, size_t end,
+                              const std::vector<int>& sheetOf, FundRows& funds) {
+    // Only reads: outside a transaction of its own they go with the connection's kept
+    // read-only one. The cells before one whose value column the funds lack are filled;
+    // that cell's own statement then fails with the server's words.
+    const std::vector<CellRequest>& requests = all.requests;
+    bool columnCame = false;
+    for (size_t from = begin; from < end;) {
+        size_t to = columnCame ? from + 1 : from;
+        while (to < end && funds.hasColumns(requests[to]))
+            ++to;
+        funds.read(std::span(requests).subspan(from, to - from), true,
+                   std::span(sheetOf).subspan(from, to - from));
+        for (size_t i = from; i < to; ++i) {
+            const Place& p = all.places[i];
+            fillCell(p.sheet, p.row, p.col, requests[i], funds);
+        }
+        if (to < end)
+            funds.raiseMissingColumn(requests[to]);
+        columnCame = true;
+        from = to;
+    }
 }
 
 void FillController::fillCell(int sheet, int row, int col, const CellRequest& request,

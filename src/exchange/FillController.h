@@ -7,7 +7,7 @@ class FundRows;
 
 // Fills the data cells of one or all instance sheets with the values the data
 // funds hold for their identification. Reads the funds only: the rows a sheet needs
-// are read together (FundRows), then placed cell by cell.
+// of the sheets are read together (FundRows), then placed cell by cell.
 class FillController {
 public:
     explicit FillController(ExchangeContext& ctx) : m_ctx(ctx) {}
@@ -21,13 +21,27 @@ public:
     const QList<int>& filledSheets() const { return m_filled; }
 
 private:
+    struct Place {
+        int sheet = 0;
+        int row = 0;
+        int col = 0;
+    };
+    // The cells of the sheets to fill and what each names in the funds.
+    struct SheetCells {
+        std::vector<CellRequest> requests;
+        std::vector<Place> places;
+    };
     void reportError(const QString& text);
-    void fillSheet(int sheet, const TableIdentification& ident);
+    void gatherSheet(int sheet, const TableIdentification& ident, SheetCells& into);
+    // lastSheet, when several are filled, for the status line.
+    void fillCells(const SheetCells& all, FundRows& funds, int lastSheet);
+    // The cells [begin, end) of all.
+    void fillPart(const SheetCells& all, size_t begin, size_t end, const std::vector<int>& sheetOf,
+                  FundRows& funds);
     void fillCell(int sheet, int row, int col, const CellRequest& request, const FundRows& funds);
     void zeroBlankCells(int sheet);
 
     ExchangeContext& m_ctx;
-    FundRows* m_funds = nullptr; // while the command runs
     bool m_tender = false;
     QList<int> m_filled;
 };

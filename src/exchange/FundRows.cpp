@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 using ExchangeStatements::KeyBound;
 
@@ -155,83 +156,135 @@ constexpr size_t kRunsPerStatement = 16;
 
 } // namespace
 
-void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
+namespace {
+
+// A run's box of keys: the low and high of each key column.
+struct Box {
+    std::vector<double> lows, highs;
+    QSet<int> cols; // the value columns its group wants
+    bool meets(const Box& other) const {
+        for (size_t i = 0; i < lows.size(); ++i)
+            if (highs[i] < other.lows[i] || other.highs[i] < lows[i])
+                return false;
+        return true;
+    }
+    void take(const Box& other) {
+        for (size_t i = 0; i < lows.size(); ++i) {
+            lows[i] = std::min(lows[i], other.lows[i]);
+            highs[i] = std::max(highs[i], other.highs[i]);
+        }
+        cols.unite(other.cols);
+    }
+};
+
+// The boxes of the keys of one group (sorted by their leading column here): keys
+// further apart in the leading column go in boxes of their own.
+void addBoxes(std::vector<FundKey>& keys, const QSet<int>& cols, std::vector<Box>& boxes) {
+    const auto byLeading = [](const FundKey& a, const FundKey& b) { return a[0] < b[0]; };
+    // A sheet of one object, or of objects in row order, comes sorted.
+    if (!std::is_sorted(keys.begin(), keys.end(), byLeading))
+        std::sort(keys.begin(), keys.end(), byLeading);
+    const size_t width = keys.front().size();
+    for (size_t from = 0; from < keys.size();) {
+        size_t to = from + 1;
+        while (to < keys.size() && keys[to][0] - keys[to - 1][0] <= kLeadingGap)
+            ++to;
+        Box box{std::vector<double>(keys[from].begin(), keys[from].end()),
+                std::vector<double>(keys[from].begin(), keys[from].end()), cols};
+        for (size_t k = from + 1; k < to; ++k)
+            for (size_t i = 0; i < width; ++i) {
+                box.lows[i] = std::min(box.lows[i], keys[k][i]);
+                box.highs[i] = std::max(box.highs[i], keys[k][i]);
+            }
+        boxes.push_back(std::move(box));
+        from = to;
+    }
+}
+
+// Boxes that share keys become one, so that no fund row is read twice.
+void mergeMeeting(std::vector<Box>& boxes) {
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t a = 0; a < boxes.size() && !merged; ++a)
+            for (size_t b = a + 1; b < boxes.size(); ++b)
+                if (boxes[a].meets(boxes[b])) {
+                    boxes[a].take(boxes[b]);
+                    boxes.erase(boxes.begin() + qsizetype(b));
+                    merged = true;
+                    break;
+                }
+    }
+}
+
+} // namespace
+
+void FundRows::read(std::span<const CellRequest> requests, bool withValues,
+                    std::span<const int> groupOf) {
     for (Table& t : m_tables)
         t = Table{};
-    std::array<std::vector<FundKey>, 4> keys;
-    std::array<QSet<int>, 4> cols;
-    for (const CellRequest& q : requests) {
+    // Per table, the keys of each group (a sheet) in the order the groups come.
+    std::array<std::vector<std::vector<FundKey>>, 4> keys;
+    std::array<std::vector<QSet<int>>, 4> groupCols;
+    std::array<int, 4> lastGroup;
+    lastGroup.fill(-1);
+    for (size_t r = 0; r < requests.size(); ++r) {
+        const CellRequest& q = requests[r];
         const size_t t = size_t(q.table());
+        const int group = groupOf.empty() ? 0 : groupOf[r];
+        if (keys[t].empty() || lastGroup[t] != group) {
+            keys[t].emplace_back();
+            groupCols[t].emplace_back();
+        }
+        lastGroup[t] = group;
         // The cells of a row name one fund row, each its own value column.
         FundKey key = FundKeyValues(q, m_aggrCount);
-        if (keys[t].empty() || keys[t].back() != key)
-            keys[t].push_back(std::move(key));
+        std::vector<FundKey>& groupKeys = keys[t].back();
+        if (groupKeys.empty() || groupKeys.back() != key)
+            groupKeys.push_back(std::move(key));
         if (withValues)
             for (int k : q.valueCols)
-                cols[t].insert(k);
+                groupCols[t].back().insert(k);
     }
-    // One statement for a run of keys of one table: its bounds and their values.
+    // One statement branch for a box of keys of one table: its bounds and their values.
+    // Each group's boxes keep the bounds of its own keys, so that a sheet of one object
+    // goes down the key index as it would alone.
     struct Run {
         size_t table;
         QList<KeyBound> bounds;
         std::vector<QVariant> params;
+        QSet<int> cols;
     };
     std::vector<Run> runs;
     std::array<QSet<QByteArray>, 4> wanted;
     for (size_t t = 0; t < 4; ++t) {
-        std::vector<FundKey>& tableKeys = keys[t];
-        if (tableKeys.empty())
+        if (keys[t].empty())
             continue;
         Table& table = m_tables[t];
-        table.cols = QList<int>(cols[t].begin(), cols[t].end());
-        std::sort(table.cols.begin(), table.cols.end());
-        for (int i = 0; i < table.cols.size(); ++i)
-            table.colIndex.insert(table.cols[i], i);
-        table.keyCount = int(tableKeys.front().size());
-        for (const FundKey& key : tableKeys)
-            wanted[t].insert(keyBytes(key));
-        const auto byLeading = [](const FundKey& a, const FundKey& b) { return a[0] < b[0]; };
-        // A sheet of one object, or of objects in row order, comes sorted.
-        if (!std::is_sorted(tableKeys.begin(), tableKeys.end(), byLeading))
-            std::sort(tableKeys.begin(), tableKeys.end(), byLeading);
-        std::vector<std::pair<size_t, size_t>> spans{{0, 0}};
-        for (size_t i = 1; i < tableKeys.size(); ++i)
-            if (tableKeys[i][0] - tableKeys[i - 1][0] > kLeadingGap) {
-                spans.back().second = i;
-                spans.emplace_back(i, i);
-            }
-        spans.back().second = tableKeys.size();
-        for (const auto& [from, to] : spans) {
-            std::vector<double> lows, highs;
+        table.keyCount = int(keys[t].front().front().size());
+        std::vector<Box> boxes;
+        for (size_t g = 0; g < keys[t].size(); ++g) {
+            for (const FundKey& key : keys[t][g])
+                wanted[t].insert(keyBytes(key));
+            addBoxes(keys[t][g], groupCols[t][g], boxes);
+        }
+        mergeMeeting(boxes);
+        for (const Box& box : boxes) {
+            Run run{t, keyBounds(FundTable(t), box.lows, box.highs), {}, box.cols};
             for (int i = 0; i < table.keyCount; ++i) {
-                double low = tableKeys[from][i];
-                double high = low;
-                for (size_t k = from; k < to; ++k) {
-                    low = std::min(low, tableKeys[k][i]);
-                    high = std::max(high, tableKeys[k][i]);
-                }
-                lows.push_back(low);
-                highs.push_back(high);
-            }
-            Run run{t, keyBounds(FundTable(t), lows, highs), {}};
-            for (int i = 0; i < table.keyCount; ++i) {
-                run.params.emplace_back(lows[size_t(i)]);
+                run.params.emplace_back(box.lows[size_t(i)]);
                 if (run.bounds[i] != KeyBound::Single)
-                    run.params.emplace_back(highs[size_t(i)]);
+                    run.params.emplace_back(box.highs[size_t(i)]);
             }
             runs.push_back(std::move(run));
         }
     }
-    // Of one run, the rows stay in its statement until they are placed; rows of several
-    // runs share a statement, so their values are taken as they come.
+    // With values, the runs of a table that want the same value columns share a
+    // statement (a row's size is that of all its columns); with keys alone, the runs of
+    // every table do. The rows stay in their statement until they are placed.
     const bool together = !withValues && runs.size() > 1;
-    for (size_t t = 0; t < 4; ++t)
-        m_tables[t].lazy = !together && std::count_if(runs.begin(), runs.end(), [&](const Run& r) {
-                                            return r.table == t;
-                                        }) == 1;
 
-    // A row of table t, its key from column offset on.
-    const auto keep = [&](DbStatement& q, size_t t, int offset, int r) {
+    // A row of table t from statement part, its key from column offset on.
+    const auto keep = [&](DbStatement& q, size_t t, int part, int offset, int r) {
         Table& table = m_tables[t];
         FundKey key(table.keyCount);
         for (int i = 0; i < table.keyCount; ++i) {
@@ -247,25 +300,45 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
         Row& row = table.rows[keyBytes(key)];
         if (row.count++ > 0)
             return false;
-        if (table.lazy) {
-            row.first = r;
-            return true;
-        }
-        row.first = int(table.values.size()) / std::max<qsizetype>(1, table.cols.size());
-        for (int c = 0; c < table.cols.size(); ++c)
-            table.values.push_back(q.rowValue(r, offset + table.keyCount + c).toString());
-        return false;
+        row.first = r;
+        row.part = part;
+        return true;
     };
     if (!together) {
-        for (const Run& run : runs) {
-            const FundTable ft = FundTable(run.table);
-            DbStatement& q =
-                m_db.statement(QStringLiteral("Bulk") + ExchangeStatements::readName(ft));
-            m_tables[run.table].statement = &q;
-            q.setSql(ExchangeStatements::bulkReadText(ft, m_aggrCount, m_tables[run.table].cols,
-                                                      run.bounds, m_keyIndex[run.table]));
-            q.setPositionalParams(run.params);
-            q.open([&](int r) { return keep(q, run.table, 0, r); });
+        for (size_t t = 0; t < 4; ++t) {
+            // The runs of the table by the value columns they want.
+            std::map<QList<int>, std::vector<const Run*>> byColumns;
+            for (const Run& run : runs)
+                if (run.table == t) {
+                    QList<int> wants(run.cols.begin(), run.cols.end());
+                    std::sort(wants.begin(), wants.end());
+                    byColumns[wants].push_back(&run);
+                }
+            const FundTable ft = FundTable(t);
+            for (const auto& [wants, ofColumns] : byColumns)
+                for (size_t from = 0; from < ofColumns.size(); from += kRunsPerStatement) {
+                    const size_t to = std::min(ofColumns.size(), from + kRunsPerStatement);
+                    QStringList branches;
+                    std::vector<QVariant> params;
+                    for (size_t i = from; i < to; ++i) {
+                        branches << ExchangeStatements::bulkReadText(
+                            ft, m_aggrCount, wants, ofColumns[i]->bounds, m_keyIndex[t]);
+                        params.insert(params.end(), ofColumns[i]->params.begin(),
+                                      ofColumns[i]->params.end());
+                    }
+                    Table& table = m_tables[t];
+                    const int part = int(table.parts.size());
+                    DbStatement& q =
+                        m_db.statement(QStringLiteral("Bulk") + ExchangeStatements::readName(ft) +
+                                       (part > 0 ? QStringLiteral("#%1").arg(part) : QString()));
+                    Part p{&q, {}};
+                    for (int c = 0; c < wants.size(); ++c)
+                        p.colIndex.insert(wants[c], c);
+                    table.parts.push_back(std::move(p));
+                    q.setSql(branches.join(QStringLiteral(" UNION ALL ")));
+                    q.setPositionalParams(std::move(params));
+                    q.open([&](int r) { return keep(q, t, part, 0, r); });
+                }
         }
         return;
     }
@@ -291,13 +364,14 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues) {
                                                          m_keyIndex[run.table],
                                                          selected.join(QLatin1Char(',')));
             params.insert(params.end(), run.params.begin(), run.params.end());
-            m_tables[run.table].statement = &q;
+            if (m_tables[run.table].parts.empty())
+                m_tables[run.table].parts.push_back({&q, {}});
         }
         q.setSql(branches.join(QStringLiteral(" UNION ALL ")));
         q.setPositionalParams(std::move(params));
         q.open([&](int r) {
             const size_t t = size_t(q.rowValue(r, 0).toInt());
-            return t < 4 && keep(q, t, 1, r);
+            return t < 4 && keep(q, t, 0, 1, r);
         });
     }
 }
@@ -311,21 +385,25 @@ const FundRows::Row* FundRows::find(const CellRequest& request) const {
 
 bool FundRows::plainNumber(FundTable table, const Row& row, int k, double& number) const {
     const Table& t = m_tables[size_t(table)];
-    const int c = t.colIndex.value(k, -1);
-    if (c < 0 || !t.lazy)
+    if (row.part < 0 || size_t(row.part) >= t.parts.size())
         return false;
-    const std::optional<QByteArrayView> bytes = t.statement->rowBytes(row.first, t.keyCount + c);
+    const Part& p = t.parts[size_t(row.part)];
+    const int c = p.colIndex.value(k, -1);
+    if (c < 0)
+        return false;
+    const std::optional<QByteArrayView> bytes = p.statement->rowBytes(row.first, t.keyCount + c);
     return bytes && CellValues::plainNumber(*bytes, number);
 }
 
 QString FundRows::value(FundTable table, const Row& row, int k) const {
     const Table& t = m_tables[size_t(table)];
-    const int c = t.colIndex.value(k, -1);
+    if (row.part < 0 || size_t(row.part) >= t.parts.size())
+        return {};
+    const Part& p = t.parts[size_t(row.part)];
+    const int c = p.colIndex.value(k, -1);
     if (c < 0)
         return {};
-    if (!t.lazy)
-        return t.values.value(qsizetype(row.first) * t.cols.size() + c);
-    return t.statement->rowValue(row.first, t.keyCount + c).toString();
+    return p.statement->rowValue(row.first, t.keyCount + c).toString();
 }
 
 void FundRows::setCount(const CellRequest& request, int count) {

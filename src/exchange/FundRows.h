@@ -23,7 +23,8 @@ class FundRows {
 public:
     struct Row {
         int count = 0; // rows the funds hold for the key
-        int first = 0; // where the first of them is kept
+        int first = 0; // where the first of them is kept: its row
+        int part = 0;  // and the statement of its table that read it
     };
 
     FundRows(DbConnection& db, int aggrCount) : m_db(db), m_aggrCount(aggrCount) {}
@@ -41,8 +42,11 @@ public:
     // lacks; when the column has come meanwhile the columns are read again.
     void raiseMissingColumn(const CellRequest& request);
 
-    // Reads the rows the requests name; with values, also their value columns.
-    void read(std::span<const CellRequest> requests, bool withValues);
+    // Reads the rows the requests name; with values, also their value columns. groupOf,
+    // when given, names the group (the sheet) of each request: each group's keys are
+    // bounded apart, as they would be read alone, in one statement with the others.
+    void read(std::span<const CellRequest> requests, bool withValues,
+              std::span<const int> groupOf = {});
     // nullptr when the funds hold no row for the request's key.
     const Row* find(const CellRequest& request) const;
     // The text of value column k of a row found for a request of the same table; the
@@ -63,13 +67,15 @@ private:
     QList<ExchangeStatements::KeyBound> keyBounds(FundTable table, const std::vector<double>& lows,
                                                   const std::vector<double>& highs) const;
 
-    struct Table {
+    // A statement that read rows of a table, and where each value column is in its rows
+    // after the key columns.
+    struct Part {
         DbStatement* statement = nullptr;
-        int keyCount = 0;
-        bool lazy = true;
-        QStringList values; // taken as they came when not lazy
-        QList<int> cols;
         QHash<int, int> colIndex;
+    };
+    struct Table {
+        int keyCount = 0;
+        std::vector<Part> parts;
         QHash<QByteArray, Row> rows;
     };
 

@@ -27,9 +27,10 @@ public:
         QList<int> columns; // value columns, ascending
         // An insert's key then values; an update's values then key.
         std::vector<QVariant> params;
-        // The cell, for the messages.
+        // The cell, for the messages; its sheet when several are written together.
         CellRequest request;
         std::pair<int, int> cell;
+        int sheet = 0;
     };
     // at is told of each write before it runs alone, and of a block's first.
     FundWrites(DbConnection& db, int aggrCount, std::function<void(const Write&)> at)

@@ -5,6 +5,7 @@
 #include "book/model/Workbook.h"
 #include "core/Helpers.h"
 #include "core/Prompter.h"
+#include "core/db/DatabasePath.h"
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
@@ -66,13 +67,7 @@ bool StoreController::store() {
                 nodes.insert(nodes.end(), q.cuts.begin(), q.cuts.end());
             }
         entries.lookUp(nodes);
-        for (qsizetype i = 0; i < sheets->size(); ++i) {
-            const int s = sheets->at(i);
-            storeSheet(s, cells[size_t(i)]);
-            if (sheets->size() > 1)
-                m_ctx.view.setStatusText(
-                    QStringLiteral("Загружено листов: %1 из %2").arg(s).arg(sheets->last()));
-        }
+        storeSheets(*sheets, cells);
     } catch (const std::exception& e) {
         ok = false;
         reportError(ErrorText(e));
@@ -116,10 +111,63 @@ bool fitsWin1251(const QString& value) {
 
 } // namespace
 
-void StoreController::storeSheet(int sheet, StoreCells& found) {
+void StoreController::storeSheets(const QList<int>& sheets, std::vector<StoreCells>& cells) {
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        m_sheet = sheets[i];
+        refuseDeletedEntries(cells[size_t(i)]);
+    }
+    const auto told = [&](int sheet) {
+        if (sheets.size() > 1)
+            m_ctx.view.setStatusText(
+                QStringLiteral("Загружено листов: %1 из %2").arg(sheet).arg(sheets.last()));
+    };
+    // The embedded engine has no round trips to save: there each sheet is stored alone.
+    const bool remote = DatabasePath::isRemote(m_ctx.dm.dbMain.database());
+    if (remote && sheets.size() > 1 && storeTogether(sheets, cells)) {
+        for (int s : sheets)
+            told(s);
+        return;
+    }
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        storeSheet(sheets[i], cells[size_t(i)]);
+        told(sheets[i]);
+    }
+}
+
+bool StoreController::storeTogether(const QList<int>& sheets,
+                                    const std::vector<StoreCells>& cells) {
+    // Over a slow link each sheet's transaction, look-up and writes cost round trips of
+    // their own. A cell that cannot be written, or any failure, leaves it to the sheets
+    // one by one, whose messages name the cell and which keep the sheets before it.
+    StoreCells all;
+    std::vector<int> sheetOf;
+    for (qsizetype i = 0; i < sheets.size(); ++i) {
+        const StoreCells& found = cells[size_t(i)];
+        for (size_t k = 0; k < found.requests.size(); ++k) {
+            if (!m_funds->hasColumns(found.requests[k]) || !fitsWin1251(found.requests[k].value))
+                return false;
+            all.requests.push_back(found.requests[k]);
+            all.cells.push_back(found.cells[k]);
+            sheetOf.push_back(sheets[i]);
+        }
+    }
+    try {
+        RunInTransaction(m_ctx.dm.dbMain, [&] {
+            lockUnguardedTables(all.requests);
+            storeCells(all.requests, all.cells, *m_funds, sheetOf);
+        });
+        return true;
+    } catch (const DbError& e) {
+        // A wait that ran out would only be waited out again.
+        if (e.conflict() == DbError::Conflict::WaitRanOut)
+            throw;
+        return false;
+    }
+}
+
+void StoreController::storeSheet(int sheet, const StoreCells& found) {
     m_ctx.model.book().setActiveSheet(sheet);
     m_sheet = sheet;
-    refuseDeletedEntries(found);
     // Another program may insert a key between this one's look-up and its INSERT (the
     // wait for that program ends in a duplicate key once it commits), or keep changing a
     // row this one waits for, one store after another: the sheet is rolled back and stored
@@ -204,15 +252,18 @@ void StoreController::lockUnguardedTables(const std::vector<CellRequest>& reques
     }
 }
 
-void StoreController::at(const CellRequest& request, std::pair<int, int> cell) {
+void StoreController::at(const CellRequest& request, std::pair<int, int> cell, int sheet) {
+    if (sheet > 0)
+        m_sheet = sheet;
     m_row = cell.first;
     m_col = cell.second;
     m_request = request;
 }
 
 void StoreController::storeCells(std::span<const CellRequest> requests,
-                                 std::span<const std::pair<int, int>> cells, FundRows& funds) {
-    funds.read(requests, false);
+                                 std::span<const std::pair<int, int>> cells, FundRows& funds,
+                                 std::span<const int> sheetOf) {
+    funds.read(requests, false, sheetOf);
     // The cells of each key, keys in the order of their first cell.
     QHash<QByteArray, size_t> groupOf;
     std::vector<std::vector<size_t>> groups;
@@ -228,11 +279,11 @@ void StoreController::storeCells(std::span<const CellRequest> requests,
     }
     const int n = m_ctx.aggrCount;
     FundWrites writes(m_ctx.dm.dbMain, n,
-                      [this](const FundWrites::Write& w) { at(w.request, w.cell); });
+                      [this](const FundWrites::Write& w) { at(w.request, w.cell, w.sheet); });
     const auto write = [&](bool update, size_t i, QList<int> columns,
                            std::vector<QVariant> params) {
         writes.add({update, requests[i].table(), std::move(columns), std::move(params), requests[i],
-                    cells[i]});
+                    cells[i], sheetOf.empty() ? 0 : sheetOf[i]});
     };
     for (const std::vector<size_t>& group : groups) {
         const CellRequest& first = requests[group.front()];

@@ -16,11 +16,13 @@ class FundRows;
 struct StoreCells;
 
 // Stores the data cells of one or all instance sheets into the data funds, one
-// transaction per sheet: a missing fund row is inserted, an existing one gets its
-// value columns updated. The result is that of storing the cells one after another
-// in row order: the last of several cells naming the same value wins, and a key the
-// funds hold more than once (no unique index) gets a new row per cell. A sheet that
-// meets rows another program wrote after this one looked them up is stored again.
+// transaction per sheet; through a server, all sheets in one (when that fails, sheet by
+// sheet again, so that the sheets before the one that failed stay stored, as its message
+// says). A missing fund row is inserted, an existing one gets its value columns updated.
+// The result is that of storing the cells one after another in row order: the last of
+// several cells naming the same value wins, and a key the funds hold more than once (no
+// unique index) gets a new row per cell. A sheet that meets rows another program wrote
+// after this one looked them up is stored again.
 class StoreController {
 public:
     explicit StoreController(ExchangeContext& ctx) : m_ctx(ctx) {}
@@ -46,16 +48,21 @@ public:
 private:
     // False when the user cancelled.
     bool recalculateIfStale(const QList<int>& sheets);
-    void storeSheet(int sheet, StoreCells& found);
+    void storeSheets(const QList<int>& sheets, std::vector<StoreCells>& cells);
+    // Every sheet in one transaction; false when that failed and was undone.
+    bool storeTogether(const QList<int>& sheets, const std::vector<StoreCells>& cells);
+    void storeSheet(int sheet, const StoreCells& found);
     // One try at writing the sheet's cells, in the running transaction.
     void writeSheet(const StoreCells& found);
     // Takes out the cells naming nodes or objects the directories no longer hold.
     void refuseDeletedEntries(StoreCells& found);
     // Stores the requests [from, to) of the sheet: the keys they name are looked up
     // together, then each key gets one INSERT or UPDATE of all its value columns.
+    // sheetOf, when given, names the sheet of each request.
     void storeCells(std::span<const CellRequest> requests,
-                    std::span<const std::pair<int, int>> cells, FundRows& funds);
-    void at(const CellRequest& request, std::pair<int, int> cell);
+                    std::span<const std::pair<int, int>> cells, FundRows& funds,
+                    std::span<const int> sheetOf = {});
+    void at(const CellRequest& request, std::pair<int, int> cell, int sheet = 0);
     void lockUnguardedTables(const std::vector<CellRequest>& requests);
     void reportError(const QString& message);
     QString columnName(int col) const;

@@ -5,6 +5,7 @@
 #include "core/db/DbError.h"
 #include "core/db/DbProcedure.h"
 #include "core/db/DbStatement.h"
+#include "core/db/DbTrace.h"
 #include "core/db/EmbeddedSharing.h"
 #include "core/db/FbClient.h"
 #include "core/db/FbPrepared.h"
@@ -185,6 +186,7 @@ void DbConnection::open() {
     if (local)
         m_mark.take(m_database, FirebirdLockFolder());
     const QByteArray path = m_database.toUtf8();
+    DbTrace::note("attach", m_database);
     Firebird::IProvider* provider = fb::master()->getDispatcher();
     try {
         m_attachment =
@@ -257,6 +259,7 @@ void DbConnection::close() {
         sp->release();
     endWork();
     if (m_attachment) {
+        DbTrace::note("detach", m_database);
         try {
             m_attachment->detach(m_status->get());
             m_attachment = nullptr;
@@ -326,6 +329,7 @@ DbError DbConnection::busy(const Firebird::FbException& e, const QString& busyWh
 
 Firebird::ITransaction* DbConnection::readTransaction() {
     if (!m_reader) {
+        DbTrace::note("start read", m_name);
         const QByteArray& tpb = TransactionDescriptor::readBlock();
         m_reader =
             m_attachment->startTransaction(m_status->get(), unsigned(tpb.size()),
@@ -348,6 +352,7 @@ void DbConnection::startTransaction() {
     ensureConnected();
     ++m_transactionSerial;
     const QByteArray& tpb = TransactionDescriptor::writeBlock();
+    DbTrace::note("start write", m_name);
     for (int attempt = 0;; ++attempt) {
         try {
             m_transaction = m_attachment->startTransaction(
@@ -366,6 +371,7 @@ void DbConnection::startTransaction() {
 void DbConnection::commit() {
     if (!m_transaction)
         return;
+    DbTrace::note("commit", m_name);
     try {
         m_transaction->commit(m_status->get());
     } catch (const Firebird::FbException& e) {
@@ -415,6 +421,7 @@ void DbConnection::run(bool writes, const std::function<QString()>& busyWhat, co
             Firebird::ITransaction* transaction = m_transaction;
             if (!transaction && writes) {
                 const QByteArray& tpb = TransactionDescriptor::writeBlock();
+                DbTrace::note("start own write", m_name);
                 own = transaction = m_attachment->startTransaction(
                     m_status->get(), unsigned(tpb.size()),
                     reinterpret_cast<const unsigned char*>(tpb.constData()));
@@ -423,6 +430,7 @@ void DbConnection::run(bool writes, const std::function<QString()>& busyWhat, co
             }
             work(transaction);
             if (own) {
+                DbTrace::note("commit own", m_name);
                 own->commit(m_status->get());
                 own = nullptr;
             }
@@ -477,6 +485,7 @@ std::unique_ptr<fb::Prepared> DbConnection::prepareUncached(const QString& sql) 
     ensureConnected();
     QStringList names;
     const QString positional = PositionalSql(sql, &names);
+    DbTrace::note("prepare", sql);
     try {
         return std::make_unique<fb::Prepared>(m_status->get(), m_attachment, anyTransaction(),
                                               positional, names);

@@ -3,6 +3,7 @@
 #include "core/db/DbConnection.h"
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
+#include "core/db/DbTrace.h"
 #include "core/db/FbClient.h"
 #include "core/db/FbPrepared.h"
 
@@ -160,6 +161,7 @@ void DbProcedure::executeOnce() {
             p.bind(status, m_connection.attachment(), transaction, values);
             // The server looks at what a blob field held before.
             std::fill(m_outBuffer.begin(), m_outBuffer.end(), 0);
+            DbTrace::note("procedure", m_name);
             p.execute(status, transaction, hasOutputs ? m_outBuffer.data() : nullptr);
             blobs.clear();
             for (const fb::Field& f : p.outputs()) {

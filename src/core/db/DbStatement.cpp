@@ -3,6 +3,7 @@
 #include "core/CodePages.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbError.h"
+#include "core/db/DbTrace.h"
 #include "core/db/FbClient.h"
 #include "core/db/FbPrepared.h"
 #include "core/db/FbRows.h"
@@ -213,6 +214,7 @@ void DbStatement::openOnce(const RowFilter& keep) {
             auto* status = m_connection.status().get();
             Firebird::IAttachment* attachment = m_connection.attachment();
             p.bind(status, attachment, transaction, values);
+            DbTrace::note("open", m_text);
             if (!p.returnsRows()) {
                 if (rows.columnCount() == 0) {
                     p.execute(status, transaction, nullptr);
@@ -258,6 +260,7 @@ void DbStatement::executeOnce() {
         [&](Firebird::ITransaction* transaction) {
             auto* status = m_connection.status().get();
             p.bind(status, m_connection.attachment(), transaction, values);
+            DbTrace::note("execute", m_text);
             if (p.returnsRows()) {
                 p.openCursor(status, transaction)->close(status);
             } else if (!p.outputs().empty()) {

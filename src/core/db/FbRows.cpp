@@ -1,5 +1,6 @@
 #include "core/db/FbRows.h"
 
+#include "core/db/DbTrace.h"
 #include "core/db/FbPrepared.h"
 
 #include <ibase.h>
@@ -55,6 +56,7 @@ void Rows::readBlobs(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment
             continue;
         ISC_QUAD id;
         std::memcpy(&id, row + f.offset, sizeof id);
+        DbTrace::note("blob");
         m_blobs.push_back(readBlob(status, attachment, transaction, id));
         const quint64 index = m_blobs.size() - 1;
         std::memcpy(row + f.offset, &index, sizeof index);
