@@ -1,17 +1,18 @@
 #include "medstat/MedstatGenerator.h"
-#include "core/db/DbErrorKind.h"
 #include "core/RightsText.h"
+#include "core/db/DbErrorKind.h"
 #include "table/TableGate.h"
 
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
+#include "core/Prompter.h"
+#include "core/SafeFileWriter.h"
 #include "core/db/DbError.h"
+#include "core/db/InlineBlob.h"
+#include "core/db/TdmMSSQL.h"
 #include "dbf/DbfError.h"
 #include "dbf/DbfFolder.h"
 #include "dbf/DbfTable.h"
-#include "core/Prompter.h"
-#include "core/SafeFileWriter.h"
-#include "core/db/TdmMSSQL.h"
-#include "book/io/NativeFormat.h"
-#include "book/model/Workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,7 +89,7 @@ bool MedstatGenerator::loadWorkbook(const MedstatTable& table, Workbook& book) {
         q.setParam(QStringLiteral("P_KODELMT"), table.kodElmt);
         q.open();
         if (!q.isEmpty())
-            bytes = q.value(QStringLiteral("TABF1")).toByteArray();
+            bytes = InlineBlob::bytes(q, QStringLiteral("TABF1"));
         q.close();
     } catch (const DbError& e) {
         why = e.message();

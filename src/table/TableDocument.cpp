@@ -1,21 +1,22 @@
 #include "table/TableDocument.h"
 #include "core/RightsText.h"
 
-#include "outline/ChangeFlags.h"
+#include "book/formula/Recalculator.h"
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
+#include "core/Helpers.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
 #include "core/db/DbError.h"
 #include "core/db/DbErrorKind.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
-#include "core/Helpers.h"
-#include "table/InitialWorkbook.h"
-#include "table/OutsideFileSaver.h"
-#include "core/Prompter.h"
-#include "core/ServerErrors.h"
+#include "core/db/InlineBlob.h"
 #include "core/db/StoredFlag.h"
 #include "core/db/TdmMSSQL.h"
-#include "book/formula/Recalculator.h"
-#include "book/io/NativeFormat.h"
-#include "book/model/Workbook.h"
+#include "outline/ChangeFlags.h"
+#include "table/InitialWorkbook.h"
+#include "table/OutsideFileSaver.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -124,7 +125,7 @@ void TableDocument::readStored() {
         q.setParam(QStringLiteral("P_KODELMT"), m_table.kodElmt);
         q.open();
         if (!q.isEmpty())
-            bytes = q.value(QStringLiteral("TABF1")).toByteArray();
+            bytes = InlineBlob::bytes(q, QStringLiteral("TABF1"));
         q.close();
         m_storedHash = storedHash(bytes);
     } catch (const DbError& e) {
@@ -228,7 +229,8 @@ bool TableDocument::writeIfUnchanged(const QByteArray& bytes, const QByteArray& 
         // this one reads what the other committed (in the same statement: no key comes
         // back when the row is gone).
         lock.setSql(QStringLiteral("UPDATE CAT SET KODELMT = KODELMT WHERE KODELMT = :K "
-                                   "RETURNING KODELMT, TABF1"));
+                                   "RETURNING KODELMT, ") +
+                    InlineBlob::selectItems(QStringLiteral("TABF1")));
         lock.clearParams();
         lock.setParam(QStringLiteral("K"), m_table.kodElmt);
         lock.open();
@@ -237,7 +239,7 @@ bool TableDocument::writeIfUnchanged(const QByteArray& bytes, const QByteArray& 
             *gone = true;
             return false;
         }
-        *seen = storedHash(lock.value(1).toByteArray());
+        *seen = storedHash(InlineBlob::bytes(lock, QStringLiteral("TABF1")));
         lock.close();
         if (!expected.isEmpty() && *seen != expected)
             return false;

@@ -1,7 +1,9 @@
 #include "core/db/DatabasePath.h"
 #include "core/db/DbError.h"
-#include "support/DbTestHelpers.h"
+#include "core/db/DbStatement.h"
+#include "core/db/InlineBlob.h"
 #include "core/db/StoredFlag.h"
+#include "support/DbTestHelpers.h"
 #include "support/TestDatabases.h"
 
 #include <QRandomGenerator>
@@ -52,11 +54,20 @@ TEST_F(DbValues, BlobsOfAnySizeRoundTrip) {
     QByteArray big(10 * 1024 * 1024, Qt::Uninitialized);
     QRandomGenerator generator(16);
     generator.fillRange(reinterpret_cast<quint32*>(big.data()), big.size() / 4);
-    for (const QByteArray& bytes : {QByteArray(""), QByteArray(1, '\0'), big}) {
+    // Around the size up to which a blob travels within its row, both ways.
+    DbStatement& inRow = s_tab->statement(QStringLiteral("inRow"));
+    inRow.setSql(QStringLiteral("SELECT ") + InlineBlob::selectItems(QStringLiteral("TABF1")) +
+                 QStringLiteral(" FROM CAT WHERE KODELMT = :K"));
+    for (const qsizetype size : {0, 1, 31999, 32000, 32001, 100000, 10 * 1024 * 1024}) {
+        const QByteArray bytes = big.left(size);
         const QVariant back = roundTrip(bytes);
-        EXPECT_FALSE(back.isNull()) << bytes.size();
-        EXPECT_EQ(back.toByteArray().size(), bytes.size());
-        EXPECT_TRUE(back.toByteArray() == bytes) << bytes.size();
+        EXPECT_FALSE(back.isNull()) << size;
+        EXPECT_EQ(back.toByteArray().size(), size);
+        EXPECT_TRUE(back.toByteArray() == bytes) << size;
+        inRow.setParam(QStringLiteral("K"), s_table);
+        inRow.open();
+        EXPECT_TRUE(InlineBlob::bytes(inRow, QStringLiteral("TABF1")) == bytes) << size;
+        inRow.close();
     }
     EXPECT_EQ(scalar(*s_tab,
                      QStringLiteral("SELECT OCTET_LENGTH(TABF1) FROM CAT WHERE KODELMT = :K"),

@@ -1,5 +1,7 @@
 #include "core/db/DataModuleComponents.h"
 
+#include "core/db/InlineBlob.h"
+
 namespace {
 
 QStringList L(std::initializer_list<const char*> lines) {
@@ -46,9 +48,10 @@ const std::vector<QueryComponent>& QueryComponents() {
             "KODSPIS, ISINUSE, PAROL, TYPEUSE",
             "FROM CAT   WHERE KODFOLDER = :KODFOLDER   ORDER BY NPP"})},
         {QStringLiteral("quGetTABCat"), 1,
-         L({"SELECT TABF1, KODAGR, NUMAGR,  KODELM, GODOLD,",
-            "               MONTHOLD1, MONTHOLD2, GODNEW, MONTHNEW1, ",
-            "               MONTHNEW2 ,KODELMT", "  FROM CAT  WHERE KODELMT  =  :P_KODELMT"})},
+         QStringList{QStringLiteral("SELECT ") + InlineBlob::selectItems(QStringLiteral("TABF1")) +
+                     QStringLiteral(", KODAGR, NUMAGR,  KODELM, GODOLD,")} +
+             L({"               MONTHOLD1, MONTHOLD2, GODNEW, MONTHNEW1, ",
+                "               MONTHNEW2 ,KODELMT", "  FROM CAT  WHERE KODELMT  =  :P_KODELMT"})},
         {QStringLiteral("quCommonTAB"), 1, {}},
     };
     return components;

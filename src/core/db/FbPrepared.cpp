@@ -15,6 +15,8 @@ namespace {
 
 constexpr unsigned kOctets = 1;
 constexpr unsigned kUtf8 = 4;
+// The blob bytes of one message sent within it, well inside its 64 KB.
+constexpr qsizetype kInlineBlobBytes = 32000;
 
 void setNull(const Field& f, unsigned char* message, bool null) {
     const short flag = null ? -1 : 0;
@@ -101,11 +103,17 @@ void Prepared::bind(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment*
         m_blobIds.assign(m_inFields.size(), ISC_QUAD{});
     std::vector<bool> asText;
     unsigned char* message = m_inBuffer.data();
+    // Small blobs go as text in the message, which the server turns into blobs: creating
+    // a blob and sending its segments costs round trips of their own.
+    qsizetype inlined = 0;
     for (size_t i = 0; i < m_inFields.size(); ++i) {
         const Field& f = m_inFields[i];
         const QVariant* v = i < values.size() ? values[i] : nullptr;
         if (!v || isNullValue(*v)) {
             setNull(f, message, true);
+        } else if (f.type == SQL_BLOB && (inlined += bytesOf(*v).size()) <= kInlineBlobBytes) {
+            asText.resize(m_inFields.size());
+            asText[i] = true;
         } else if (f.type == SQL_BLOB) {
             m_blobIds[i] = writeBlob(status, attachment, transaction, bytesOf(*v));
             std::memcpy(message + f.offset, &m_blobIds[i], sizeof(ISC_QUAD));
