@@ -1,5 +1,6 @@
 #include "exchange/CellRequest.h"
 
+#include "book/model/Sheet.h"
 #include "core/db/DbStatement.h"
 
 FundTable CellRequest::table() const {
@@ -156,4 +157,28 @@ void BindFundKeys(DbStatement& q, const CellRequest& request, int aggrCount) {
     q.setParam(QStringLiteral("KODPOK2"), request.kodpok2);
     if (request.operational())
         q.setParam(QStringLiteral("GOD"), request.god);
+}
+
+void ForEachIdentifiedCell(const Sheet& sheet, const TableIdentification& ident,
+                           const std::vector<IdentVector>& cols,
+                           const std::function<void(int row, int col, CellRequest& cell,
+                                                    const PeriodBounds& period)>& visit,
+                           const std::function<void()>& step) {
+    using TableLayout::kFirstDataCol;
+    for (int r = ident.firstBodyRow(); r <= ident.lastRow; ++r) {
+        for (int c = kFirstDataCol; c <= ident.lastCol; ++c) {
+            if (step)
+                step();
+            if (ident.colKind(c) != SpecialKind::None)
+                continue;
+            // Only a text reads "X"; a number's text is not made for nothing.
+            const int type = sheet.type(r, c);
+            if (type < 0 || (type == 2 && sheet.text(r, c) == QLatin1String("X")))
+                continue;
+            const IdentVector& colVector = cols[size_t(c - kFirstDataCol)];
+            auto cell = CellIdentification(ident.row(r), colVector);
+            if (cell)
+                visit(r, c, *cell, CellPeriod(ident.row(r), colVector));
+        }
+    }
 }

@@ -2,9 +2,12 @@
 
 #include "exchange/TableIdentification.h"
 
+class Sheet;
+
 #include <QList>
 #include <QVarLengthArray>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -40,6 +43,15 @@ bool ResolvePeriodForRead(const PeriodBounds& period, const StoragePeriods& list
                           CellRequest& request);
 bool ResolvePeriodForStore(const PeriodBounds& period, const StoragePeriods& lists,
                            CellRequest& request);
+
+// Each data cell of an instance sheet that may name a fund value: not in a special
+// column, not a crossed-out "X", identified; with its period, not yet resolved. step is
+// told of every cell looked at, for the progress.
+void ForEachIdentifiedCell(const Sheet& sheet, const TableIdentification& ident,
+                           const std::vector<IdentVector>& cols,
+                           const std::function<void(int row, int col, CellRequest& cell,
+                                                    const PeriodBounds& period)>& visit,
+                           const std::function<void()>& step = {});
 
 // KO1..KOn, then KODPOK, KODPOK1, KODPOK2 and, operational, GOD.
 QList<double> BuildKoVector(const CellRequest& request, int n);

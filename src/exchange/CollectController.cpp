@@ -78,32 +78,21 @@ bool CollectController::namesPeriodEnd(const PeriodBounds& p) const {
 std::vector<CollectRequest>
 CollectController::requestsOf(int sheet, const TableIdentification& ident,
                               const std::vector<IdentVector>& cols) const {
-    const Sheet& sh = m_ctx.model.book().sheet(sheet);
     std::vector<CollectRequest> requests;
-    for (int r = ident.firstBodyRow(); r <= ident.lastRow; ++r) {
-        for (int c = kFirstDataCol; c <= ident.lastCol; ++c) {
-            if (ident.colKind(c) != SpecialKind::None)
-                continue;
-            const int type = sh.type(r, c);
-            if (type < 0 || (type == 2 && sh.text(r, c) == QLatin1String("X")))
-                continue;
-            const IdentVector& colVector = cols[size_t(c - kFirstDataCol)];
-            auto cell = CellIdentification(ident.row(r), colVector);
-            if (!cell)
-                continue;
-            const PeriodBounds period = CellPeriod(ident.row(r), colVector);
-            if (namesPeriodEnd(period) || !ResolvePeriodForRead(period, m_ctx.lists, *cell))
-                continue;
-            CollectRequest q;
-            q.nodes = CollectRequest::NodesOf(*cell, m_ctx.aggrCount);
-            if (q.nodes.empty())
-                continue;
-            q.cell = std::move(*cell);
-            q.row = r;
-            q.col = c;
-            requests.push_back(std::move(q));
-        }
-    }
+    ForEachIdentifiedCell(m_ctx.model.book().sheet(sheet), ident, cols,
+                          [&](int r, int c, CellRequest& cell, const PeriodBounds& period) {
+                              if (namesPeriodEnd(period) ||
+                                  !ResolvePeriodForRead(period, m_ctx.lists, cell))
+                                  return;
+                              CollectRequest q;
+                              q.nodes = CollectRequest::NodesOf(cell, m_ctx.aggrCount);
+                              if (q.nodes.empty())
+                                  return;
+                              q.cell = std::move(cell);
+                              q.row = r;
+                              q.col = c;
+                              requests.push_back(std::move(q));
+                          });
     // Operational cells first, then long-term ones.
     std::stable_partition(requests.begin(), requests.end(),
                           [](const CollectRequest& q) { return q.cell.operational(); });

@@ -64,25 +64,15 @@ void FillController::gatherSheet(int sheet, const TableIdentification& ident, Sh
     book.setActiveSheet(sheet);
     const std::vector<IdentVector> cols = EffectiveColumns(m_ctx.model, ident, sheet);
     m_ctx.view.showProgress(ident.cellCount());
-    const Sheet& sh = book.sheet(sheet);
-    for (int r = ident.firstBodyRow(); r <= ident.lastRow; ++r) {
-        for (int c = kFirstDataCol; c <= ident.lastCol; ++c) {
-            m_ctx.view.stepProgress();
-            if (ident.colKind(c) != SpecialKind::None)
-                continue;
-            // Only a text reads "X"; a number's text is not made for nothing.
-            const int type = sh.type(r, c);
-            if (type < 0 || (type == 2 && sh.text(r, c) == QLatin1String("X")))
-                continue;
-            const IdentVector& colVector = cols[size_t(c - kFirstDataCol)];
-            auto request = CellIdentification(ident.row(r), colVector);
-            if (!request ||
-                !ResolvePeriodForRead(CellPeriod(ident.row(r), colVector), m_ctx.lists, *request))
-                continue;
-            into.requests.push_back(std::move(*request));
+    ForEachIdentifiedCell(
+        book.sheet(sheet), ident, cols,
+        [&](int r, int c, CellRequest& cell, const PeriodBounds& period) {
+            if (!ResolvePeriodForRead(period, m_ctx.lists, cell))
+                return;
+            into.requests.push_back(std::move(cell));
             into.places.push_back({sheet, r, c});
-        }
-    }
+        },
+        [&] { m_ctx.view.stepProgress(); });
     m_ctx.view.resetProgress();
 }
 
