@@ -94,7 +94,10 @@ void TableDocument::open(const TableRef& table) {
     m_savedList = table.kodSpis;
     m_storedUnreadable = false;
     m_storedHash.clear();
-    readStored();
+    // What the row brought is used once: opening again reads what is stored then.
+    const std::optional<QByteArray> prefetched = std::move(m_table.workbook);
+    m_table.workbook.reset();
+    readStored(prefetched);
     m_otherHolders = m_dm.otherHoldersText(m_table.kodElmt);
 
     m_book.setActiveSheet(1);
@@ -116,17 +119,21 @@ void TableDocument::open(const TableRef& table) {
     m_book.setModified(false);
 }
 
-void TableDocument::readStored() {
+void TableDocument::readStored(const std::optional<QByteArray>& prefetched) {
     QByteArray bytes;
     bool readFailed = false;
     QString why;
     try {
-        DbStatement& q = m_dm.query(QStringLiteral("quGetTABCat"));
-        q.setParam(QStringLiteral("P_KODELMT"), m_table.kodElmt);
-        q.open();
-        if (!q.isEmpty())
-            bytes = InlineBlob::bytes(q, QStringLiteral("TABF1"));
-        q.close();
+        if (prefetched) {
+            bytes = *prefetched;
+        } else {
+            DbStatement& q = m_dm.query(QStringLiteral("quGetTABCat"));
+            q.setParam(QStringLiteral("P_KODELMT"), m_table.kodElmt);
+            q.open();
+            if (!q.isEmpty())
+                bytes = InlineBlob::bytes(q, QStringLiteral("TABF1"));
+            q.close();
+        }
         m_storedHash = storedHash(bytes);
     } catch (const DbError& e) {
         readFailed = true;

@@ -97,7 +97,8 @@ public:
     void setReopened(std::function<void()> reopened) { m_reopened = std::move(reopened); }
 
 private:
-    void readStored();
+    // prefetched: the workbook as the table's row brought it, if it did.
+    void readStored(const std::optional<QByteArray>& prefetched);
     void readSettings();
     void placeCursor();
     bool passwordPassed();

@@ -1,8 +1,9 @@
 #include "table/TableRef.h"
 
+#include "core/Helpers.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
-#include "core/Helpers.h"
+#include "core/db/InlineBlob.h"
 #include "core/db/TdmMSSQL.h"
 
 bool TableRef::passwordGuardsSaving() const {
@@ -36,7 +37,8 @@ std::optional<TableRef> TableRef::read(TdmMSSQL& dm, int kodElmt) {
     q.setSql(QStringList{
         QStringLiteral("SELECT C.KODELMT, C.NAMEFOLDER, C.KODALT, C.KODSPIS, C.PAROL, C.TYPEUSE,"),
         QStringLiteral("  C.KODFOLDER, S.KODFOLDER AS SBR_KOD, S.NAMEFOLDER AS SBR_NAME,"),
-        QStringLiteral("  S.PAROL AS SBR_PAROL"),
+        QStringLiteral("  S.PAROL AS SBR_PAROL, ") +
+            InlineBlob::smallOnlyItems(QStringLiteral("C.TABF1"), QStringLiteral("TABF1")),
         QStringLiteral("FROM CAT C LEFT JOIN SBR S ON S.KODFOLDER = C.KODFOLDER"),
         QStringLiteral("WHERE C.KODELMT = :KODELMT")});
     q.setParam(QStringLiteral("KODELMT"), kodElmt);
@@ -48,6 +50,7 @@ std::optional<TableRef> TableRef::read(TdmMSSQL& dm, int kodElmt) {
         t->collection = CollectionRow{!q.value(QStringLiteral("SBR_KOD")).isNull(),
                                       q.value(QStringLiteral("SBR_NAME")).toString(),
                                       q.value(QStringLiteral("SBR_PAROL")).toString()};
+        t->workbook = InlineBlob::smallBytes(q, QStringLiteral("TABF1"));
     }
     q.close();
     return t;

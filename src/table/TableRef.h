@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -24,6 +25,9 @@ struct TableRef {
         QString parol;
     };
     std::optional<CollectionRow> collection;
+    // The stored workbook as read() found it with the row, when it was small enough to
+    // come within the row (empty for a table never saved); taken by the first opening.
+    std::optional<QByteArray> workbook;
 
     // The password guards opening: scope 0 or 1 (an empty scope guards nothing).
     bool passwordGuardsOpening() const;

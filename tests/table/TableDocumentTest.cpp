@@ -1,11 +1,11 @@
 #include "table/TableDbFixture.h"
 
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
 #include "table/IdentModel.h"
 #include "table/InitialWorkbook.h"
 #include "table/TableDocument.h"
 #include "table/TableRef.h"
-#include "book/io/NativeFormat.h"
-#include "book/model/Workbook.h"
 
 using namespace TableLayout;
 
@@ -278,4 +278,43 @@ TEST_F(TableDocumentTest, MissingRecalcAndTotalsSettingsTakeTheirDefaults) {
     EXPECT_FALSE(doc.settings().showEmptyRows);
     EXPECT_TRUE(doc.settings().showEmptyCols);
     EXPECT_TRUE(doc.settings().editBar);
+}
+
+// A workbook small enough comes with the table's row; a larger one is read on its own.
+// Either way it opens as saved, and a save made meanwhile by another program is seen.
+TEST_F(TableDocumentTest, WorkbooksEitherSideOfTheRowLimitOpenAndSeeAnotherSave) {
+    for (const int cells : {3, 8000}) {
+        SCOPED_TRACE(cells);
+        const int table = newTable();
+        {
+            Workbook book;
+            TableDocument doc(dm(), book, m_prompter);
+            doc.open(refOf(table));
+            for (int i = 0; i < cells; ++i)
+                book.setText(1, 101 + i / 20, 3 + i % 20,
+                             QStringLiteral("значение %1").arg(quint64(i) * 2654435761u % 1000003));
+            ASSERT_EQ(doc.save(), TableDocument::SaveResult::Saved);
+        }
+        const bool small = storedBytes(table).size() <= 32000;
+        EXPECT_EQ(small, cells < 100) << storedBytes(table).size();
+        const TableRef ref = refOf(table);
+        EXPECT_EQ(ref.workbook.has_value(), small);
+
+        Workbook book;
+        TableDocument doc(dm(), book, m_prompter);
+        doc.open(ref);
+        EXPECT_FALSE(doc.table().workbook.has_value()) << "taken by the opening";
+        EXPECT_EQ(book.sheet(1).text(101 + (cells - 1) / 20, 3 + (cells - 1) % 20),
+                  QStringLiteral("значение %1").arg(quint64(cells - 1) * 2654435761u % 1000003));
+
+        Workbook other;
+        NativeFormat::load(other, storedBytes(table));
+        other.setText(1, 100, 3, QStringLiteral("другая программа"));
+        storeBytes(table, NativeFormat::save(other));
+        book.setText(1, 100, 4, QStringLiteral("эта программа"));
+        m_prompter.clear();
+        m_prompter.answer(Answer::Cancel);
+        EXPECT_EQ(doc.save(), TableDocument::SaveResult::Cancelled);
+        EXPECT_TRUE(m_prompter.lastText().startsWith(TableDocument::changedByOtherStart()));
+    }
 }

@@ -11,17 +11,40 @@ QString inlineName(const QString& column) {
     return column + QStringLiteral("_INLINE");
 }
 
+QString inlineItem(const QString& column, const QString& name) {
+    return QStringLiteral("CASE WHEN OCTET_LENGTH(%1) <= %2 THEN CAST(%1 AS VARCHAR(%2) "
+                          "CHARACTER SET OCTETS) END AS %3")
+        .arg(column)
+        .arg(kInlineLimit)
+        .arg(inlineName(name));
+}
+
 } // namespace
 
 namespace InlineBlob {
 
-QString selectItems(const QString& column) {
-    return QStringLiteral("CASE WHEN OCTET_LENGTH(%1) <= %2 THEN CAST(%1 AS VARCHAR(%2) "
-                          "CHARACTER SET OCTETS) END AS %3, CASE WHEN OCTET_LENGTH(%1) > %2 "
-                          "THEN %1 END AS %1")
-        .arg(column)
-        .arg(kInlineLimit)
-        .arg(inlineName(column));
+QString selectItems(const QString& column, const QString& name) {
+    const QString as = name.isEmpty() ? column : name;
+    return inlineItem(column, as) +
+           QStringLiteral(", CASE WHEN OCTET_LENGTH(%1) > %2 THEN %1 END AS %3")
+               .arg(column)
+               .arg(kInlineLimit)
+               .arg(as);
+}
+
+QString smallOnlyItems(const QString& column, const QString& name) {
+    return inlineItem(column, name) +
+           QStringLiteral(", OCTET_LENGTH(%1) AS %2_SIZE").arg(column, name);
+}
+
+std::optional<QByteArray> smallBytes(const DbStatement& statement, const QString& name) {
+    const QVariant small = statement.value(inlineName(name));
+    if (!small.isNull())
+        return small.toByteArray();
+    const QVariant size = statement.value(name + QStringLiteral("_SIZE"));
+    if (size.isNull() || size.toLongLong() == 0)
+        return QByteArray();
+    return std::nullopt;
 }
 
 QByteArray bytes(const DbStatement& statement, const QString& column) {

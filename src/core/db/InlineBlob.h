@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class DbStatement;
 
 // A blob column read within its row when it is small: opening a blob and asking for its
@@ -10,9 +12,15 @@ class DbStatement;
 // weigh more than the bytes. A larger blob is read as a blob, as before.
 namespace InlineBlob {
 
-// Two select items for the column: its bytes when small (COLUMN_INLINE), else the blob
-// under its own name.
-QString selectItems(const QString& column);
+// Two select items for the column: its bytes when small (NAME_INLINE), else the blob
+// under its name (the column's own when not given).
+QString selectItems(const QString& column, const QString& name = {});
+// One select item: the column's bytes when small (NAME_INLINE), and its size (NAME_SIZE);
+// the blob itself is not read.
+QString smallOnlyItems(const QString& column, const QString& name);
+// What smallOnlyItems() read: the bytes when the column is empty, NULL or small, nothing
+// when it is larger.
+std::optional<QByteArray> smallBytes(const DbStatement& statement, const QString& name);
 // The column's bytes from the current row of a statement that selected selectItems().
 QByteArray bytes(const DbStatement& statement, const QString& column);
 
