@@ -1,33 +1,33 @@
 #include "editor/TfmKisTabl.h"
 
+#include "book/view/TBook.h"
+#include "calc/ui/TFmPrior.h"
+#include "core/db/TdmMSSQL.h"
+#include "core/ui/WindowFit.h"
 #include "editor/CalcCommands.h"
 #include "editor/ChartCommands.h"
 #include "editor/ControlCommands.h"
 #include "editor/EditCommands.h"
 #include "editor/EditorHelp.h"
 #include "editor/ExchangeCommands.h"
-#include "editor/JournalCommands.h"
 #include "editor/FileCommands.h"
 #include "editor/FormatCommands.h"
-#include "table/ident/HiddenMarkController.h"
 #include "editor/IdentMenuCommands.h"
-#include "table/ident/IdentModeController.h"
-#include "table/ident/IdentStatus.h"
+#include "editor/JournalCommands.h"
 #include "editor/PickerCommands.h"
 #include "editor/PrintCommands.h"
 #include "editor/SheetCommands.h"
-#include "table/ident/SlotEntryController.h"
-#include "book/view/TBook.h"
 #include "editor/TBookIdentView.h"
-#include "calc/ui/TFmPrior.h"
-#include "table/TableLayout.h"
-#include "core/db/TdmMSSQL.h"
 #include "editor/TenderCommands.h"
-#include "tender/TenderController.h"
-#include "table/ui/TfmParol.h"
-#include "protocol/ui/TfmProtocol.h"
 #include "editor/ToolIcons.h"
-#include "core/ui/WindowFit.h"
+#include "protocol/ui/TfmProtocol.h"
+#include "table/TableLayout.h"
+#include "table/ident/HiddenMarkController.h"
+#include "table/ident/IdentModeController.h"
+#include "table/ident/IdentStatus.h"
+#include "table/ident/SlotEntryController.h"
+#include "table/ui/TfmParol.h"
+#include "tender/TenderController.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -283,8 +283,9 @@ void TfmKisTabl::openTable(const TableRef& table) {
 
 void TfmKisTabl::showOpened() {
     Book->setWorkbook(&m_book);
-    m_statusHolders->setText(m_doc.otherHolders());
-    m_statusHolders->setVisible(!m_doc.otherHolders().isEmpty());
+    const QString& holders = m_doc.otherHolders();
+    m_statusHolders->setText(holders);
+    m_statusHolders->setVisible(!holders.isEmpty());
     m_identCommands->switches().forget();
     m_modes->reset();
     applyDocumentState();

@@ -85,6 +85,27 @@ QString TableDocument::editsFilePath() const {
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh-mm-ss"))));
 }
 
+bool TableDocument::objectsDirectoryEnabled() {
+    if (m_objectsEnabled)
+        return *m_objectsEnabled;
+    DbStatement& nast = m_dm.query(QStringLiteral("quNast"));
+    try {
+        nast.open();
+        m_objectsEnabled =
+            nast.isEmpty() || IsStoredTrue(nast.value(QStringLiteral("ISELMENABLED")));
+        nast.close();
+    } catch (const DbError&) {
+        m_objectsEnabled = true;
+    }
+    return *m_objectsEnabled;
+}
+
+const QString& TableDocument::otherHolders() {
+    if (!m_otherHolders)
+        m_otherHolders = m_dm.otherHoldersText(m_table.kodElmt);
+    return *m_otherHolders;
+}
+
 QByteArray TableDocument::workbookBytes(const Workbook& book) {
     return NativeFormat::save(book);
 }
@@ -98,7 +119,7 @@ void TableDocument::open(const TableRef& table) {
     const std::optional<QByteArray> prefetched = std::move(m_table.workbook);
     m_table.workbook.reset();
     readStored(prefetched);
-    m_otherHolders = m_dm.otherHoldersText(m_table.kodElmt);
+    m_otherHolders.reset();
 
     m_book.setActiveSheet(1);
     m_model.readGeometry();
@@ -106,15 +127,7 @@ void TableDocument::open(const TableRef& table) {
         m_book.sheet(i).setMaxCol(kColumnCount);
     readSettings();
 
-    DbStatement& nast = m_dm.query(QStringLiteral("quNast"));
-    try {
-        nast.open();
-        m_objectsEnabled =
-            nast.isEmpty() || IsStoredTrue(nast.value(QStringLiteral("ISELMENABLED")));
-        nast.close();
-    } catch (const DbError&) {
-        m_objectsEnabled = true;
-    }
+    m_objectsEnabled.reset();
     placeCursor();
     m_book.setModified(false);
 }

@@ -51,11 +51,13 @@ public:
     // The stored bytes could not be read; the initial workbook stands in their place.
     bool storedUnreadable() const { return m_storedUnreadable; }
     const TableSettings& settings() const { return m_settings; }
-    bool objectsDirectoryEnabled() const { return m_objectsEnabled; }
+    // Read when first asked after opening, as otherHolders().
+    bool objectsDirectoryEnabled();
     bool sheetListEnabled() const;
     bool accompanyingTextShown() const;
-    // Who else has the table open, as the status bar says it (empty: nobody).
-    const QString& otherHolders() const { return m_otherHolders; }
+    // Who else has the table open, as the status bar says it (empty: nobody); read when
+    // first asked after opening: the batch tool never asks.
+    const QString& otherHolders();
 
     // imSave: the password when it guards saving, then the workbook into TABF1. When the
     // stored table could not be read, the user first confirms that it is replaced.
@@ -127,9 +129,9 @@ private:
     int m_savedList = 0; // CAT.KODSPIS as the stored workbook has it
     // Hash of the stored workbook this editor last read or wrote; empty when unknown.
     QByteArray m_storedHash;
-    QString m_otherHolders;
+    std::optional<QString> m_otherHolders;
     QString m_editsFolder;
-    bool m_objectsEnabled = true;
+    std::optional<bool> m_objectsEnabled;
     std::function<void()> m_leaveModes;
     std::function<void()> m_reopened;
 };
