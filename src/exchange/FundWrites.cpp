@@ -29,6 +29,19 @@ int valueLength(const FundWrites::Write& w, int keyCount) {
     return int(longest);
 }
 
+// Whether a write's value texts are plain ASCII (numbers, mostly): their parameters then
+// take a quarter of the message that UTF-8 ones do, and a block carries more rows.
+bool asciiValues(const FundWrites::Write& w, int keyCount) {
+    const size_t valuesFrom = w.update ? 0 : size_t(keyCount);
+    for (size_t i = valuesFrom; i < valuesFrom + size_t(w.columns.size()); ++i) {
+        const QString text = w.params[i].toString();
+        for (const QChar c : text)
+            if (c.unicode() >= 0x80)
+                return false;
+    }
+    return true;
+}
+
 int keyCount(FundTable table, int aggrCount) {
     return int(ExchangeStatements::keyColumnNames(table, aggrCount).size());
 }
@@ -39,11 +52,11 @@ QString param(int i) {
 
 } // namespace
 
-QString FundWrites::blockText(std::span<const Write> writes, int aggrCount, int length) {
-    const FundTable t = writes.front().table;
-    const QStringList keys = ExchangeStatements::keyColumnNames(t, aggrCount);
-    const QString table = ExchangeStatements::tableName(t);
-    const QString text = QStringLiteral("VARCHAR(%1) CHARACTER SET UTF8").arg(length);
+QString FundWrites::blockText(std::span<const Write> writes, int aggrCount, int length,
+                              bool ascii) {
+    const QString text = QStringLiteral("VARCHAR(%1) CHARACTER SET %2")
+                             .arg(length)
+                             .arg(ascii ? QStringLiteral("ASCII") : QStringLiteral("UTF8"));
     const QString number = QStringLiteral("DOUBLE PRECISION");
     QStringList declared, body;
     int p = 0;
@@ -53,6 +66,8 @@ QString FundWrites::blockText(std::span<const Write> writes, int aggrCount, int 
         return param(p);
     };
     for (const Write& w : writes) {
+        const QStringList keys = ExchangeStatements::keyColumnNames(w.table, aggrCount);
+        const QString table = ExchangeStatements::tableName(w.table);
         QStringList values, keyValues;
         if (w.update) {
             for (int k : w.columns)
@@ -93,20 +108,24 @@ void FundWrites::flush() {
     }
     size_t from = 0;
     while (from < pending.size()) {
-        // As many rows of the table as the budgets take.
-        const int keys = keyCount(pending[from].table, m_aggrCount);
+        // As many rows as the budgets take, of one table or several: each block is a
+        // round trip.
         size_t to = from;
         qsizetype text = 0, params = 0;
         int length = 0;
-        while (to < pending.size() && pending[to].table == pending[from].table &&
-               int(to - from) < kMaxRows) {
+        bool ascii = true;
+        while (to < pending.size() && int(to - from) < kMaxRows) {
             const Write& w = pending[to];
+            const int keys = keyCount(w.table, m_aggrCount);
             const int longer = std::max(length, valueLength(w, keys));
+            const bool stillAscii = ascii && asciiValues(w, keys);
             const qsizetype more = params + qsizetype(w.params.size());
             const qsizetype longerText = text + 120 + qsizetype(w.params.size()) * 48;
-            if (to > from && (longerText > kTextBudget || more * (longer * 4 + 4) > kMessageBudget))
+            const qsizetype message = more * (longer * (stillAscii ? 1 : 4) + 4);
+            if (to > from && (longerText > kTextBudget || message > kMessageBudget))
                 break;
             length = longer;
+            ascii = stillAscii;
             params = more;
             text = longerText;
             ++to;
@@ -115,14 +134,14 @@ void FundWrites::flush() {
         if (block.size() == 1)
             writeOne(block.front());
         else
-            writeBlock(block, length);
+            writeBlock(block, length, ascii);
         from = to;
     }
 }
 
-void FundWrites::writeBlock(std::span<const Write> writes, int valueLength) {
+void FundWrites::writeBlock(std::span<const Write> writes, int valueLength, bool ascii) {
     DbStatement& st = m_db.statement(QStringLiteral("quFundBlock"));
-    st.setSql(blockText(writes, m_aggrCount, valueLength));
+    st.setSql(blockText(writes, m_aggrCount, valueLength, ascii));
     std::vector<QVariant> params;
     for (const Write& w : writes)
         params.insert(params.end(), w.params.begin(), w.params.end());
@@ -134,13 +153,18 @@ void FundWrites::writeBlock(std::span<const Write> writes, int valueLength) {
         if (e.connectionLost())
             throw;
         if (e.conflict() != DbError::Conflict::None) {
-            // Said of the table, as a write of one row says it.
+            // Said of the tables, as a write of one row says it of its table.
+            QStringList tables;
+            for (const Write& w : writes)
+                if (!tables.contains(ExchangeStatements::tableName(w.table)))
+                    tables << ExchangeStatements::tableName(w.table);
             QString text = e.message();
             const QString block = QStringLiteral("Данные запроса quFundBlock");
             if (text.startsWith(block))
                 text.replace(0, block.size(),
-                             QStringLiteral("Записи таблицы ") +
-                                 ExchangeStatements::tableName(writes.front().table));
+                             (tables.size() == 1 ? QStringLiteral("Записи таблицы ")
+                                                 : QStringLiteral("Записи таблиц ")) +
+                                 tables.join(QStringLiteral(", ")));
             throw DbError(text, e.sqlCode(), e.className()).markConflict(e.conflict());
         }
         for (const Write& w : writes)

@@ -14,7 +14,7 @@
 class DbConnection;
 class DbStatement;
 
-// The INSERTs and UPDATEs of a sheet's fund rows, sent several rows of one fund table per
+// The INSERTs and UPDATEs of fund rows, sent several rows (of one fund table or more) per
 // statement (EXECUTE BLOCK), so that a sheet costs a few round trips to the server
 // whatever its size. A block the server refuses for a reason other than a conflict is
 // undone by the server and its rows are written one by one, so that the cell named in
@@ -39,11 +39,13 @@ public:
     void add(Write write) { m_pending.push_back(std::move(write)); }
     // Writes what was added, in the running transaction.
     void flush();
-    // The text of a block of writes of one table, its value texts at most valueLength.
-    static QString blockText(std::span<const Write> writes, int aggrCount, int valueLength);
+    // The text of a block of writes, its value texts at most valueLength, ASCII alone
+    // when ascii.
+    static QString blockText(std::span<const Write> writes, int aggrCount, int valueLength,
+                             bool ascii);
 
 private:
-    void writeBlock(std::span<const Write> writes, int valueLength);
+    void writeBlock(std::span<const Write> writes, int valueLength, bool ascii);
     void writeOne(const Write& write);
 
     DbConnection& m_db;

@@ -414,13 +414,8 @@ void SetKeepMonths(DbConnection& fact, int months) {
 FundJournalCommand::FundJournalCommand(DbConnection& fact, int kodElmt, qint64 undoOf)
     : m_fact(fact) {
     try {
-        set({QStringLiteral("'JRN_COMMAND', '1'"), QStringLiteral("'JRN_STORE', NULL"),
-             QStringLiteral("'JRN_HOST', '%1'")
-                 .arg(QSysInfo::machineHostName().left(63).remove(QLatin1Char('\''))),
-             kodElmt > 0 ? QStringLiteral("'JRN_TABLE', '%1'").arg(kodElmt)
-                         : QStringLiteral("'JRN_TABLE', NULL"),
-             undoOf > 0 ? QStringLiteral("'JRN_UNDO', '%1'").arg(undoOf)
-                        : QStringLiteral("'JRN_UNDO', NULL")});
+        set(true, kodElmt > 0 ? QVariant(QString::number(kodElmt)) : QVariant(),
+            undoOf > 0 ? QVariant(QString::number(undoOf)) : QVariant());
     } catch (const DbError&) {
         // The command's own statements will say what is wrong with the connection.
     }
@@ -428,8 +423,7 @@ FundJournalCommand::FundJournalCommand(DbConnection& fact, int kodElmt, qint64 u
 
 FundJournalCommand::~FundJournalCommand() {
     try {
-        set({QStringLiteral("'JRN_COMMAND', NULL"), QStringLiteral("'JRN_STORE', NULL"),
-             QStringLiteral("'JRN_TABLE', NULL"), QStringLiteral("'JRN_UNDO', NULL")});
+        set(false, {}, {});
     } catch (...) {
         // A connection that went away took its context with it.
     }
@@ -442,16 +436,21 @@ qint64 FundJournalCommand::storeId() {
     return id.value(0).toLongLong();
 }
 
-void FundJournalCommand::set(const QStringList& assignments) {
-    QStringList calls;
-    for (const QString& a : assignments)
-        calls << QStringLiteral("RDB$SET_CONTEXT('USER_SESSION', %1)").arg(a);
-    // The host name is the program's own text, quotes taken out above. The session's
+void FundJournalCommand::set(bool command, const QVariant& table, const QVariant& undo) {
+    // One statement for the start and the end of a command, prepared once. The session's
     // context is no data: the connection's read transaction serves, no round trips to
     // start and commit one of its own.
     DbStatement& st = FundJournalSchema::statement(
-        m_fact, QStringLiteral("SELECT ") + calls.join(QStringLiteral(", ")) +
-                    QStringLiteral(" FROM RDB$DATABASE"));
+        m_fact,
+        QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'JRN_COMMAND', :C), "
+                       "RDB$SET_CONTEXT('USER_SESSION', 'JRN_STORE', NULL), "
+                       "RDB$SET_CONTEXT('USER_SESSION', 'JRN_HOST', :H), "
+                       "RDB$SET_CONTEXT('USER_SESSION', 'JRN_TABLE', :T), "
+                       "RDB$SET_CONTEXT('USER_SESSION', 'JRN_UNDO', :U) FROM RDB$DATABASE"));
+    st.setParam(QStringLiteral("C"), command ? QVariant(QStringLiteral("1")) : QVariant());
+    st.setParam(QStringLiteral("H"), QSysInfo::machineHostName().left(63));
+    st.setParam(QStringLiteral("T"), table);
+    st.setParam(QStringLiteral("U"), undo);
     st.open();
     st.close();
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class DbConnection;
 
@@ -61,7 +62,8 @@ public:
     qint64 storeId();
 
 private:
-    void set(const QStringList& assignments);
+    // The session context of the journal: a command of this program or none.
+    void set(bool command, const QVariant& table, const QVariant& undo);
 
     DbConnection& m_fact;
 };
