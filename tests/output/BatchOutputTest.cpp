@@ -1,9 +1,10 @@
+#include "book/io/NativeFormat.h"
+#include "book/model/Workbook.h"
+#include "core/ZemrakConfig.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbStatement.h"
 #include "support/DbTestHelpers.h"
 #include "support/TestDatabases.h"
-#include "book/io/NativeFormat.h"
-#include "book/model/Workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,4 +144,31 @@ TEST_F(BatchOutputTest, HtmlOfTheDemoCollectionLinksPagesThatExistAndParse) {
     EXPECT_GE(seen.size(), 4) << "the index and the demo tables' pages";
     EXPECT_TRUE(seen.contains(QStringLiteral("T1.HTM")));
     EXPECT_EQ(QDir(out).entryList(QDir::Files).size(), seen.size());
+}
+
+// Printing reads the table's own database alone: a fact database that cannot be opened
+// does not stop it, while a command that needs the funds says why it cannot run.
+TEST_F(BatchOutputTest, PrintingOpensTheFactDatabaseOnlyWhenItNeedsIt) {
+    QTemporaryDir dir;
+    const QString ini = QDir(dir.path()).filePath(ZemrakConfig::fileName());
+    const ZemrakConfig config(ini);
+    config.save(DatabaseTag::Main, dir.filePath(QStringLiteral("NONE.FDB")), s_dbs->user(),
+                s_dbs->password());
+    config.save(DatabaseTag::Tab, s_dbs->tabPath(), s_dbs->user(), s_dbs->password());
+    const auto runWith = [&](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(ZEMRAK_BATCH), args + QStringList{QStringLiteral("--ini"), ini});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        s_err = QString::fromLocal8Bit(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    const QString pdf = dir.filePath(QStringLiteral("t.pdf"));
+    EXPECT_EQ(runWith({QStringLiteral("pdf"), QStringLiteral("--table"), QStringLiteral("1"),
+                       QStringLiteral("--out"), pdf}),
+              0)
+        << s_err.toStdString();
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+    EXPECT_EQ(runWith({QStringLiteral("fill"), QStringLiteral("--table"), QStringLiteral("1")}), 1);
+    EXPECT_TRUE(s_err.contains(QStringLiteral("Не удалось соединиться с БД")))
+        << s_err.toStdString();
 }

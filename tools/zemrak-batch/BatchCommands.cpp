@@ -285,11 +285,11 @@ int BatchUsage(const QString& text) {
 }
 
 int RunConnected(Prompter& prompter, const QString& ini, const QString& doing,
-                 const std::function<int(TdmMSSQL&)>& work) {
+                 const std::function<int(TdmMSSQL&)>& work, bool factsWhenNeeded) {
     SetAppPrompter(&prompter);
     try {
         TdmMSSQL dm(prompter);
-        if (!BatchConnect(dm, ini))
+        if (!BatchConnect(dm, ini, factsWhenNeeded))
             return 1;
         return work(dm);
     } catch (const std::exception& e) {
@@ -297,9 +297,9 @@ int RunConnected(Prompter& prompter, const QString& ini, const QString& doing,
     }
 }
 
-bool BatchConnect(TdmMSSQL& dm, const QString& ini) {
+bool BatchConnect(TdmMSSQL& dm, const QString& ini, bool factsWhenNeeded) {
     try {
-        OpenWithConfig(dm, ini);
+        OpenWithConfig(dm, ini, factsWhenNeeded);
         return true;
     } catch (const std::exception& e) {
         BatchFail(ClassifyServerError(e) == ServerErrorKind::Rights

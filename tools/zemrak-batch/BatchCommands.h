@@ -39,15 +39,16 @@ int BatchFail(const QString& text);
 int BatchUsage(const QString& text);
 
 class TdmMSSQL;
-// Opens both databases of the settings file; false after saying why (the connection's
-// own Russian words, or the rights text).
-bool BatchConnect(TdmMSSQL& dm, const QString& ini);
+// Opens both databases of the settings file (the fact database by its first statement
+// with factsWhenNeeded); false after saying why (the connection's own Russian words, or
+// the rights text).
+bool BatchConnect(TdmMSSQL& dm, const QString& ini, bool factsWhenNeeded = false);
 class Prompter;
 // The frame of every command on the databases: `prompter` answers for the program, both
 // databases opened, the work run; a failure is said as what `doing` failed, in the
 // program's words, and gives 1.
 int RunConnected(Prompter& prompter, const QString& ini, const QString& doing,
-                 const std::function<int(TdmMSSQL&)>& work);
+                 const std::function<int(TdmMSSQL&)>& work, bool factsWhenNeeded = false);
 
 // The whole number an option gives; *ok false (and said, naming the option) when it is
 // missing or not a number: the run then ends with kUsageExit.

@@ -124,16 +124,18 @@ int RunOutputBatch(int argc, char** argv) {
     }
     ConsolePrompter prompter(QStringLiteral("zemrak-batch"));
     ConsolePasswords passwords(parser);
-    return RunConnected(prompter, ini,
-                        command == QLatin1String("pdf")
-                            ? QStringLiteral("печать таблицы %1").arg(kod)
-                            : QStringLiteral("выгрузку сборника %1").arg(kod),
-                        [&](TdmMSSQL& dm) {
-                            TableGate gate(dm, prompter, passwords);
-                            gate.setNamesTables(true);
-                            const int rc = command == QLatin1String("pdf")
-                                               ? writePdf(dm, prompter, gate, kod, sheet, out)
-                                               : writeHtml(dm, prompter, gate, kod, out);
-                            return rc == 0 && prompter.errorShown() ? 1 : rc;
-                        });
+    return RunConnected(
+        prompter, ini,
+        command == QLatin1String("pdf") ? QStringLiteral("печать таблицы %1").arg(kod)
+                                        : QStringLiteral("выгрузку сборника %1").arg(kod),
+        [&](TdmMSSQL& dm) {
+            TableGate gate(dm, prompter, passwords);
+            gate.setNamesTables(true);
+            const int rc = command == QLatin1String("pdf")
+                               ? writePdf(dm, prompter, gate, kod, sheet, out)
+                               : writeHtml(dm, prompter, gate, kod, out);
+            return rc == 0 && prompter.errorShown() ? 1 : rc;
+        },
+        // A table is printed or exported from its own database.
+        true);
 }

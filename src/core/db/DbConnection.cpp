@@ -227,6 +227,15 @@ bool DbConnection::reopenAfterLoss() noexcept {
 void DbConnection::ensureConnected() {
     if (connected())
         return;
+    if (m_openWhenNeeded && !m_lost) {
+        try {
+            open();
+        } catch (const DbError& e) {
+            throw DbError(QStringLiteral("Не удалось соединиться с БД: ") + e.message(),
+                          e.sqlCode());
+        }
+        return;
+    }
     if (m_lost) {
         if (reopenAfterLoss())
             return;
@@ -250,6 +259,7 @@ DbError DbConnection::lostError(const QString& server) const {
 }
 
 void DbConnection::close() {
+    m_openWhenNeeded = false;
     m_lost = false;
     m_lostMidTransaction = false;
     closeStatements();

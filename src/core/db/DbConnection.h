@@ -49,7 +49,10 @@ public:
     const QString& userName() const { return m_user; }
     const QString& password() const { return m_password; }
 
-    void open();  // throws DbError
+    void open(); // throws DbError
+    // Opened by its first statement instead: a command that may not need the database
+    // does not pay for opening it (four round trips over a slow link). Ended by close().
+    void openWhenNeeded() { m_openWhenNeeded = true; }
     void close(); // rolls back what is pending; never throws
     bool connected() const;
     // The connection went away by itself (not closed on purpose).
@@ -146,6 +149,7 @@ private:
     int m_transactionSerial = 0;
     int m_cacheEpoch = 0;
     bool m_lost = false;
+    bool m_openWhenNeeded = false;
     bool m_lostMidTransaction = false;
     std::function<void()> m_onReopened;
     std::function<void()> m_onWorked;

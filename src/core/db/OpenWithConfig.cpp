@@ -1,13 +1,13 @@
 #include "core/db/OpenWithConfig.h"
 
+#include "core/ZemrakConfig.h"
 #include "core/db/DbError.h"
 #include "core/db/TdmMSSQL.h"
-#include "core/ZemrakConfig.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-void OpenWithConfig(TdmMSSQL& dm, const QString& iniPath) {
+void OpenWithConfig(TdmMSSQL& dm, const QString& iniPath, bool factsWhenNeeded) {
     // Without its file every setting would silently be a default.
     const QFileInfo file(iniPath);
     if (!file.exists())
@@ -20,7 +20,10 @@ void OpenWithConfig(TdmMSSQL& dm, const QString& iniPath) {
     dm.SetConnectionParams(dm.dbMain, s.mainPath, s.mainPassword, s.mainUser);
     dm.SetConnectionParams(dm.dbTab, s.tabPath, s.tabPassword, s.tabUser);
     try {
-        dm.dbMain.open();
+        if (factsWhenNeeded)
+            dm.dbMain.openWhenNeeded();
+        else
+            dm.dbMain.open();
         dm.dbTab.open();
     } catch (const DbError& e) {
         throw DbError(QStringLiteral("Не удалось соединиться с БД: ") + e.message(), e.sqlCode());
