@@ -297,9 +297,12 @@ int RunConnected(Prompter& prompter, const QString& ini, const QString& doing,
     }
 }
 
-bool BatchConnect(TdmMSSQL& dm, const QString& ini, bool factsWhenNeeded) {
+namespace {
+
+// A connection that failed, said in the connection's own Russian words or the rights text.
+bool connecting(const std::function<void()>& open) {
     try {
-        OpenWithConfig(dm, ini, factsWhenNeeded);
+        open();
         return true;
     } catch (const std::exception& e) {
         BatchFail(ClassifyServerError(e) == ServerErrorKind::Rights
@@ -307,4 +310,14 @@ bool BatchConnect(TdmMSSQL& dm, const QString& ini, bool factsWhenNeeded) {
                       : ExceptionMessage(e));
         return false;
     }
+}
+
+} // namespace
+
+bool BatchConnect(TdmMSSQL& dm, const QString& ini, bool factsWhenNeeded) {
+    return connecting([&] { OpenWithConfig(dm, ini, factsWhenNeeded); });
+}
+
+bool BatchOpenFacts(TdmMSSQL& dm) {
+    return connecting([&] { dm.dbMain.ensureConnected(); });
 }

@@ -43,6 +43,9 @@ class TdmMSSQL;
 // with factsWhenNeeded); false after saying why (the connection's own Russian words, or
 // the rights text).
 bool BatchConnect(TdmMSSQL& dm, const QString& ini, bool factsWhenNeeded = false);
+// Opens the fact database left to be opened when needed; false after saying why, as
+// BatchConnect says it.
+bool BatchOpenFacts(TdmMSSQL& dm);
 class Prompter;
 // The frame of every command on the databases: `prompter` answers for the program, both
 // databases opened, the work run; a failure is said as what `doing` failed, in the

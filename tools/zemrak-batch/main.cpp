@@ -102,12 +102,15 @@ int main(int argc, char** argv) {
     ConsolePasswords passwords(parser);
     ReplaceReadOnly(force);
     return RunConnected(
-        prompter, ini, QStringLiteral("работу с таблицей %1").arg(kod), [&](TdmMSSQL& dm) {
+        prompter, ini, QStringLiteral("работу с таблицей %1").arg(kod),
+        [&](TdmMSSQL& dm) {
             TableGate gate(dm, prompter, passwords);
             gate.setNamesTables(true);
             // Every rule is passed before any work: a refused run writes nothing.
             const auto table = gate.findTable(kod);
-            if (!table || !gate.passTable(*table, TableGate::Action::Open))
+            // The fact database is opened once the table is known: a wrong number is told
+            // without it.
+            if (!table || !BatchOpenFacts(dm) || !gate.passTable(*table, TableGate::Action::Open))
                 return 1;
             if (save && (!gate.passTable(*table, TableGate::Action::Save) ||
                          !gate.maySaveOutsideEditor(
@@ -158,5 +161,7 @@ int main(int argc, char** argv) {
                 ok = store.store();
             }
             return ok && !prompter.errorShown() ? 0 : 1;
-        });
+        },
+        // The fact database is opened once the table is found, above.
+        true);
 }
