@@ -281,6 +281,7 @@ void DbConnection::close() {
 }
 
 void DbConnection::endWork() noexcept {
+    DbTrace::note("drop prepared", m_name);
     dropPrepared();
     if (m_transaction) {
         endQuietly(m_transaction, false);
@@ -353,6 +354,8 @@ Firebird::ITransaction* DbConnection::anyTransaction() {
 }
 
 void DbConnection::endReadTransaction() noexcept {
+    if (m_reader)
+        DbTrace::note("commit read", m_name);
     endQuietly(m_reader, true);
 }
 
