@@ -11,6 +11,8 @@
 #include "exchange/FundRows.h"
 #include "table/ExchangeView.h"
 
+#include <limits>
+
 using namespace TableLayout;
 
 bool FillController::fill() {
@@ -38,7 +40,7 @@ bool FillController::fill() {
         SheetCells all;
         for (int s : *sheets)
             gatherSheet(s, ident, all);
-        fillCells(all, funds, sheets->size() > 1 ? sheets->last() : 0);
+        fillCells(all, funds, *sheets);
     } catch (const std::exception& e) {
         ok = false;
         reportError(ErrorText(e));
@@ -76,7 +78,7 @@ void FillController::gatherSheet(int sheet, const TableIdentification& ident, Sh
     m_ctx.view.resetProgress();
 }
 
-void FillController::fillCells(const SheetCells& all, FundRows& funds, int lastSheet) {
+void FillController::fillCells(const SheetCells& all, FundRows& funds, const QList<int>& sheets) {
     // Through a server the sheets are read together, a statement for all where each
     // would cost round trips of its own; on the embedded engine sheet by sheet, whose
     // rows stay small enough to be placed while they are at hand.
@@ -84,19 +86,24 @@ void FillController::fillCells(const SheetCells& all, FundRows& funds, int lastS
     std::vector<int> sheetOf;
     for (const Place& p : all.places)
         sheetOf.push_back(p.sheet);
+    // Each sheet is told filled once its cells are, a sheet without any at its turn.
+    qsizetype told = 0;
+    const auto tellUpTo = [&](int sheet) {
+        for (; told < sheets.size() && sheets[told] <= sheet; ++told)
+            if (sheets.size() > 1)
+                m_ctx.view.setStatusText(QStringLiteral("Заполнено листов: %1 из %2")
+                                             .arg(sheets[told])
+                                             .arg(sheets.last()));
+    };
     for (size_t from = 0; from < all.requests.size();) {
         size_t to = from + 1;
         while (to < all.requests.size() && (together || sheetOf[to] == sheetOf[from]))
             ++to;
         fillPart(all, from, to, sheetOf, funds);
-        if (lastSheet > 0)
-            for (size_t i = from; i < to; ++i)
-                if (i + 1 == to || sheetOf[i + 1] != sheetOf[i])
-                    m_ctx.view.setStatusText(QStringLiteral("Заполнено листов: %1 из %2")
-                                                 .arg(sheetOf[i])
-                                                 .arg(lastSheet));
+        tellUpTo(sheetOf[to - 1]);
         from = to;
     }
+    tellUpTo(std::numeric_limits<int>::max());
 }
 
 void FillController::fillPart(const SheetCells& all, size_t begin, size_t end,

@@ -33,8 +33,8 @@ private:
     };
     void reportError(const QString& text);
     void gatherSheet(int sheet, const TableIdentification& ident, SheetCells& into);
-    // lastSheet, when several are filled, for the status line.
-    void fillCells(const SheetCells& all, FundRows& funds, int lastSheet);
+    // sheets: those being filled, for the status line.
+    void fillCells(const SheetCells& all, FundRows& funds, const QList<int>& sheets);
     // The cells [begin, end) of all.
     void fillPart(const SheetCells& all, size_t begin, size_t end, const std::vector<int>& sheetOf,
                   FundRows& funds);

@@ -158,8 +158,8 @@ bool StoreController::storeTogether(const QList<int>& sheets,
         });
         return true;
     } catch (const DbError& e) {
-        // A wait that ran out would only be waited out again.
-        if (e.conflict() == DbError::Conflict::WaitRanOut)
+        // A wait that ran out would only be waited out again; a lost connection is said.
+        if (e.conflict() == DbError::Conflict::WaitRanOut || e.connectionLost())
             throw;
         return false;
     }
