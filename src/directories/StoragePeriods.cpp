@@ -1,10 +1,10 @@
 #include "directories/StoragePeriods.h"
 
+#include "core/Helpers.h"
 #include "core/db/DbError.h"
 #include "core/db/DbProcedure.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
-#include "core/Helpers.h"
 #include "core/db/TdmMSSQL.h"
 
 #include <algorithm>
@@ -80,10 +80,7 @@ void LoadStoragePeriods(TdmMSSQL& dm, StoragePeriods& into) {
         oper = nast.value(QStringLiteral("GodOper")).toString();
     }
     nast.close();
-    StoragePeriods read;
-    read.dolg = PeriodList::fromField(dolg);
-    read.oper = PeriodList::fromField(oper);
-    into = read;
+    into = StoragePeriods::fromFields(dolg, oper);
 }
 
 void FlagStoragePeriodsChanged(TdmMSSQL& dm) {

@@ -38,6 +38,11 @@ struct PeriodList {
 struct StoragePeriods {
     PeriodList dolg; // long-term fund, NAST.GODDOLG
     PeriodList oper; // operational fund, NAST.GODOPER
+
+    // From the two NAST fields; throws as PeriodList::fromField.
+    static StoragePeriods fromFields(const QString& dolg, const QString& oper) {
+        return {PeriodList::fromField(dolg), PeriodList::fromField(oper)};
+    }
 };
 
 // The lists the table windows, filling, storing and collecting work with.
@@ -75,8 +80,8 @@ struct PeriodBounds {
 // The one form in which a month goes into a period slot: month, separator, four-digit
 // year ("3/2004"), entered as typed, so the spreadsheet stores the first day of that
 // month; the slot's entry then reads day<sep>month<sep>year with the system's date
-// separator ("1.3.2004"), which ParsePeriodBounds takes. The period picker writes months this way; a year goes in as
-// the year alone with the format "General".
+// separator ("1.3.2004"), which ParsePeriodBounds takes. The period picker writes months this way;
+// a year goes in as the year alone with the format "General".
 QString MonthEntry(int month, int year, QChar separator = QLatin1Char('/'));
 
 // Reads the entry texts of the begin and end slots: a date entry is

@@ -17,6 +17,19 @@ int AggregationDirectoryCount(DbConnection& fact) {
     return n;
 }
 
+int LoadPeriodsAndAggregationCount(DbConnection& fact, StoragePeriods& lists) {
+    DbStatement& q = fact.statement(QStringLiteral("quPeriodsAndAgr"));
+    q.setSql(QStringLiteral("SELECT N.GODDOLG, N.GODOPER, (SELECT COUNT(*) FROM SPISAGR) FROM "
+                            "RDB$DATABASE LEFT JOIN NAST N ON 1 = 1"));
+    q.open();
+    const QString dolg = q.eof() ? QString() : q.value(0).toString();
+    const QString oper = q.eof() ? QString() : q.value(1).toString();
+    const int count = q.eof() ? 0 : q.value(2).toInt();
+    q.close();
+    lists = StoragePeriods::fromFields(dolg, oper);
+    return count;
+}
+
 std::optional<QList<int>> BeginExchange(ExchangeContext& ctx, const QString& question,
                                         bool activeOnly, PromptIcon noRowsIcon) {
     IdentModel& model = ctx.model;

@@ -38,6 +38,9 @@ struct ExchangeContext {
 
 // The number of aggregation directories the fact database holds.
 int AggregationDirectoryCount(DbConnection& fact);
+// The storage periods of the funds and the number of aggregation directories, read in
+// one statement (a run of the batch tool reads both at its start).
+int LoadPeriodsAndAggregationCount(DbConnection& fact, StoragePeriods& lists);
 
 // The instance sheets a command works on: all of them, or after the question only
 // the active one. nullopt on Cancel. Identification sheets are never included.

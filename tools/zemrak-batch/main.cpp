@@ -140,8 +140,7 @@ int main(int argc, char** argv) {
             // Nothing tells which cells were edited since the last recalculation: every
             // chosen sheet with formulas over rows or columns is recalculated first.
             ctx.choices.recalculate = true;
-            LoadStoragePeriods(dm, ctx.lists);
-            ctx.aggrCount = AggregationDirectoryCount(dm.dbMain);
+            ctx.aggrCount = LoadPeriodsAndAggregationCount(dm.dbMain, ctx.lists);
             bool ok = false;
             if (command == QLatin1String("fill") || collect) {
                 ok = collect ? CollectController(ctx).collect() : FillController(ctx).fill();
