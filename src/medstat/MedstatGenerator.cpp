@@ -1,6 +1,7 @@
 #include "medstat/MedstatGenerator.h"
 #include "core/RightsText.h"
 #include "core/db/DbErrorKind.h"
+#include "table/TableDocument.h"
 #include "table/TableGate.h"
 
 #include "book/io/NativeFormat.h"
@@ -8,7 +9,6 @@
 #include "core/Prompter.h"
 #include "core/SafeFileWriter.h"
 #include "core/db/DbError.h"
-#include "core/db/InlineBlob.h"
 #include "core/db/TdmMSSQL.h"
 #include "dbf/DbfError.h"
 #include "dbf/DbfFolder.h"
@@ -85,12 +85,7 @@ bool MedstatGenerator::loadWorkbook(const MedstatTable& table, Workbook& book) {
     QByteArray bytes;
     QString why;
     try {
-        DbStatement& q = m_dm.query(QStringLiteral("quGetTABCat"));
-        q.setParam(QStringLiteral("P_KODELMT"), table.kodElmt);
-        q.open();
-        if (!q.isEmpty())
-            bytes = InlineBlob::bytes(q, QStringLiteral("TABF1"));
-        q.close();
+        bytes = TableDocument::storedBytes(m_dm, table.kodElmt);
     } catch (const DbError& e) {
         why = e.message();
     }

@@ -106,6 +106,16 @@ const QString& TableDocument::otherHolders() {
     return *m_otherHolders;
 }
 
+QByteArray TableDocument::storedBytes(TdmMSSQL& dm, int kodElmt) {
+    DbStatement& q = dm.query(QStringLiteral("quGetTABCat"));
+    q.setParam(QStringLiteral("P_KODELMT"), kodElmt);
+    q.open();
+    const QByteArray bytes =
+        q.isEmpty() ? QByteArray() : InlineBlob::bytes(q, QStringLiteral("TABF1"));
+    q.close();
+    return bytes;
+}
+
 QByteArray TableDocument::workbookBytes(const Workbook& book) {
     return NativeFormat::save(book);
 }
@@ -140,12 +150,7 @@ void TableDocument::readStored(const std::optional<QByteArray>& prefetched) {
         if (prefetched) {
             bytes = *prefetched;
         } else {
-            DbStatement& q = m_dm.query(QStringLiteral("quGetTABCat"));
-            q.setParam(QStringLiteral("P_KODELMT"), m_table.kodElmt);
-            q.open();
-            if (!q.isEmpty())
-                bytes = InlineBlob::bytes(q, QStringLiteral("TABF1"));
-            q.close();
+            bytes = storedBytes(m_dm, m_table.kodElmt);
         }
         m_storedHash = storedHash(bytes);
     } catch (const DbError& e) {

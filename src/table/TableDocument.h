@@ -85,6 +85,8 @@ public:
 
     // The workbook bytes as they are stored (the native format).
     static QByteArray workbookBytes(const Workbook& book);
+    // The workbook stored for a table (empty when none is); a server error is thrown.
+    static QByteArray storedBytes(TdmMSSQL& dm, int kodElmt);
     static QString unreadableMessage();
     static QString replaceQuestion();
     // The question when another user saved the table after it was opened here; the
