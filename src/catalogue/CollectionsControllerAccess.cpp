@@ -2,8 +2,8 @@
 // databases and users.
 #include "catalogue/CollectionsController.h"
 
-#include "core/db/DbStatement.h"
 #include "core/Prompter.h"
+#include "core/db/DbStatement.h"
 #include "core/db/StoredFlag.h"
 #include "core/db/TdmMSSQL.h"
 
@@ -28,25 +28,27 @@ bool CollectionsController::mayChangePeriods() {
 
 DirectoryMenuModel CollectionsController::readDirectoryMenu() {
     DirectoryMenuModel menu;
-    DbStatement& agr = m_dm.query(QStringLiteral("quSpisAgr"));
-    agr.open();
-    for (agr.first(); !agr.eof(); agr.next()) {
-        menu.names << agr.value(QStringLiteral("NAMEAGR")).toString().trimmed();
-        if (IsStoredTrue(agr.value(QStringLiteral("ISINELM"))))
-            menu.inElements << agr.value(QStringLiteral("NUMAGR")).toInt();
+    // The aggregation directories and the objects' settings in one statement: a round trip
+    // fewer at every start over a slow link.
+    DbStatement& q = m_dm.query(QStringLiteral("quDirectorySettings"));
+    q.open();
+    bool settingsRead = false;
+    for (q.first(); !q.eof(); q.next()) {
+        if (q.value(0).toInt() == 1) {
+            menu.names << q.value(2).toString().trimmed();
+            if (IsStoredTrue(q.value(3)))
+                menu.inElements << q.value(1).toInt();
+        } else if (!settingsRead) {
+            menu.objectsEnabled = IsStoredTrue(q.value(3));
+            menu.objectsCaption = q.value(2).toString().trimmed();
+            settingsRead = true;
+        }
     }
-    agr.close();
+    q.close();
     const int count = int(menu.names.size());
     if (count > 20)
         for (int k = 1; k <= count / 20; ++k)
             menu.columnBreaks << 20 * k - 1;
-    DbStatement& nast = m_dm.query(QStringLiteral("quNast"));
-    nast.open();
-    if (!nast.isEmpty()) {
-        menu.objectsEnabled = IsStoredTrue(nast.value(QStringLiteral("ISELMENABLED")));
-        menu.objectsCaption = nast.value(QStringLiteral("NAMEELM")).toString().trimmed();
-    }
-    nast.close();
     return menu;
 }
 

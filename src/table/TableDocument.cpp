@@ -88,12 +88,18 @@ QString TableDocument::editsFilePath() const {
 bool TableDocument::objectsDirectoryEnabled() {
     if (m_objectsEnabled)
         return *m_objectsEnabled;
-    DbStatement& nast = m_dm.query(QStringLiteral("quNast"));
+    // The statement the collections window read its menu with at start: no prepare of
+    // its own.
+    DbStatement& settings = m_dm.query(QStringLiteral("quDirectorySettings"));
     try {
-        nast.open();
-        m_objectsEnabled =
-            nast.isEmpty() || IsStoredTrue(nast.value(QStringLiteral("ISELMENABLED")));
-        nast.close();
+        settings.open();
+        m_objectsEnabled = true;
+        for (settings.first(); !settings.eof(); settings.next())
+            if (settings.value(0).toInt() == 2) {
+                m_objectsEnabled = IsStoredTrue(settings.value(3));
+                break;
+            }
+        settings.close();
     } catch (const DbError&) {
         m_objectsEnabled = true;
     }

@@ -27,6 +27,11 @@ const std::vector<QueryComponent>& QueryComponents() {
         {QStringLiteral("quElmFull"), 0, L({"SELECT NPP, KODFOLDER  FROM ELM ORDER BY NPP"})},
         {QStringLiteral("quGetElmKod"), 0, L({"SELECT MAX(KODFOLDER)  FROM ELM"})},
         {QStringLiteral("quSpisAgr"), 0, L({"SELECT * FROM SPISAGR ORDER BY NUMAGR"})},
+        // The aggregation directories (kind 1) and the objects' settings (kind 2) in one
+        // statement, for the collections window's menu and the editor.
+        {QStringLiteral("quDirectorySettings"), 0,
+         L({"SELECT 1 AS KIND, NUMAGR, NAMEAGR AS NAME, ISINELM AS FLAG FROM SPISAGR UNION ALL",
+            "SELECT 2, CAST(NULL AS INTEGER), NAMEELM, ISELMENABLED FROM NAST ORDER BY 1, 2"})},
         {QStringLiteral("quSPIS"), 0, L({"SELECT * FROM SPIS"})},
         {QStringLiteral("quUser"), 0, L({"SELECT * FROM USERS  WHERE KODUSER = :KOD_USER"})},
         {QStringLiteral("quFindPok"), 0,
