@@ -201,18 +201,29 @@ void addBoxes(std::vector<FundKey>& keys, const QSet<int>& cols, std::vector<Box
     }
 }
 
-// Boxes that share keys become one, so that no fund row is read twice.
+// Boxes that share keys become one, so that no fund row is read twice. Only boxes whose
+// leading ranges overlap can meet: in order of their leading low, each is held against
+// those that begin before it ends (a sheet's own boxes never overlap there).
 void mergeMeeting(std::vector<Box>& boxes) {
+    const auto byLeading = [](const Box& a, const Box& b) { return a.lows[0] < b.lows[0]; };
     for (bool merged = true; merged;) {
         merged = false;
-        for (size_t a = 0; a < boxes.size() && !merged; ++a)
-            for (size_t b = a + 1; b < boxes.size(); ++b)
-                if (boxes[a].meets(boxes[b])) {
-                    boxes[a].take(boxes[b]);
-                    boxes.erase(boxes.begin() + qsizetype(b));
+        std::sort(boxes.begin(), boxes.end(), byLeading);
+        std::vector<Box> kept;
+        std::vector<bool> taken(boxes.size(), false);
+        for (size_t a = 0; a < boxes.size(); ++a) {
+            if (taken[a])
+                continue;
+            Box box = std::move(boxes[a]);
+            for (size_t b = a + 1; b < boxes.size() && boxes[b].lows[0] <= box.highs[0]; ++b)
+                if (!taken[b] && box.meets(boxes[b])) {
+                    box.take(boxes[b]);
+                    taken[b] = true;
                     merged = true;
-                    break;
                 }
+            kept.push_back(std::move(box));
+        }
+        boxes = std::move(kept);
     }
 }
 
