@@ -111,13 +111,16 @@ void Prepared::bind(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment*
         const QVariant* v = i < values.size() ? values[i] : nullptr;
         if (!v || isNullValue(*v)) {
             setNull(f, message, true);
-        } else if (f.type == SQL_BLOB && (inlined += bytesOf(*v).size()) <= kInlineBlobBytes) {
-            asText.resize(m_inFields.size());
-            asText[i] = true;
         } else if (f.type == SQL_BLOB) {
-            m_blobIds[i] = writeBlob(status, attachment, transaction, bytesOf(*v));
-            std::memcpy(message + f.offset, &m_blobIds[i], sizeof(ISC_QUAD));
-            setNull(f, message, false);
+            const QByteArray bytes = bytesOf(*v);
+            if ((inlined += bytes.size()) <= kInlineBlobBytes) {
+                asText.resize(m_inFields.size());
+                asText[i] = true;
+            } else {
+                m_blobIds[i] = writeBlob(status, attachment, transaction, bytes);
+                std::memcpy(message + f.offset, &m_blobIds[i], sizeof(ISC_QUAD));
+                setNull(f, message, false);
+            }
         } else if (!encode(f, *v, message)) {
             asText.resize(m_inFields.size());
             asText[i] = true;
