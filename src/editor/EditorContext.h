@@ -33,8 +33,6 @@ public:
     virtual void formatShown() = 0;
     // The whole document state: after another workbook took the place of the table's.
     virtual void documentShown() = 0;
-    // The directory pop-up, after a mode switch, an entry or a new object list.
-    virtual void directoriesChanged() = 0;
     // The protocol window over the findings in `EditorContext::protocol`.
     virtual void showProtocol() = 0;
     // The help page of a command while it asks its questions; 0 when it is done.

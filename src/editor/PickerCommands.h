@@ -27,8 +27,9 @@ public:
 
     void addListMenu(QMenu* ident);
     QMenu* popMenu() const { return m_popMenu; }
-    // Rebuilds the directory pop-up: on opening, on every mode switch, after an object or
-    // cut entry and after a list was made.
+    // Rebuilds the directory pop-up from the database: when a click is about to show it,
+    // and after a list was made or removed. Nothing reads it before (opening a table
+    // over a slow link pays no round trips for a menu it may never show).
     void updateMenu();
     // A right click the tender did not take.
     // False when the click opens no picker.

@@ -73,7 +73,6 @@ TfmKisTabl::TfmKisTabl(TdmMSSQL& dm, Prompter& prompter, QWidget* parent)
         [this](IdentMode mode) {
             m_sheets.setTitleModeActive(mode == IdentMode::Title);
             updateSheetCommands();
-            UpdateMenu();
         });
     m_ident = std::make_unique<IdentContext>(IdentContext{
         m_doc.model(), m_dm, m_prompter, *m_identView, m_identState, CurrentIdentOptions()});
@@ -262,7 +261,6 @@ void TfmKisTabl::buildStatusBar() {
 }
 
 void TfmKisTabl::wireView() {
-    m_slotEntry->setDirectoryEntryHook([this] { UpdateMenu(); });
     connect(Book, &TBook::OnModified, this, &TfmKisTabl::onModified);
     connect(Book, &TBook::OnEndEdit, this, &TfmKisTabl::onEndEdit);
     connect(Book, &TBook::OnKeyDown, this, &TfmKisTabl::onKeyDown);
@@ -289,7 +287,6 @@ void TfmKisTabl::showOpened() {
     m_identCommands->switches().forget();
     m_modes->reset();
     applyDocumentState();
-    UpdateMenu();
     // What opening did is no edit of the user's.
     m_book.undoStack().setEnabled(true);
     m_book.undoStack().clear();
@@ -495,7 +492,3 @@ void TfmKisTabl::showProtocol() {
     window.exec();
 }
 
-void TfmKisTabl::UpdateMenu() {
-    if (m_pickers)
-        m_pickers->updateMenu();
-}

@@ -97,7 +97,6 @@ private:
     bool finishEditing();
     void onKeyDown(int* key, Qt::KeyboardModifiers shift);
     void escapePressed();
-    void UpdateMenu();
     TfmProtocol& fmProtocol();
 
     // EditorShell
@@ -107,7 +106,6 @@ private:
     void cellShown() override;
     void formatShown() override;
     void documentShown() override { applyDocumentState(); }
-    void directoriesChanged() override { UpdateMenu(); }
     void showProtocol() override;
     void setCommandHelp(int context) override { m_commandHelp = context; }
 

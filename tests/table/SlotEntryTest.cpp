@@ -28,7 +28,6 @@ protected:
                 *cancel = true;
         });
         QObject::connect(&m_control, &TBook::OnSelChange, [this] { m_entry.selectionChanged(); });
-        m_entry.setDirectoryEntryHook([this] { ++m_directoryEntries; });
     }
 
     // Types `text` into the cell as the user would and finishes the edit.
@@ -47,7 +46,6 @@ protected:
     int colSheet() const { return m_model.colIdentSheet(); }
 
     SlotEntryController m_entry{m_ctx};
-    int m_directoryEntries = 0;
 };
 
 constexpr int kRow = 101; // the first body row of a new table
@@ -75,7 +73,6 @@ TEST_F(SlotEntryTest, SideIndicatorCodesFillTheInternalCodeAndTheRowNameOnTheTab
     EXPECT_EQ(m_model.rowCode(kRow, Slot::IndicatorCode), 0);
     EXPECT_EQ(entry(1, kRow, kSideCol), QStringLiteral("Врачей"));
     EXPECT_TRUE(m_prompter.shown().isEmpty());
-    EXPECT_EQ(m_directoryEntries, 0);
 }
 
 TEST_F(SlotEntryTest, WithoutNameTransferTheRowNamesStay) {
@@ -110,7 +107,6 @@ TEST_F(SlotEntryTest, ARefusedCodeKeepsWhatTheSlotHeld) {
     EXPECT_EQ(m_model.rowCode(kRow, Slot::ObjectType), 99);
     EXPECT_TRUE(entry(rowSheet(), kRow, 11).isEmpty());
     EXPECT_EQ(entry(1, kRow, kSideCol), QStringLiteral("Больница 77"));
-    EXPECT_EQ(m_directoryEntries, 1) << "only the accepted object";
 }
 
 TEST_F(SlotEntryTest, AnObjectCodeInSeveralDirectoriesTakesTheChosenType) {
@@ -131,7 +127,6 @@ TEST_F(SlotEntryTest, AnObjectCodeInSeveralDirectoriesTakesTheChosenType) {
     EXPECT_EQ(m_model.rowCode(kRow, Slot::Cut1Type), 0);
     EXPECT_EQ(entry(1, kRow, kSideCol), QStringLiteral("Северный"));
     EXPECT_EQ(m_prompter.shown().size(), 2) << "only the ambiguous code asks";
-    EXPECT_EQ(m_directoryEntries, 4);
 }
 
 TEST_F(SlotEntryTest, HeaderSlotsWriteTheCodeAboveAndTheTypeBelowWithoutNames) {
@@ -232,7 +227,6 @@ TEST_F(SlotEntryTest, TitleObjectAndItsType) {
     EXPECT_EQ(entry(1, kLastTitleRow, 3), QStringLiteral("Больница 77"));
     type(1, obj + 1, 3, QStringLiteral("41"));
     EXPECT_EQ(m_model.titleCode(1, TitleRow::Cut1, 4), 1);
-    EXPECT_EQ(m_directoryEntries, 2);
 
     // A type typed by hand must name the directory holding the code.
     type(1, obj, 4, QStringLiteral("1"));

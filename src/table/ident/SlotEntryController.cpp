@@ -28,16 +28,7 @@ bool isPlainYear(const QString& typed) {
 } // namespace
 
 SlotEntryController::SlotEntryController(IdentContext& context)
-    : m_ctx(context), m_title(context, [this] { objectTaken(); }) {}
-
-void SlotEntryController::setDirectoryEntryHook(std::function<void()> hook) {
-    m_directoryHook = std::move(hook);
-}
-
-void SlotEntryController::objectTaken() {
-    if (m_directoryHook)
-        m_directoryHook();
-}
+    : m_ctx(context), m_title(context) {}
 
 bool SlotEntryController::isPeriodBound(int sheet, int row, int col) const {
     const IdentModel& m = m_ctx.model;
@@ -114,7 +105,6 @@ bool SlotEntryController::sideEntry(int row, int col, const QString& typed) {
         book.setNumber(sheet, row, col + 8, e.type);
         if (e.code != 0)
             transferRowName(row, e.name);
-        objectTaken();
     }
     return true;
 }
@@ -138,7 +128,6 @@ bool SlotEntryController::headerEntry(int row, int col, const QString& typed) {
         if (!e.ok)
             return false;
         book.setNumber(sheet, row + 8, col, e.type);
-        objectTaken();
     }
     return true;
 }

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-#include <functional>
-
 struct IndicatorEntry;
 struct ObjectEntry;
 
@@ -24,9 +22,6 @@ public:
     // The selection moved: a period bound edited just before shows month and year.
     void selectionChanged();
 
-    // Run after an object or cut code was taken (the directory pop-up depends on it).
-    void setDirectoryEntryHook(std::function<void()> hook);
-
     // Whether (sheet, row, col) holds a period bound of the identification.
     bool isPeriodBound(int sheet, int row, int col) const;
 
@@ -34,9 +29,7 @@ private:
     bool sideEntry(int row, int col, const QString& typed);
     bool headerEntry(int row, int col, const QString& typed);
     void transferRowName(int row, const QString& name);
-    void objectTaken();
 
     IdentContext& m_ctx;
     TitleSlotEntry m_title;
-    std::function<void()> m_directoryHook;
 };

@@ -44,8 +44,7 @@ bool isObjectKind(int kind) {
 
 } // namespace
 
-TitleSlotEntry::TitleSlotEntry(IdentContext& context, std::function<void()> objectTaken)
-    : m_ctx(context), m_objectTaken(std::move(objectTaken)) {}
+TitleSlotEntry::TitleSlotEntry(IdentContext& context) : m_ctx(context) {}
 
 bool TitleSlotEntry::endEdit(int sheet, int row, int col, const QString& typed) {
     // The kind is chosen in "tip" only: typed by hand it would neither clear the old
@@ -122,8 +121,6 @@ bool TitleSlotEntry::objectCode(int sheet, int row, const QString& typed) {
     m_ctx.model.book().setNumber(sheet, row, kTitleExtraCol, e.type);
     if (e.code != 0)
         transferName(sheet, e.name);
-    if (m_objectTaken)
-        m_objectTaken();
     return true;
 }
 

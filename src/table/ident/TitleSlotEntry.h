@@ -2,15 +2,13 @@
 
 #include <QString>
 
-#include <functional>
-
 struct IdentContext;
 
 // Typing into the title identification block of an instance sheet. Every value goes to
 // that sheet alone: each instance sheet has its own title identification.
 class TitleSlotEntry {
 public:
-    TitleSlotEntry(IdentContext& context, std::function<void()> objectTaken);
+    explicit TitleSlotEntry(IdentContext& context);
 
     // False: refused and told; the cell keeps its previous content.
     bool endEdit(int sheet, int row, int col, const QString& typed);
@@ -24,5 +22,4 @@ private:
     void transferName(int sheet, const QString& name);
 
     IdentContext& m_ctx;
-    std::function<void()> m_objectTaken;
 };
