@@ -1,5 +1,7 @@
 #include "exchange/FundRows.h"
 
+#include "book/io/TextEncoding.h"
+#include "core/db/DatabasePath.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
@@ -153,6 +155,8 @@ namespace {
 // Runs of several tables read in one statement when only their keys are wanted, at most
 // this many at once (the server's limit on a statement's text and its branches).
 constexpr size_t kRunsPerStatement = 16;
+// The length of the funds' value columns (VARCHAR in the code page of the database).
+constexpr int kValueLength = 250;
 
 } // namespace
 
@@ -229,6 +233,21 @@ void mergeMeeting(std::vector<Box>& boxes) {
 
 } // namespace
 
+// One statement branch for a box of keys of one table: its bounds and their values.
+struct FundRows::Run {
+    size_t table;
+    QList<KeyBound> bounds;
+    std::vector<QVariant> params;
+    QSet<int> cols;
+};
+
+// The runs of a table that want the same value columns.
+struct FundRows::Group {
+    size_t table;
+    QList<int> wants;
+    std::vector<const Run*> runs;
+};
+
 void FundRows::read(std::span<const CellRequest> requests, bool withValues,
                     std::span<const int> groupOf) {
     for (Table& t : m_tables)
@@ -256,15 +275,8 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues,
             for (int k : q.valueCols)
                 groupCols[t].back().insert(k);
     }
-    // One statement branch for a box of keys of one table: its bounds and their values.
     // Each group's boxes keep the bounds of its own keys, so that a sheet of one object
     // goes down the key index as it would alone.
-    struct Run {
-        size_t table;
-        QList<KeyBound> bounds;
-        std::vector<QVariant> params;
-        QSet<int> cols;
-    };
     std::vector<Run> runs;
     std::array<QSet<QByteArray>, 4> wanted;
     for (size_t t = 0; t < 4; ++t) {
@@ -316,6 +328,7 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues,
         return true;
     };
     if (!together) {
+        std::vector<Group> groups;
         for (size_t t = 0; t < 4; ++t) {
             // The runs of the table by the value columns they want.
             std::map<QList<int>, std::vector<const Run*>> byColumns;
@@ -325,31 +338,40 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues,
                     std::sort(wants.begin(), wants.end());
                     byColumns[wants].push_back(&run);
                 }
+            for (auto& [wants, ofColumns] : byColumns)
+                groups.push_back({t, wants, std::move(ofColumns)});
+        }
+        // Through a server the fund tables are read in one statement: each costs round
+        // trips of its own, where on the embedded engine it costs nothing.
+        if (!groups.empty() && DatabasePath::isRemote(m_db.database()) &&
+            readAcrossTables(groups, keep))
+            return;
+        for (const Group& g : groups) {
+            const size_t t = g.table;
             const FundTable ft = FundTable(t);
-            for (const auto& [wants, ofColumns] : byColumns)
-                for (size_t from = 0; from < ofColumns.size(); from += kRunsPerStatement) {
-                    const size_t to = std::min(ofColumns.size(), from + kRunsPerStatement);
-                    QStringList branches;
-                    std::vector<QVariant> params;
-                    for (size_t i = from; i < to; ++i) {
-                        branches << ExchangeStatements::bulkReadText(
-                            ft, m_aggrCount, wants, ofColumns[i]->bounds, m_keyIndex[t]);
-                        params.insert(params.end(), ofColumns[i]->params.begin(),
-                                      ofColumns[i]->params.end());
-                    }
-                    Table& table = m_tables[t];
-                    const int part = int(table.parts.size());
-                    DbStatement& q =
-                        m_db.statement(QStringLiteral("Bulk") + ExchangeStatements::readName(ft) +
-                                       (part > 0 ? QStringLiteral("#%1").arg(part) : QString()));
-                    Part p{&q, {}};
-                    for (int c = 0; c < wants.size(); ++c)
-                        p.colIndex.insert(wants[c], c);
-                    table.parts.push_back(std::move(p));
-                    q.setSql(branches.join(QStringLiteral(" UNION ALL ")));
-                    q.setPositionalParams(std::move(params));
-                    q.open([&](int r) { return keep(q, t, part, 0, r); });
+            for (size_t from = 0; from < g.runs.size(); from += kRunsPerStatement) {
+                const size_t to = std::min(g.runs.size(), from + kRunsPerStatement);
+                QStringList branches;
+                std::vector<QVariant> params;
+                for (size_t i = from; i < to; ++i) {
+                    branches << ExchangeStatements::bulkReadText(
+                        ft, m_aggrCount, g.wants, g.runs[i]->bounds, m_keyIndex[t]);
+                    params.insert(params.end(), g.runs[i]->params.begin(),
+                                  g.runs[i]->params.end());
                 }
+                Table& table = m_tables[t];
+                const int part = int(table.parts.size());
+                DbStatement& q =
+                    m_db.statement(QStringLiteral("Bulk") + ExchangeStatements::readName(ft) +
+                                   (part > 0 ? QStringLiteral("#%1").arg(part) : QString()));
+                Part p{&q, {}, table.keyCount};
+                for (int c = 0; c < g.wants.size(); ++c)
+                    p.colIndex.insert(g.wants[c], c);
+                table.parts.push_back(std::move(p));
+                q.setSql(branches.join(QStringLiteral(" UNION ALL ")));
+                q.setPositionalParams(std::move(params));
+                q.open([&](int r) { return keep(q, t, part, 0, r); });
+            }
         }
         return;
     }
@@ -376,7 +398,7 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues,
                                                          selected.join(QLatin1Char(',')));
             params.insert(params.end(), run.params.begin(), run.params.end());
             if (m_tables[run.table].parts.empty())
-                m_tables[run.table].parts.push_back({&q, {}});
+                m_tables[run.table].parts.push_back({&q, {}, 1});
         }
         q.setSql(branches.join(QStringLiteral(" UNION ALL ")));
         q.setPositionalParams(std::move(params));
@@ -385,6 +407,86 @@ void FundRows::read(std::span<const CellRequest> requests, bool withValues,
             return t < 4 && keep(q, t, 0, 1, r);
         });
     }
+}
+
+bool FundRows::readAcrossTables(
+    const std::vector<Group>& groups,
+    const std::function<bool(DbStatement&, size_t, int, int, int)>& keep) {
+    int widest = 0;
+    qsizetype columns = 0;
+    for (const Group& g : groups) {
+        widest = std::max(widest, m_tables[g.table].keyCount);
+        columns = std::max(columns, g.wants.size());
+    }
+    // The values travel as the bytes of their code page: as text of the connection's
+    // UTF-8 each would be declared four times as long, and the server sends as few rows
+    // a fetch as the longest row allows. Every branch gives as many value columns as the
+    // group wanting most, the others padded with nulls.
+    const QString value = QStringLiteral("CAST(%1 AS VARCHAR(%2) CHARACTER SET OCTETS)");
+    const QString padding = value.arg(QStringLiteral("NULL")).arg(kValueLength);
+    std::vector<std::pair<const Run*, size_t>> all; // a run and its group
+    for (size_t i = 0; i < groups.size(); ++i)
+        for (const Run* run : groups[i].runs)
+            all.emplace_back(run, i);
+    try {
+        for (size_t from = 0, chunk = 0; from < all.size(); from += kRunsPerStatement, ++chunk) {
+            const size_t to = std::min(all.size(), from + kRunsPerStatement);
+            DbStatement& q =
+                m_db.statement(QStringLiteral("BulkquFFDValues") +
+                               (chunk > 0 ? QStringLiteral("#%1").arg(chunk) : QString()));
+            // Per leading number of a row: its table and the part that reads it.
+            std::vector<std::pair<size_t, int>> leads;
+            std::map<size_t, int> leadOfGroup;
+            QStringList branches;
+            std::vector<QVariant> params;
+            for (size_t i = from; i < to; ++i) {
+                const auto [run, gi] = all[i];
+                const Group& g = groups[gi];
+                const FundTable ft = FundTable(g.table);
+                auto lead = leadOfGroup.find(gi);
+                if (lead == leadOfGroup.end()) {
+                    Table& table = m_tables[g.table];
+                    Part p{&q, {}, 1 + widest, true};
+                    for (int c = 0; c < g.wants.size(); ++c)
+                        p.colIndex.insert(g.wants[c], c);
+                    leads.emplace_back(g.table, int(table.parts.size()));
+                    table.parts.push_back(std::move(p));
+                    lead = leadOfGroup.emplace(gi, int(leads.size()) - 1).first;
+                }
+                QStringList selected{QString::number(lead->second)};
+                for (const QString& key : ExchangeStatements::keyColumnNames(ft, m_aggrCount))
+                    selected << QStringLiteral("CAST(%1 AS DOUBLE PRECISION)").arg(key);
+                while (selected.size() <= widest)
+                    selected << QStringLiteral("CAST(NULL AS DOUBLE PRECISION)");
+                for (int k : g.wants)
+                    selected << value.arg(QStringLiteral("D%1").arg(k)).arg(kValueLength);
+                for (qsizetype c = g.wants.size(); c < columns; ++c)
+                    selected << padding;
+                branches << ExchangeStatements::bulkReadText(ft, m_aggrCount, {}, run->bounds,
+                                                             m_keyIndex[g.table],
+                                                             selected.join(QLatin1Char(',')));
+                params.insert(params.end(), run->params.begin(), run->params.end());
+            }
+            q.setSql(branches.join(QStringLiteral(" UNION ALL ")));
+            q.setPositionalParams(std::move(params));
+            q.open([&](int r) {
+                const int lead = q.rowValue(r, 0).toInt();
+                if (lead < 0 || size_t(lead) >= leads.size())
+                    return false;
+                return keep(q, leads[size_t(lead)].first, leads[size_t(lead)].second, 1, r);
+            });
+        }
+    } catch (const DbError& e) {
+        // A site whose value columns are longer or of another type: table by table.
+        if (e.connectionLost())
+            throw;
+        for (Table& t : m_tables) {
+            t.parts.clear();
+            t.rows.clear();
+        }
+        return false;
+    }
+    return true;
 }
 
 const FundRows::Row* FundRows::find(const CellRequest& request) const {
@@ -402,7 +504,7 @@ bool FundRows::plainNumber(FundTable table, const Row& row, int k, double& numbe
     const int c = p.colIndex.value(k, -1);
     if (c < 0)
         return false;
-    const std::optional<QByteArrayView> bytes = p.statement->rowBytes(row.first, t.keyCount + c);
+    const std::optional<QByteArrayView> bytes = p.statement->rowBytes(row.first, p.valueOffset + c);
     return bytes && CellValues::plainNumber(*bytes, number);
 }
 
@@ -414,7 +516,10 @@ QString FundRows::value(FundTable table, const Row& row, int k) const {
     const int c = p.colIndex.value(k, -1);
     if (c < 0)
         return {};
-    return p.statement->rowValue(row.first, t.keyCount + c).toString();
+    const QVariant v = p.statement->rowValue(row.first, p.valueOffset + c);
+    if (p.codePageBytes && v.typeId() == QMetaType::QByteArray)
+        return TextEncoding::decode(v.toByteArray(), TextEncoding::Encoding::Windows1251);
+    return v.toString();
 }
 
 void FundRows::setCount(const CellRequest& request, int count) {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -63,15 +64,27 @@ public:
     static QByteArray rawKeyBytes(const FundKey& key);
 
 private:
+    struct Run;
+    struct Group;
+    // The runs of every group (a fund table and the value columns it wants) in one
+    // statement, each row led by the number of its group's part, the values as bytes of
+    // the code page; false when the funds cannot be read so (value columns of another
+    // type or length), the rows read meanwhile forgotten.
+    bool readAcrossTables(const std::vector<Group>& groups,
+                          const std::function<bool(DbStatement&, size_t, int, int, int)>& keep);
+
     // How each key column of a run bounds its statement (ExchangeStatements::KeyBound).
     QList<ExchangeStatements::KeyBound> keyBounds(FundTable table, const std::vector<double>& lows,
                                                   const std::vector<double>& highs) const;
 
-    // A statement that read rows of a table, and where each value column is in its rows
-    // after the key columns.
+    // A statement that read rows of a table, and where each value column is in its rows:
+    // colIndex places after valueOffset; as the bytes of the database's code page where
+    // codePageBytes.
     struct Part {
         DbStatement* statement = nullptr;
         QHash<int, int> colIndex;
+        int valueOffset = 0;
+        bool codePageBytes = false;
     };
     struct Table {
         int keyCount = 0;
