@@ -108,6 +108,8 @@ bool TableDocument::objectsDirectoryEnabled() {
 
 const QString& TableDocument::otherHolders() {
     if (!m_otherHolders)
+        m_otherHolders = m_dm.othersWhenHeld(m_table.kodElmt);
+    if (!m_otherHolders)
         m_otherHolders = m_dm.otherHoldersText(m_table.kodElmt);
     return *m_otherHolders;
 }

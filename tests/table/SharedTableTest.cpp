@@ -131,20 +131,28 @@ TEST_F(SharedTable, NoSaveOverwritesWhatItDidNotSee) {
 }
 
 TEST_F(SharedTable, OpeningTellsWhoElseHoldsTheTableAndClosingLetsGo) {
+    // Each program opens its editor at once after holding the table, as the collections
+    // window does: the holders come with the hold, or are read when the hold told none.
     const int table = newTable();
     dm().holdTable(table);
+    Workbook a;
+    TableDocument docA(dm(), a, m_prompter);
+    docA.open(refOf(dm(), table));
+    EXPECT_TRUE(docA.otherHolders().isEmpty()) << docA.otherHolders().toStdString();
     EXPECT_EQ(other().inUseCount(table), 1);
+
+    other().holdTable(table);
+    EXPECT_EQ(dm().inUseCount(table), 2);
     Workbook b;
     TableDocument docB(other(), b, m_otherPrompter);
     docB.open(refOf(other(), table));
     EXPECT_TRUE(docB.otherHolders().startsWith(QStringLiteral("Таблица открыта также: SYSDBA")))
         << docB.otherHolders().toStdString();
-    other().holdTable(table);
-    EXPECT_EQ(dm().inUseCount(table), 2);
-    Workbook a;
-    TableDocument docA(dm(), a, m_prompter);
+    // Opened again later, the first program reads who holds it now.
     docA.open(refOf(dm(), table));
-    EXPECT_FALSE(docA.otherHolders().isEmpty());
+    EXPECT_TRUE(docA.otherHolders().startsWith(QStringLiteral("Таблица открыта также: SYSDBA")))
+        << docA.otherHolders().toStdString();
+
     dm().releaseTable(table);
     other().releaseTable(table);
     EXPECT_EQ(dm().inUseCount(table), 0);

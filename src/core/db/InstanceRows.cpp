@@ -65,6 +65,15 @@ QStringList presentColumns(DbConnection& fact) {
     return names;
 }
 
+// The user, workstation and opening of each row read.
+std::vector<InstanceRows::Holder> holdersIn(DbStatement& st) {
+    std::vector<InstanceRows::Holder> found;
+    for (st.first(); !st.eof(); st.next())
+        found.push_back({st.value(0).toString().trimmed(), st.value(1).toString().trimmed(),
+                         st.value(2).toDateTime()});
+    return found;
+}
+
 bool allIn(const QStringList& wanted, const QStringList& present) {
     for (const QString& c : wanted)
         if (!present.contains(c))
@@ -196,20 +205,38 @@ bool rowExists(DbConnection& fact, double key) {
     return exists;
 }
 
-void recordHeld(DbConnection& fact, double key, int kodElmt) {
+std::optional<std::vector<Holder>> recordHeld(DbConnection& fact, double key, int kodElmt) {
     if (!ensureColumns(fact))
-        return;
+        return std::nullopt;
+    if (kodElmt <= 0) {
+        RunInTransaction(fact, [&] {
+            DbStatement& st = rowStatement(
+                fact, QStringLiteral("UPDATE USERS SET KODELMT = NULL, OPENED = NULL WHERE "
+                                     "KODUSER = :K"));
+            st.setParam(QStringLiteral("K"), key);
+            st.execute();
+        });
+        return std::nullopt;
+    }
+    std::vector<Holder> others;
     RunInTransaction(fact, [&] {
+        // The mark and who else holds the table in one statement: the editor says so
+        // when it opens, and over a slow link a read of its own costs two round trips.
         DbStatement& st = rowStatement(
-            fact, kodElmt > 0 ? QStringLiteral("UPDATE USERS SET KODELMT = :T, OPENED = "
-                                               "CURRENT_TIMESTAMP WHERE KODUSER = :K")
-                              : QStringLiteral("UPDATE USERS SET KODELMT = NULL, OPENED = NULL "
-                                               "WHERE KODUSER = :K"));
-        if (kodElmt > 0)
-            st.setParam(QStringLiteral("T"), kodElmt);
-        st.setParam(QStringLiteral("K"), key);
-        st.execute();
+            fact,
+            QStringLiteral(
+                "EXECUTE BLOCK (T INTEGER = ?, K DOUBLE PRECISION = ?) RETURNS (U TYPE OF "
+                "COLUMN USERS.USERNAME, H TYPE OF COLUMN USERS.HOSTNAME, O TYPE OF COLUMN "
+                "USERS.OPENED) AS BEGIN UPDATE USERS SET KODELMT = :\"T\", OPENED = "
+                "CURRENT_TIMESTAMP WHERE KODUSER = :\"K\"; FOR SELECT USERNAME, HOSTNAME, "
+                "OPENED FROM USERS WHERE KODELMT = :\"T\" AND KODUSER <> :\"K\" ORDER BY "
+                "OPENED INTO :\"U\", :\"H\", :\"O\" DO SUSPEND; END"));
+        st.setPositionalParams({kodElmt, key});
+        st.open();
+        others = holdersIn(st);
+        st.close();
     });
+    return others;
 }
 
 std::vector<Dead> deadRows(DbConnection& fact, std::optional<double> self) {
@@ -245,9 +272,8 @@ bool removeRow(DbConnection& fact, double key) {
 
 std::vector<Holder> holders(DbConnection& fact, int kodElmt, std::optional<double> self,
                             bool heardOnly) {
-    std::vector<Holder> found;
     if (!ensureColumns(fact))
-        return found;
+        return {};
     DbStatement& st =
         readStatement(fact, QStringLiteral("Holders"),
                       QStringLiteral("SELECT USERNAME, HOSTNAME, OPENED FROM USERS WHERE KODELMT = "
@@ -257,9 +283,7 @@ std::vector<Holder> holders(DbConnection& fact, int kodElmt, std::optional<doubl
     st.setParam(QStringLiteral("T"), kodElmt);
     st.setParam(QStringLiteral("SELF"), self.value_or(-1.0));
     st.open();
-    for (st.first(); !st.eof(); st.next())
-        found.push_back({st.value(0).toString().trimmed(), st.value(1).toString().trimmed(),
-                         st.value(2).toDateTime()});
+    std::vector<Holder> found = holdersIn(st);
     st.close();
     return found;
 }

@@ -46,8 +46,9 @@ bool rowExists(DbConnection& fact, double key);
 // opening starts the stretch anew. False when the row is gone (another program took
 // this one for ended).
 bool refresh(DbConnection& fact, double key, int& sinceOpening);
-// Records the table the instance holds open (0: none).
-void recordHeld(DbConnection& fact, double key, int kodElmt);
+// Records the table the instance holds open (0: none). With a table, the other programs
+// holding it come back from the same statement (nothing when the rows do not tell).
+std::optional<std::vector<Holder>> recordHeld(DbConnection& fact, double key, int kodElmt);
 // The row stops naming the table; true when it did name it (whoever takes the name
 // away lowers the table's in-use count).
 bool unname(DbConnection& fact, double key, int kodElmt);

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <utility>
+
 TdmMSSQL::TdmMSSQL(Prompter& prompter) : m_prompter(prompter) {
     for (const QueryComponent& q : QueryComponents())
         connection(DatabaseTag(q.tag)).statement(q.name).setSql(q.lines);
@@ -265,9 +267,11 @@ int TdmMSSQL::holdTable(int kodElmt) {
     // let a program clearing it lower another holder's count.
     const int count = changeInUse(kodElmt, +1);
     m_heldTable = kodElmt;
+    m_othersWhenHeld.reset();
     if (m_instanceKey) {
         try {
-            InstanceRows::recordHeld(dbMain, *m_instanceKey, kodElmt);
+            if (const auto others = InstanceRows::recordHeld(dbMain, *m_instanceKey, kodElmt))
+                m_othersWhenHeld = InstanceRows::holdersText(*others);
         } catch (const DbError&) {
             // the table is counted; only the name in the row is missing
         }
@@ -277,6 +281,7 @@ int TdmMSSQL::holdTable(int kodElmt) {
 
 void TdmMSSQL::releaseTable(int kodElmt) {
     m_heldTable = 0;
+    m_othersWhenHeld.reset();
     // Without a row the count alone is lowered.
     m_pendingReleases.push_back({kodElmt, m_instanceKey.value_or(-1.0), !m_instanceKey});
     finishReleases();
@@ -291,6 +296,8 @@ int TdmMSSQL::releaseDeadInstances() noexcept {
             if (!InstanceRows::removeRow(dbMain, dead.key))
                 continue;
             ++removed;
+            // The holders read with this program's mark may have been among them.
+            m_othersWhenHeld.reset();
             if (dead.heldTable <= 0)
                 continue;
             // The row is gone: its table's count is this program's to lower, now or
@@ -312,6 +319,12 @@ std::optional<TdmMSSQL::LiveHolders> TdmMSSQL::liveHolders(int kodElmt) {
     const std::vector<InstanceRows::Holder> found =
         InstanceRows::holders(dbMain, kodElmt, {}, true);
     return LiveHolders{int(found.size()), InstanceRows::holdersList(found)};
+}
+
+std::optional<QString> TdmMSSQL::othersWhenHeld(int kodElmt) noexcept {
+    if (kodElmt != m_heldTable)
+        return std::nullopt;
+    return std::exchange(m_othersWhenHeld, std::nullopt);
 }
 
 QString TdmMSSQL::otherHoldersText(int kodElmt) noexcept {

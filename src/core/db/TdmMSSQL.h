@@ -86,6 +86,9 @@ public:
     int releaseDeadInstances() noexcept;
     // Who else holds the table open, as the status bar says it; empty when nobody.
     QString otherHoldersText(int kodElmt) noexcept;
+    // The same as the holding of the table read it, once: for the editor opened at once
+    // after holdTable.
+    std::optional<QString> othersWhenHeld(int kodElmt) noexcept;
     // The live programs that hold the table open (after the ended ones are cleared):
     // their count and who they are; nothing when the rows do not tell.
     struct LiveHolders {
@@ -112,6 +115,7 @@ private:
     // database it connects to gets its row.
     bool m_registering = false;
     int m_heldTable = 0;
+    std::optional<QString> m_othersWhenHeld;
     // A table let go whose release did not reach the server: its count is lowered once
     // the row of the instance (`key`) no longer names it; a row another program removed
     // was released by that program.
