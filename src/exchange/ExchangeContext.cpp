@@ -17,14 +17,41 @@ int AggregationDirectoryCount(DbConnection& fact) {
     return n;
 }
 
-int LoadPeriodsAndAggregationCount(DbConnection& fact, StoragePeriods& lists) {
+int LoadPeriodsAndAggregationCount(DbConnection& fact, StoragePeriods& lists,
+                                   std::optional<FundStructure>* structure) {
     DbStatement& q = fact.statement(QStringLiteral("quPeriodsAndAgr"));
-    q.setSql(QStringLiteral("SELECT N.GODDOLG, N.GODOPER, (SELECT COUNT(*) FROM SPISAGR) FROM "
-                            "RDB$DATABASE LEFT JOIN NAST N ON 1 = 1"));
-    q.open();
-    const QString dolg = q.eof() ? QString() : q.value(0).toString();
-    const QString oper = q.eof() ? QString() : q.value(1).toString();
-    const int count = q.eof() ? 0 : q.value(2).toInt();
+    // Laid out as the structure's rows, so that both come in one statement.
+    const QString periods = QStringLiteral(
+        "SELECT 'N', N.GODDOLG, N.GODOPER, (SELECT COUNT(*) FROM SPISAGR), CAST(NULL AS "
+        "VARCHAR(63)), CAST(NULL AS VARCHAR(63)) FROM RDB$DATABASE LEFT JOIN NAST N ON 1 = 1");
+    bool withStructure = structure != nullptr;
+    if (structure)
+        structure->reset();
+    if (withStructure) {
+        try {
+            q.setSql(periods + QStringLiteral(" UNION ALL ") + FundStructureText(true));
+            q.open();
+        } catch (const DbError&) {
+            // Not allowed the directories' sizes: the fill reads the structure itself.
+            q.close();
+            withStructure = false;
+        }
+    }
+    if (!withStructure) {
+        q.setSql(periods);
+        q.open();
+    }
+    QString dolg, oper;
+    int count = 0;
+    for (q.first(); !q.eof(); q.next())
+        if (q.value(0).toString() == QLatin1String("N")) {
+            dolg = q.value(1).toString();
+            oper = q.value(2).toString();
+            count = q.value(3).toInt();
+            break;
+        }
+    if (withStructure)
+        *structure = FundStructureRows(q);
     q.close();
     lists = StoragePeriods::fromFields(dolg, oper);
     return count;

@@ -2,6 +2,7 @@
 
 #include "core/Prompter.h"
 #include "directories/StoragePeriods.h"
+#include "exchange/FundStructure.h"
 
 #include <QList>
 #include <QString>
@@ -34,13 +35,18 @@ struct ExchangeContext {
     int aggrCount = 0; // number of aggregation directories
     QString userName;
     ExchangeChoices choices = {};
+    // The funds' structure read with the storage periods in the running transaction:
+    // the next fill takes it instead of reading it again.
+    std::optional<FundStructure> fundStructure = {};
 };
 
 // The number of aggregation directories the fact database holds.
 int AggregationDirectoryCount(DbConnection& fact);
 // The storage periods of the funds and the number of aggregation directories, read in
-// one statement (a run of the batch tool reads both at its start).
-int LoadPeriodsAndAggregationCount(DbConnection& fact, StoragePeriods& lists);
+// one statement (a run of the batch tool reads both at its start); with `structure`, the
+// funds' structure too, where the user may read it all (otherwise it stays empty).
+int LoadPeriodsAndAggregationCount(DbConnection& fact, StoragePeriods& lists,
+                                   std::optional<FundStructure>* structure = nullptr);
 
 // The instance sheets a command works on: all of them, or after the question only
 // the active one. nullopt on Cancel. Identification sheets are never included.

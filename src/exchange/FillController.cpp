@@ -12,6 +12,7 @@
 #include "table/ExchangeView.h"
 
 #include <limits>
+#include <utility>
 
 using namespace TableLayout;
 
@@ -35,7 +36,10 @@ bool FillController::fill() {
         // The value columns are read once: a column added meanwhile is found when a
         // cell needs it (FundRows::raiseMissingColumn).
         FundRows funds(m_ctx.dm.dbMain, m_ctx.aggrCount);
-        funds.readStructure();
+        if (m_ctx.fundStructure)
+            funds.useStructure(*std::exchange(m_ctx.fundStructure, std::nullopt));
+        else
+            funds.readStructure();
         // The cells of every sheet first, so that the funds are read once for all.
         SheetCells all;
         for (int s : *sheets)

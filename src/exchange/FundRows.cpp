@@ -26,77 +26,57 @@ QByteArray FundRows::rawKeyBytes(const FundKey& key) {
                                    key.size() * qsizetype(sizeof(double)));
 }
 
-namespace {
-
-// The value columns and the unique indexes (with their first two columns; none for an
-// index over an expression).
-const QString kStructureText = QStringLiteral(
-    "SELECT 'C', TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME), 0, CAST(NULL AS "
-    "VARCHAR(63)), CAST(NULL AS VARCHAR(63)) FROM RDB$RELATION_FIELDS WHERE "
-    "RDB$RELATION_NAME STARTING WITH 'FD_' UNION ALL SELECT 'I', TRIM(I.RDB$RELATION_NAME), "
-    "TRIM(I.RDB$INDEX_NAME), COALESCE(I.RDB$INDEX_INACTIVE, 0), (SELECT "
-    "TRIM(S.RDB$FIELD_NAME) FROM RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = "
-    "I.RDB$INDEX_NAME AND S.RDB$FIELD_POSITION = 0), (SELECT TRIM(S.RDB$FIELD_NAME) FROM "
-    "RDB$INDEX_SEGMENTS S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME AND "
-    "S.RDB$FIELD_POSITION = 1) FROM RDB$INDICES I WHERE I.RDB$RELATION_NAME STARTING WITH "
-    "'FD_' AND I.RDB$UNIQUE_FLAG = 1");
-// The directories' sizes as rows of their own.
-const QString kSizesText =
-    QStringLiteral(
-        " UNION ALL SELECT 'E', %1, %1, (SELECT COUNT(*) FROM ELM), %1, %1 FROM RDB$DATABASE "
-        "UNION ALL SELECT 'P', %1, %1, (SELECT COUNT(*) FROM POK), %1, %1 FROM RDB$DATABASE")
-        .arg(QStringLiteral("CAST(NULL AS VARCHAR(63))"));
-
-} // namespace
-
 void FundRows::readStructure() {
     // The structure and the directories' sizes in one statement: over a slow link every
     // statement counts. A user allowed the funds alone may not read the directories:
     // the structure is then read alone and the bounds stay as they are.
     DbStatement& q = m_db.statement(QStringLiteral("quFundColumns"));
-    m_objectCount = m_indicatorCount = 0;
     try {
-        q.setSql(kStructureText + kSizesText);
+        q.setSql(FundStructureText(true));
         q.open();
     } catch (const DbError&) {
         q.close();
-        q.setSql(kStructureText);
+        q.setSql(FundStructureText(false));
         q.open();
     }
+    const FundStructure rows = FundStructureRows(q);
+    q.close();
+    useStructure(rows);
+}
+
+void FundRows::useStructure(const FundStructure& rows) {
+    m_objectCount = m_indicatorCount = 0;
     for (QSet<int>& s : m_existing)
         s.clear();
     m_unique.fill(false);
     for (QString& name : m_keyIndex)
         name.clear();
     static const QRegularExpression valueColumn(QStringLiteral("^D(\\d+)$"));
-    for (q.first(); !q.eof(); q.next()) {
-        const QString kind = q.value(0).toString();
-        if (kind == QLatin1String("E") || kind == QLatin1String("P")) {
-            (kind == QLatin1String("E") ? m_objectCount : m_indicatorCount) = q.value(3).toDouble();
+    for (const FundStructureRow& row : rows) {
+        if (row.kind == QLatin1String("E") || row.kind == QLatin1String("P")) {
+            (row.kind == QLatin1String("E") ? m_objectCount : m_indicatorCount) = row.number;
             continue;
         }
-        const QString table = q.value(1).toString();
-        if (kind == QLatin1String("C")) {
-            const auto m = valueColumn.match(q.value(2).toString());
+        if (row.kind == QLatin1String("C")) {
+            const auto m = valueColumn.match(row.name);
             if (!m.hasMatch())
                 continue;
             for (int t = 0; t < 4; ++t)
-                if (table == ExchangeStatements::tableName(FundTable(t)))
+                if (row.table == ExchangeStatements::tableName(FundTable(t)))
                     m_existing[size_t(t)].insert(m.captured(1).toInt());
             continue;
         }
         for (int t = 0; t < 4; ++t) {
             const FundTable ft = FundTable(t);
-            if (table != ExchangeStatements::tableName(ft))
+            if (row.table != ExchangeStatements::tableName(ft))
                 continue;
             m_unique[size_t(t)] = true;
             const QStringList keys = ExchangeStatements::keyColumnNames(ft, m_aggrCount);
-            if (q.value(3).toInt() == 0 && keys.size() >= 2 && q.value(4).toString() == keys[0] &&
-                q.value(5).toString() == keys[1])
-                m_keyIndex[size_t(t)] = q.value(2).toString();
+            if (row.number == 0 && keys.size() >= 2 && row.first == keys[0] &&
+                row.second == keys[1])
+                m_keyIndex[size_t(t)] = row.name;
         }
     }
-    q.close();
 }
 
 bool FundRows::hasColumns(const CellRequest& request) const {

@@ -2,6 +2,7 @@
 
 #include "exchange/CellRequest.h"
 #include "exchange/ExchangeStatements.h"
+#include "exchange/FundStructure.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -33,6 +34,8 @@ public:
     // The value columns every fund table has now and which tables have a unique index,
     // read in the running transaction.
     void readStructure();
+    // The same from rows read before in the same transaction.
+    void useStructure(const FundStructure& rows);
     // Whether a unique index keeps a second row of one key out of the table: without
     // one (the aggregation tables before the first aggregation directory) two programs
     // inserting the same new key at once would both succeed.

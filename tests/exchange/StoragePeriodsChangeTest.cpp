@@ -2,6 +2,8 @@
 #include "table/ExchangeView.h"
 #include "exchange/FactFunds.h"
 #include "exchange/FillController.h"
+#include "exchange/FundRows.h"
+#include "exchange/ExchangeContext.h"
 #include "table/InitialWorkbook.h"
 #include "directories/PeriodController.h"
 #include "support/ScriptedPrompter.h"
@@ -86,4 +88,55 @@ TEST(StoragePeriodsChange, YearsAddedByAnotherProgramAreFilledAndStored) {
                                                          "KODFOLDER = 501 AND KODPOK = 7"))
                   .toString(),
               QStringLiteral("6"));
+}
+
+// A batch fill reads the storage periods and the funds' structure in one statement: what
+// it learns is what each statement alone tells, and a user who may not read the
+// directories' sizes gets the periods alone (the fill then reads the structure itself).
+TEST(StoragePeriodsChange, PeriodsReadWithTheStructureAreThoseReadAlone) {
+    TestDatabases dbs;
+    {
+        TdmMSSQL owner(AppPrompter());
+        connect(owner, dbs);
+        PrepareFunds(owner.dbMain);
+        dbtest::exec(owner.dbMain,
+                     QStringLiteral("UPDATE NAST SET GODDOLG = '20032004', GODOPER = '2005'"));
+        for (const char* t : {"NAST", "SPISAGR", "FD_OPERAGR", "FD_DOLGAGR", "FD_OPERELM",
+                              "FD_DOLGELM"})
+            dbtest::exec(owner.dbMain, QStringLiteral("GRANT SELECT ON %1 TO CLERK").arg(t));
+    }
+    for (const QString& user : {TestDatabases::user(), QStringLiteral("CLERK")}) {
+        SCOPED_TRACE(user.toStdString());
+        ScriptedPrompter prompter;
+        TdmMSSQL dm(prompter);
+        dm.SetConnectionParams(dm.dbMain, dbs.factPath(), TestDatabases::password(), user);
+        dm.dbMain.open();
+        StoragePeriods alone, together;
+        std::optional<FundStructure> structure;
+        const int count = LoadPeriodsAndAggregationCount(dm.dbMain, alone);
+        EXPECT_EQ(LoadPeriodsAndAggregationCount(dm.dbMain, together, &structure), count);
+        EXPECT_EQ(together.dolg, alone.dolg);
+        EXPECT_EQ(together.oper, alone.oper);
+        EXPECT_EQ(alone.dolg.years, (QList<int>{2003, 2004}));
+        const bool owner = user != QLatin1String("CLERK");
+        ASSERT_EQ(structure.has_value(), owner);
+        if (!owner)
+            continue;
+        FundRows read(dm.dbMain, count), taken(dm.dbMain, count);
+        read.readStructure();
+        taken.useStructure(*structure);
+        for (FundTable t : {FundTable::OperAgr, FundTable::DolgAgr, FundTable::OperElm,
+                            FundTable::DolgElm})
+            EXPECT_EQ(taken.uniqueKeys(t), read.uniqueKeys(t)) << int(t);
+        for (int objectType : {1, kObjectsDirectoryType})
+            for (int god : {0, 2005})
+                for (int k = 1; k <= 16; ++k) {
+                    CellRequest request;
+                    request.object.type = objectType;
+                    request.god = god;
+                    request.valueCols = {k};
+                    EXPECT_EQ(taken.hasColumns(request), read.hasColumns(request))
+                        << objectType << ' ' << god << " D" << k;
+                }
+    }
 }

@@ -140,7 +140,10 @@ int main(int argc, char** argv) {
             // Nothing tells which cells were edited since the last recalculation: every
             // chosen sheet with formulas over rows or columns is recalculated first.
             ctx.choices.recalculate = true;
-            ctx.aggrCount = LoadPeriodsAndAggregationCount(dm.dbMain, ctx.lists);
+            // A fill reads the funds in the same transaction: their structure comes along.
+            ctx.aggrCount = LoadPeriodsAndAggregationCount(
+                dm.dbMain, ctx.lists,
+                command == QLatin1String("fill") ? &ctx.fundStructure : nullptr);
             bool ok = false;
             if (command == QLatin1String("fill") || collect) {
                 ok = collect ? CollectController(ctx).collect() : FillController(ctx).fill();
