@@ -211,16 +211,20 @@ void CollectionsController::setInUse(int key, int value) {
     RunInTransaction(m_dm.dbTab, [&] { sp.execute(); });
 }
 
-bool CollectionsController::openTable(const std::function<void(int)>& editor) {
+bool CollectionsController::openTable(const std::function<void(const TableRef&)>& editor) {
     ElementRowSet& rows = m_elements.rows();
     if (rows.isEmpty() || rows.currentRow() < 0)
         return false;
     const int key = rows.value(kKodElmt).toInt();
-    if (!relocate(key)) {
+    // The table as it is now, its workbook with it: one statement, where reading the
+    // list again and then the table for the editor cost a round trip more.
+    const std::optional<TableRef> table = TableRef::read(m_dm, key);
+    if (!table || table->kodFolder != m_collection) {
+        relocate(key);
         m_prompter.info(kTableDeleted);
         return false;
     }
-    if (!m_gate.passTable(currentTable(), TableGate::Action::Open))
+    if (!m_gate.passTable(*table, TableGate::Action::Open))
         return false;
     try {
         // A table others hold too may be held by programs that died: they let go, so
@@ -239,7 +243,7 @@ bool CollectionsController::openTable(const std::function<void(int)>& editor) {
     }
     // The counter must come down however the editor ends.
     try {
-        editor(key);
+        editor(*table);
     } catch (...) {
         try {
             m_dm.releaseTable(key);

@@ -62,9 +62,9 @@ public:
     bool deleteTable();
     // A table dragged to another row of the grid.
     bool moveTable(int sourceRow, int targetRow);
-    // Opens the current table through `editor` (given the table's key) with the
-    // in-use counter raised while it is shown.
-    bool openTable(const std::function<void(int)>& editor);
+    // Opens the current table through `editor` (given the table as read now, with its
+    // workbook) with the in-use counter raised while it is shown.
+    bool openTable(const std::function<void(const TableRef&)>& editor);
     // Names and codes typed in the grid go to the database as each row is posted.
     void attachGridEditing();
     // F12: clears a counter left behind by an instance that ended without lowering it.

@@ -107,7 +107,8 @@ void TfmKisMain0::pasteByMode() {
 void TfmKisMain0::openTable() {
     if (m_controller->mode() != CollectionsController::Mode::Tables || m_rows.editing())
         return;
-    m_controller->openTable([this](int key) { OpenTable(m_dm, m_prompter, key, this); });
+    m_controller->openTable(
+        [this](const TableRef& table) { OpenTable(m_dm, m_prompter, table, this); });
     dgSlave->viewport()->update();
 }
 

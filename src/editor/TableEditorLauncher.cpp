@@ -4,13 +4,7 @@
 #include "table/TableRef.h"
 #include "editor/TfmKisTabl.h"
 
-bool OpenTable(TdmMSSQL& dm, Prompter& prompter, int kodElmt, QWidget* parent) {
-    const std::optional<TableRef> table = TableRef::read(dm, kodElmt);
-    if (!table) {
-        prompter.info(QStringLiteral("Таблица не найдена в БД"));
-        return false;
-    }
+void OpenTable(TdmMSSQL& dm, Prompter& prompter, const TableRef& table, QWidget* parent) {
     TfmKisTabl editor(dm, prompter, parent);
-    editor.editTable(*table);
-    return true;
+    editor.editTable(table);
 }

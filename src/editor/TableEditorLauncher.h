@@ -3,8 +3,9 @@
 class Prompter;
 class QWidget;
 class TdmMSSQL;
+struct TableRef;
 
-// What the collections window calls to edit a table: reads its catalogue row and shows
-// the table editor modally. False when the table no longer exists. Raising and
-// lowering the in-use count stays with the caller.
-bool OpenTable(TdmMSSQL& dm, Prompter& prompter, int kodElmt, QWidget* parent = nullptr);
+// What the collections window calls to edit a table it has read: shows the table editor
+// modally. Raising and lowering the in-use count stays with the caller.
+void OpenTable(TdmMSSQL& dm, Prompter& prompter, const TableRef& table,
+               QWidget* parent = nullptr);

@@ -152,9 +152,9 @@ TEST_F(Collections, OpeningATableRaisesTheCounterOnlyWhileTheEditorIsOpen) {
     ASSERT_TRUE(w.rows.locate(QStringLiteral("KODELMT"), guarded));
     int during = -1;
     int opened = 0;
-    EXPECT_TRUE(w.controller.openTable([&](int key) {
-        opened = key;
-        during = inUse(key);
+    EXPECT_TRUE(w.controller.openTable([&](const TableRef& table) {
+        opened = table.kodElmt;
+        during = inUse(table.kodElmt);
     }));
     EXPECT_EQ(opened, guarded);
     EXPECT_EQ(during, 1);
@@ -163,12 +163,13 @@ TEST_F(Collections, OpeningATableRaisesTheCounterOnlyWhileTheEditorIsOpen) {
 
     // Another instance clears the counter while the editor is open: it stays 0.
     setInUse(guarded, 0);
-    EXPECT_TRUE(w.controller.openTable([&](int key) { setInUse(key, 0); }));
+    EXPECT_TRUE(w.controller.openTable([&](const TableRef& table) { setInUse(table.kodElmt, 0); }));
     EXPECT_EQ(inUse(guarded), 0);
     // Someone else has it open too: ours comes and goes on top of theirs.
     setInUse(guarded, 1);
     w.rows.open();
-    EXPECT_TRUE(w.controller.openTable([&](int key) { during = inUse(key); }));
+    EXPECT_TRUE(
+        w.controller.openTable([&](const TableRef& table) { during = inUse(table.kodElmt); }));
     EXPECT_EQ(during, 2);
     EXPECT_EQ(inUse(guarded), 1);
     // Taking the table says the count with this program's: others' holds show in it.
@@ -188,16 +189,16 @@ TEST_F(Collections, ATablePasswordGuardsOpeningByItsScope) {
     ASSERT_TRUE(w.rows.locate(QStringLiteral("KODELMT"), both));
     bool shown = false;
     w.prompter().input(std::nullopt);
-    EXPECT_FALSE(w.controller.openTable([&](int) { shown = true; }));
+    EXPECT_FALSE(w.controller.openTable([&](const TableRef&) { shown = true; }));
     EXPECT_FALSE(shown);
     EXPECT_EQ(inUse(both), 0);
     w.prompter().input(QStringLiteral("pw")).input(QStringLiteral("Pw"));
-    EXPECT_TRUE(w.controller.openTable([&](int) { shown = true; }));
+    EXPECT_TRUE(w.controller.openTable([&](const TableRef&) { shown = true; }));
     EXPECT_TRUE(shown);
     EXPECT_EQ(Messages(w.prompter()), QStringList{QStringLiteral("Неверный пароль")});
 
     ASSERT_TRUE(w.rows.locate(QStringLiteral("KODELMT"), none));
-    EXPECT_TRUE(w.controller.openTable([](int) {}));
+    EXPECT_TRUE(w.controller.openTable([](const TableRef&) {}));
     EXPECT_TRUE(w.prompter().allAnswersUsed());
 }
 
@@ -207,7 +208,7 @@ TEST_F(Collections, OpeningATableDeletedMeanwhileTellsTheUser) {
     w.openTables(QStringLiteral("B"));
     exec(*m_tab, QStringLiteral("DELETE FROM CAT WHERE KODELMT = ") + QString::number(key));
     bool shown = false;
-    EXPECT_FALSE(w.controller.openTable([&](int) { shown = true; }));
+    EXPECT_FALSE(w.controller.openTable([&](const TableRef&) { shown = true; }));
     EXPECT_FALSE(shown);
     EXPECT_EQ(w.prompter().lastText(),
               QStringLiteral("Выбранная таблица удалена другим пользователем"));
@@ -389,7 +390,7 @@ TEST_F(Collections, PasswordsAreStoredWithTheirScope) {
     EXPECT_EQ(stored(), QStringLiteral("Tb:0"));
     ASSERT_TRUE(w.controller.setTablePassword(QStringLiteral("  "), true, true));
     EXPECT_EQ(stored(), QStringLiteral(":1"));
-    EXPECT_TRUE(w.controller.openTable([](int) {}));
+    EXPECT_TRUE(w.controller.openTable([](const TableRef&) {}));
     EXPECT_TRUE(w.prompter().allAnswersUsed());
 
     w.controller.showTablePassword();

@@ -356,7 +356,8 @@ protected:
             w.program.prompter.input(std::nullopt).input(std::nullopt);
             bool opened = false;
             const bool through =
-                w.showTable() && w.controller.openTable([&](int) { opened = true; }) && opened;
+                w.showTable() &&
+                w.controller.openTable([&](const TableRef&) { opened = true; }) && opened;
             return Said(through, w.program.prompter);
         }
         case Door::EditorSave:
