@@ -148,7 +148,8 @@ void FundWrites::writeBlock(std::span<const Write> writes, int valueLength, bool
     st.setPositionalParams(std::move(params));
     m_at(writes.front());
     try {
-        st.execute();
+        // A block's text seldom comes twice: unprepared it costs a round trip less.
+        st.executeUncounted();
     } catch (const DbError& e) {
         if (e.connectionLost())
             throw;

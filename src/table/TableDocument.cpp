@@ -279,7 +279,7 @@ bool TableDocument::writeIfUnchanged(const QByteArray& bytes, const QByteArray& 
         put.setSql(QStringLiteral("UPDATE CAT SET TABF1 = :TABF1 WHERE KODELMT = :P_KODELMT"));
         put.setParam(QStringLiteral("TABF1"), bytes);
         put.setParam(QStringLiteral("P_KODELMT"), m_table.kodElmt);
-        put.execute();
+        put.executeUncounted();
         return true;
     });
 }

@@ -118,3 +118,77 @@ TEST(FirebirdServer, ABrokenConnectionSaysSoAndComesBack) {
     EXPECT_NO_THROW(dbtest::call(*victim, "GET_KOL_USERS"));
     EXPECT_TRUE(victim->connected());
 }
+
+// Through a server a statement's first run goes unprepared, its values described as they
+// are: every kind of value arrives as a prepared statement would write it, the second
+// run of the text is prepared and kept, a failure is told as one, and no count is
+// claimed for a run that asked for none.
+TEST(FirebirdServer, AStatementRunUnpreparedWritesWhatAPreparedOneWrites) {
+    const auto server = TestDatabases::givenServer();
+    if (!server)
+        GTEST_SKIP() << "no Firebird server given (ZEMRAK_FB_SERVER)";
+    TestDatabases dbs(*server);
+    auto db = dbs.connect(0);
+    dbtest::exec(*db, QStringLiteral("CREATE TABLE UNPREPARED (K INTEGER, I INTEGER, B BIGINT, "
+                                     "D DOUBLE PRECISION, N NUMERIC(15,2), T VARCHAR(20), "
+                                     "W BLOB SUB_TYPE 0, S VARCHAR(3))"));
+    const QString insert = QStringLiteral(
+        "INSERT INTO UNPREPARED (K, I, B, D, N, T, W, S) VALUES (:K, :I, :B, :D, :N, :T, :W, "
+        ":S)");
+    struct Case {
+        QVariant i, b, d, n, t, w;
+    };
+    const std::vector<Case> cases{
+        {7, qlonglong(1) << 40, 0.1, 12.5, QStringLiteral("Коечный фонд"),
+         QByteArray("\x00\xff\x10", 3)},
+        {-1, qlonglong(-3), -1e300, QStringLiteral("7.25"), QString(), QByteArray()},
+        {QVariant(), QVariant(), QVariant(), QVariant(), QStringLiteral("x"),
+         QByteArray(20000, 'z')},
+    };
+    // Each case a text of its own, so that each goes unprepared at its first run.
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const QString text = insert + QStringLiteral(" /* case %1 */").arg(i);
+        for (int run = 0; run < 3; ++run) {
+            DbStatement& st = db->statement(QStringLiteral("quUnprepared"));
+            st.setSql(text);
+            st.clearParams();
+            st.setParam(QStringLiteral("K"), int(i) * 3 + run);
+            for (const auto& [name, value] : {std::pair{"I", c.i}, {"B", c.b}, {"D", c.d},
+                                              {"N", c.n}, {"T", c.t}, {"W", c.w}})
+                st.setParam(QString::fromLatin1(name), value);
+            st.setParam(QStringLiteral("S"), QStringLiteral("ok"));
+            RunInTransaction(*db, [&] { run < 2 ? st.executeUncounted() : st.execute(); });
+            // Kept from its second run on.
+            EXPECT_EQ(db->preparedTexts().contains(text), run > 0) << i << ' ' << run;
+        }
+    }
+    const auto row = [&](int k) {
+        DbStatement& st = db->statement(QStringLiteral("quUnpreparedRow"));
+        st.setSql(QStringLiteral("SELECT I, B, D, N, T, W FROM UNPREPARED WHERE K = :K"));
+        st.setParam(QStringLiteral("K"), k);
+        st.open();
+        QVariantList values;
+        for (int column = 0; column < 6; ++column)
+            values << st.value(column);
+        st.close();
+        return values;
+    };
+    for (int i = 0; i < int(cases.size()); ++i)
+        for (int run = 1; run < 3; ++run)
+            EXPECT_EQ(row(i * 3), row(i * 3 + run)) << "case " << i << " run " << run;
+    EXPECT_EQ(row(0).value(4), QVariant(QStringLiteral("Коечный фонд")));
+    EXPECT_EQ(row(0).value(5), QVariant(QByteArray("\x00\xff\x10", 3)));
+    EXPECT_EQ(row(6).value(5).toByteArray().size(), 20000);
+
+    DbStatement& tooLong = db->statement(QStringLiteral("quUnpreparedTooLong"));
+    tooLong.setSql(QStringLiteral("UPDATE UNPREPARED SET S = :S WHERE K = 0"));
+    tooLong.setParam(QStringLiteral("S"), QStringLiteral("longer"));
+    EXPECT_THROW(RunInTransaction(*db, [&] { tooLong.executeUncounted(); }), DbError);
+    EXPECT_EQ(dbtest::scalar(*db, QStringLiteral("SELECT S FROM UNPREPARED WHERE K = 0")),
+              QVariant(QStringLiteral("ok")));
+    DbStatement& counted = db->statement(QStringLiteral("quUnpreparedCount"));
+    counted.setSql(QStringLiteral("UPDATE UNPREPARED SET S = 'no' WHERE K > 100"));
+    RunInTransaction(*db, [&] { counted.executeUncounted(); });
+    EXPECT_THROW(counted.rowsAffected(), DbError);
+}

@@ -534,7 +534,17 @@ quint64 DbConnection::affectedRows(fb::Prepared& prepared) {
 
 void DbConnection::dropPrepared() {
     m_prepared.clear();
+    m_ranUnprepared.clear();
     ++m_cacheEpoch;
+}
+
+bool DbConnection::runsUnprepared(const QString& sql) {
+    if (!DatabasePath::isRemote(m_database) || m_prepared.count(sql) > 0)
+        return false;
+    if (m_ranUnprepared.contains(sql))
+        return false;
+    m_ranUnprepared.insert(sql);
+    return true;
 }
 
 DbStatement& DbConnection::statement(const QString& componentName) {

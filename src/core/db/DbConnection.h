@@ -4,6 +4,7 @@
 #include "core/db/LockFolderMark.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -107,6 +108,10 @@ public:
     // Frees every kept server statement (before a change of metadata).
     void dropPrepared();
     int preparedCount() const { return int(m_prepared.size()); }
+    // Through a server, whether a statement text that returns nothing goes unprepared
+    // (one round trip instead of two): the first time it runs on this opening, when it
+    // is not kept already. The second time it is prepared and kept.
+    bool runsUnprepared(const QString& sql);
     // The texts of the kept server statements, and the server's plan for one text
     // (benchmarks show how each look-up is read).
     QStringList preparedTexts() const;
@@ -159,6 +164,7 @@ private:
     Firebird::ITransaction* m_transaction = nullptr;
     Firebird::ITransaction* m_reader = nullptr;
     std::unordered_map<QString, std::unique_ptr<fb::Prepared>> m_prepared;
+    QSet<QString> m_ranUnprepared;
     std::map<QString, std::unique_ptr<DbStatement>> m_statements;
     std::map<QString, std::unique_ptr<DbProcedure>> m_procedures;
 };

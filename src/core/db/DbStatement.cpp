@@ -5,6 +5,7 @@
 #include "core/db/DbError.h"
 #include "core/db/DbTrace.h"
 #include "core/db/FbClient.h"
+#include "core/db/FbImmediate.h"
 #include "core/db/FbPrepared.h"
 #include "core/db/FbRows.h"
 
@@ -150,23 +151,7 @@ fb::Prepared& DbStatement::prepare() {
 }
 
 std::vector<const QVariant*> DbStatement::boundValues(const fb::Prepared& prepared) const {
-    std::vector<const QVariant*> values;
-    if (!m_positional.empty()) {
-        for (const QVariant& v : m_positional)
-            values.push_back(&v);
-        return values;
-    }
-    values.reserve(size_t(prepared.paramNames().size()));
-    for (const QString& name : prepared.paramNames()) {
-        const QVariant* value = nullptr;
-        for (const auto& [key, v] : m_params)
-            if (key.compare(name, Qt::CaseInsensitive) == 0) {
-                value = &v;
-                break;
-            }
-        values.push_back(value);
-    }
-    return values;
+    return valuesOfMarks(prepared.paramNames());
 }
 
 QString DbStatement::busyWhat() const {
@@ -279,6 +264,50 @@ void DbStatement::executeOnce() {
     }
 }
 
+void DbStatement::executeUncounted() {
+    QStringList names;
+    const QString positional = PositionalSql(m_text, &names);
+    const std::vector<const QVariant*> values = valuesOfMarks(names);
+    // Marks of its own the text would leave unbound: as execute() binds them.
+    const bool unboundMarks = m_positional.empty() && m_text.contains(QLatin1Char('?'));
+    if (unboundMarks || !fb::describable(values) || !m_connection.runsUnprepared(m_text)) {
+        execute();
+        return;
+    }
+    close();
+    m_connection.repeatOnceAfterLoss([&] {
+        m_connection.ensureConnected();
+        m_connection.run(
+            true, [this] { return busyWhat(); },
+            [&](Firebird::ITransaction* transaction) {
+                DbTrace::note("execute unprepared", m_text);
+                fb::executeImmediate(m_connection.status().get(), m_connection.attachment(),
+                                     transaction, positional, values);
+            });
+    });
+    m_rowsAffected.reset();
+    m_counted = nullptr;
+}
+
+std::vector<const QVariant*> DbStatement::valuesOfMarks(const QStringList& names) const {
+    std::vector<const QVariant*> values;
+    if (!m_positional.empty()) {
+        for (const QVariant& v : m_positional)
+            values.push_back(&v);
+        return values;
+    }
+    for (const QString& name : names) {
+        const QVariant* value = nullptr;
+        for (const auto& [key, v] : m_params)
+            if (key.compare(name, Qt::CaseInsensitive) == 0) {
+                value = &v;
+                break;
+            }
+        values.push_back(value);
+    }
+    return values;
+}
+
 void DbStatement::runDdl() {
     // A kept statement holds the tables it reads; a change of metadata must not
     // find them in use, so every kept statement goes first.
@@ -299,6 +328,9 @@ void DbStatement::runDdl() {
 int DbStatement::rowsAffected() {
     if (m_rowsAffected)
         return *m_rowsAffected;
+    if (!m_counted)
+        throw DbError(QStringLiteral("Запрос %1 выполнен без подсчета измененных записей")
+                          .arg(m_name));
     if (m_countedEpoch != m_connection.cacheEpoch() || m_counted->runs() != m_countedRun)
         throw DbError(QStringLiteral("Запрос %1 выполнен снова: число измененных записей "
                                      "прежнего выполнения неизвестно")

@@ -59,6 +59,10 @@ public:
     std::optional<QByteArrayView> rowBytes(int row, int column) const;
     // Runs a statement that returns no rows.
     void execute();
+    // The same for a statement that changes no metadata and whose count is not asked:
+    // through a server, the first run on a connection goes unprepared, in one round trip
+    // instead of two (see DbConnection::runsUnprepared).
+    void executeUncounted();
     void close();
     bool isOpen() const { return m_open; }
     // Rows the last execute() changed; asked of the server only here, as most callers
@@ -86,6 +90,8 @@ public:
 private:
     void openOnce(const RowFilter& keep);
     void executeOnce();
+    // The values of the "?" marks of the text without asking the server.
+    std::vector<const QVariant*> valuesOfMarks(const QStringList& names) const;
     fb::Prepared& prepare();
     std::vector<const QVariant*> boundValues(const fb::Prepared& prepared) const;
     void runDdl();

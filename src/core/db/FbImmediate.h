@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QVariant>
+
+#include <firebird/Interface.h>
+
+#include <vector>
+
+// A statement run without preparing it first: the server gets its text and its values
+// in one message and answers once, where preparing and then executing costs two round
+// trips. The values are described as they are (numbers, text, bytes, nothing); the
+// server converts them to its parameters' types.
+namespace fb {
+
+// Whether the values can go so: numbers, text and bytes within one message.
+bool describable(const std::vector<const QVariant*>& values);
+// sql uses "?" marks, one per value; the statement returns nothing.
+void executeImmediate(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
+                      Firebird::ITransaction* transaction, const QString& sql,
+                      const std::vector<const QVariant*>& values);
+
+} // namespace fb
