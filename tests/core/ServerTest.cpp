@@ -187,6 +187,25 @@ TEST(FirebirdServer, AStatementRunUnpreparedWritesWhatAPreparedOneWrites) {
     EXPECT_THROW(RunInTransaction(*db, [&] { tooLong.executeUncounted(); }), DbError);
     EXPECT_EQ(dbtest::scalar(*db, QStringLiteral("SELECT S FROM UNPREPARED WHERE K = 0")),
               QVariant(QStringLiteral("ok")));
+    // A row's numbers come back, unprepared and then prepared; nulls where no row changed.
+    DbStatement& returning = db->statement(QStringLiteral("quUnpreparedReturning"));
+    returning.setSql(QStringLiteral("UPDATE UNPREPARED SET I = COALESCE(I, 0) + 1 WHERE K = :K "
+                                    "RETURNING I, B, D"));
+    const std::vector<QMetaType::Type> types{QMetaType::Int, QMetaType::LongLong,
+                                             QMetaType::Double};
+    for (const auto& [k, expected] :
+         {std::pair{0, QVariantList{8, qlonglong(1) << 40, 0.1}},
+          {0, QVariantList{9, qlonglong(1) << 40, 0.1}},
+          {99, QVariantList{QVariant(), QVariant(), QVariant()}}}) {
+        returning.setParam(QStringLiteral("K"), k);
+        std::vector<QVariant> got;
+        RunInTransaction(*db, [&] { got = returning.executeReturning(types); });
+        ASSERT_EQ(got.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(got[size_t(i)].isNull(), expected[i].isNull()) << k << ' ' << i;
+            EXPECT_EQ(got[size_t(i)].toDouble(), expected[i].toDouble()) << k << ' ' << i;
+        }
+    }
     DbStatement& counted = db->statement(QStringLiteral("quUnpreparedCount"));
     counted.setSql(QStringLiteral("UPDATE UNPREPARED SET S = 'no' WHERE K > 100"));
     RunInTransaction(*db, [&] { counted.executeUncounted(); });

@@ -265,15 +265,32 @@ void DbStatement::executeOnce() {
 }
 
 void DbStatement::executeUncounted() {
+    if (!runUnprepared({}, nullptr))
+        execute();
+}
+
+std::vector<QVariant> DbStatement::executeReturning(const std::vector<QMetaType::Type>& types) {
+    std::vector<QVariant> row;
+    if (fb::describableOutputs(types) && runUnprepared(types, &row))
+        return row;
+    open();
+    row.assign(types.size(), QVariant());
+    if (!isEmpty())
+        for (size_t i = 0; i < types.size(); ++i)
+            row[i] = value(int(i));
+    close();
+    return row;
+}
+
+bool DbStatement::runUnprepared(const std::vector<QMetaType::Type>& outputs,
+                                std::vector<QVariant>* row) {
     QStringList names;
     const QString positional = PositionalSql(m_text, &names);
     const std::vector<const QVariant*> values = valuesOfMarks(names);
     // Marks of its own the text would leave unbound: as execute() binds them.
     const bool unboundMarks = m_positional.empty() && m_text.contains(QLatin1Char('?'));
-    if (unboundMarks || !fb::describable(values) || !m_connection.runsUnprepared(m_text)) {
-        execute();
-        return;
-    }
+    if (unboundMarks || !fb::describable(values) || !m_connection.runsUnprepared(m_text))
+        return false;
     close();
     m_connection.repeatOnceAfterLoss([&] {
         m_connection.ensureConnected();
@@ -281,12 +298,16 @@ void DbStatement::executeUncounted() {
             true, [this] { return busyWhat(); },
             [&](Firebird::ITransaction* transaction) {
                 DbTrace::note("execute unprepared", m_text);
-                fb::executeImmediate(m_connection.status().get(), m_connection.attachment(),
-                                     transaction, positional, values);
+                std::vector<QVariant> got =
+                    fb::executeImmediate(m_connection.status().get(), m_connection.attachment(),
+                                         transaction, positional, values, outputs);
+                if (row)
+                    *row = std::move(got);
             });
     });
     m_rowsAffected.reset();
     m_counted = nullptr;
+    return true;
 }
 
 std::vector<const QVariant*> DbStatement::valuesOfMarks(const QStringList& names) const {

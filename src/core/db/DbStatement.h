@@ -63,6 +63,10 @@ public:
     // through a server, the first run on a connection goes unprepared, in one round trip
     // instead of two (see DbConnection::runsUnprepared).
     void executeUncounted();
+    // A statement that changes at most one row and returns numbers of it (UPDATE ...
+    // RETURNING) of the given types (int, qlonglong, double): their values, nulls when no
+    // row changed. Unprepared at its first run as executeUncounted().
+    std::vector<QVariant> executeReturning(const std::vector<QMetaType::Type>& types);
     void close();
     bool isOpen() const { return m_open; }
     // Rows the last execute() changed; asked of the server only here, as most callers
@@ -90,6 +94,9 @@ public:
 private:
     void openOnce(const RowFilter& keep);
     void executeOnce();
+    // Through a server at the text's first run: runs it unprepared, the outputs of its
+    // row into `row`. False when it must be prepared (nothing run).
+    bool runUnprepared(const std::vector<QMetaType::Type>& outputs, std::vector<QVariant>* row);
     // The values of the "?" marks of the text without asking the server.
     std::vector<const QVariant*> valuesOfMarks(const QStringList& names) const;
     fb::Prepared& prepare();

@@ -5,6 +5,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace fb {
@@ -62,79 +63,122 @@ bool describable(const std::vector<const QVariant*>& values) {
     return true;
 }
 
-void executeImmediate(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
-                      Firebird::ITransaction* transaction, const QString& sql,
-                      const std::vector<const QVariant*>& values) {
-    std::vector<QByteArray> texts(values.size());
-    Firebird::IMetadataBuilder* builder = master()->getMetadataBuilder(status, unsigned(values.size()));
+bool describableOutputs(const std::vector<QMetaType::Type>& outputs) {
+    return std::all_of(outputs.begin(), outputs.end(), [](QMetaType::Type t) {
+        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double;
+    });
+}
+
+namespace {
+
+// Owns what the client library lends.
+struct Metadata {
+    Firebird::IMetadataBuilder* builder = nullptr;
     Firebird::IMessageMetadata* meta = nullptr;
-    try {
-        for (size_t i = 0; i < values.size(); ++i) {
-            const auto index = unsigned(i);
-            switch (kindOf(values[i])) {
-            case Kind::Integer:
-                builder->setType(status, index, SQL_LONG + 1);
-                builder->setLength(status, index, sizeof(ISC_LONG));
-                break;
-            case Kind::Big:
-                builder->setType(status, index, SQL_INT64 + 1);
-                builder->setLength(status, index, sizeof(ISC_INT64));
-                break;
-            case Kind::Real:
-                builder->setType(status, index, SQL_DOUBLE + 1);
-                builder->setLength(status, index, sizeof(double));
-                break;
-            case Kind::Text:
-            case Kind::Bytes:
-            case Kind::Null:
-            case Kind::Other:
-                texts[i] = values[i] ? bytesOf(*values[i]) : QByteArray();
-                builder->setType(status, index, SQL_VARYING + 1);
-                builder->setCharSet(status, index,
-                                    kindOf(values[i]) == Kind::Bytes ? kOctets : kUtf8);
-                builder->setLength(status, index,
-                                   unsigned(std::max<qsizetype>(1, texts[i].size())));
-                break;
-            }
-        }
-        meta = builder->getMetadata(status);
-        builder->release();
-        builder = nullptr;
-        const std::vector<Field> fields = readFields(status, meta);
-        std::vector<unsigned char> message(meta->getMessageLength(status), 0);
-        for (size_t i = 0; i < fields.size(); ++i) {
-            const Field& f = fields[i];
-            const Kind kind = kindOf(values[i]);
-            const short null = kind == Kind::Null ? -1 : 0;
-            std::memcpy(message.data() + f.nullOffset, &null, sizeof null);
-            if (kind == Kind::Null)
-                continue;
-            if (kind == Kind::Text || kind == Kind::Bytes) {
-                const auto size = static_cast<unsigned short>(texts[i].size());
-                std::memcpy(message.data() + f.offset, &size, sizeof size);
-                std::memcpy(message.data() + f.offset + 2, texts[i].constData(), size);
-            } else if (kind == Kind::Integer) {
-                const ISC_LONG n = values[i]->toInt();
-                std::memcpy(message.data() + f.offset, &n, sizeof n);
-            } else if (kind == Kind::Big) {
-                const ISC_INT64 n = values[i]->toLongLong();
-                std::memcpy(message.data() + f.offset, &n, sizeof n);
-            } else {
-                const double d = values[i]->toDouble();
-                std::memcpy(message.data() + f.offset, &d, sizeof d);
-            }
-        }
-        const QByteArray text = sql.toUtf8();
-        attachment->execute(status, transaction, unsigned(text.size()), text.constData(),
-                            SQL_DIALECT_V6, meta, message.data(), nullptr, nullptr);
-        meta->release();
-    } catch (...) {
+    ~Metadata() {
         if (builder)
             builder->release();
         if (meta)
             meta->release();
-        throw;
     }
+    void finish(Firebird::ThrowStatusWrapper* status) {
+        meta = builder->getMetadata(status);
+        builder->release();
+        builder = nullptr;
+    }
+};
+
+void setNumber(Firebird::ThrowStatusWrapper* status, Firebird::IMetadataBuilder* builder,
+               unsigned index, unsigned type, unsigned length) {
+    builder->setType(status, index, type + 1); // nullable
+    builder->setLength(status, index, length);
+}
+
+} // namespace
+
+std::vector<QVariant> executeImmediate(Firebird::ThrowStatusWrapper* status,
+                                       Firebird::IAttachment* attachment,
+                                       Firebird::ITransaction* transaction, const QString& sql,
+                                       const std::vector<const QVariant*>& values,
+                                       const std::vector<QMetaType::Type>& outputs) {
+    std::vector<QByteArray> texts(values.size());
+    Metadata in;
+    in.builder = master()->getMetadataBuilder(status, unsigned(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        const auto index = unsigned(i);
+        switch (kindOf(values[i])) {
+        case Kind::Integer:
+            setNumber(status, in.builder, index, SQL_LONG, sizeof(ISC_LONG));
+            break;
+        case Kind::Big:
+            setNumber(status, in.builder, index, SQL_INT64, sizeof(ISC_INT64));
+            break;
+        case Kind::Real:
+            setNumber(status, in.builder, index, SQL_DOUBLE, sizeof(double));
+            break;
+        default:
+            texts[i] = values[i] ? bytesOf(*values[i]) : QByteArray();
+            in.builder->setType(status, index, SQL_VARYING + 1);
+            in.builder->setCharSet(status, index,
+                                   kindOf(values[i]) == Kind::Bytes ? kOctets : kUtf8);
+            in.builder->setLength(status, index,
+                                  unsigned(std::max<qsizetype>(1, texts[i].size())));
+        }
+    }
+    in.finish(status);
+    const std::vector<Field> fields = readFields(status, in.meta);
+    std::vector<unsigned char> message(in.meta->getMessageLength(status), 0);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const Field& f = fields[i];
+        const Kind kind = kindOf(values[i]);
+        const short null = kind == Kind::Null ? -1 : 0;
+        std::memcpy(message.data() + f.nullOffset, &null, sizeof null);
+        unsigned char* at = message.data() + f.offset;
+        if (kind == Kind::Text || kind == Kind::Bytes) {
+            const auto size = static_cast<unsigned short>(texts[i].size());
+            std::memcpy(at, &size, sizeof size);
+            std::memcpy(at + 2, texts[i].constData(), size);
+        } else if (kind == Kind::Integer) {
+            const ISC_LONG n = values[i]->toInt();
+            std::memcpy(at, &n, sizeof n);
+        } else if (kind == Kind::Big) {
+            const ISC_INT64 n = values[i]->toLongLong();
+            std::memcpy(at, &n, sizeof n);
+        } else if (kind == Kind::Real) {
+            const double d = values[i]->toDouble();
+            std::memcpy(at, &d, sizeof d);
+        }
+    }
+    Metadata out;
+    std::vector<Field> outFields;
+    std::vector<unsigned char> row;
+    if (!outputs.empty()) {
+        out.builder = master()->getMetadataBuilder(status, unsigned(outputs.size()));
+        for (size_t i = 0; i < outputs.size(); ++i) {
+            const auto index = unsigned(i);
+            if (outputs[i] == QMetaType::Int)
+                setNumber(status, out.builder, index, SQL_LONG, sizeof(ISC_LONG));
+            else if (outputs[i] == QMetaType::LongLong)
+                setNumber(status, out.builder, index, SQL_INT64, sizeof(ISC_INT64));
+            else
+                setNumber(status, out.builder, index, SQL_DOUBLE, sizeof(double));
+        }
+        out.finish(status);
+        outFields = readFields(status, out.meta);
+        row.assign(out.meta->getMessageLength(status), 0);
+        // Nulls stay where no row comes back.
+        const short null = -1;
+        for (const Field& f : outFields)
+            std::memcpy(row.data() + f.nullOffset, &null, sizeof null);
+    }
+    const QByteArray text = sql.toUtf8();
+    attachment->execute(status, transaction, unsigned(text.size()), text.constData(),
+                        SQL_DIALECT_V6, in.meta, message.data(), out.meta,
+                        row.empty() ? nullptr : row.data());
+    std::vector<QVariant> got;
+    for (const Field& f : outFields)
+        got.push_back(decode(f, row.data(), {}));
+    return got;
 }
 
 } // namespace fb

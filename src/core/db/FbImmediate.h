@@ -14,9 +14,15 @@ namespace fb {
 
 // Whether the values can go so: numbers, text and bytes within one message.
 bool describable(const std::vector<const QVariant*>& values);
-// sql uses "?" marks, one per value; the statement returns nothing.
-void executeImmediate(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
-                      Firebird::ITransaction* transaction, const QString& sql,
-                      const std::vector<const QVariant*>& values);
+// sql uses "?" marks, one per value. A statement that returns one row of numbers
+// (UPDATE ... RETURNING) names their types in `outputs` (int, qlonglong, double) and gets
+// them back, nulls when no row came.
+std::vector<QVariant> executeImmediate(Firebird::ThrowStatusWrapper* status,
+                                       Firebird::IAttachment* attachment,
+                                       Firebird::ITransaction* transaction, const QString& sql,
+                                       const std::vector<const QVariant*>& values,
+                                       const std::vector<QMetaType::Type>& outputs = {});
+// Whether executeImmediate can describe the outputs.
+bool describableOutputs(const std::vector<QMetaType::Type>& outputs);
 
 } // namespace fb

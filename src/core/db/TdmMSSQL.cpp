@@ -242,9 +242,7 @@ int TdmMSSQL::changeInUse(int kodElmt, int by) {
                          : QStringLiteral("UPDATE CAT SET ISINUSE = ISINUSE - 1 "
                                           "WHERE KODELMT = :K AND ISINUSE > 0 RETURNING ISINUSE"));
         st.setParam(QStringLiteral("K"), kodElmt);
-        st.open();
-        count = st.isEmpty() ? 0 : st.value(0).toInt();
-        st.close();
+        count = st.executeReturning({QMetaType::Int}).front().toInt();
     });
     return count;
 }
