@@ -156,7 +156,7 @@ void describe(DbConnection& fact, double key) {
                       QStringLiteral(" WHERE KODUSER = :K"));
         st.setParam(QStringLiteral("H"), QSysInfo::machineHostName().left(63));
         st.setParam(QStringLiteral("K"), key);
-        st.execute();
+        st.executeUncounted();
     });
 }
 
@@ -214,7 +214,7 @@ std::optional<std::vector<Holder>> recordHeld(DbConnection& fact, double key, in
                 fact, QStringLiteral("UPDATE USERS SET KODELMT = NULL, OPENED = NULL WHERE "
                                      "KODUSER = :K"));
             st.setParam(QStringLiteral("K"), key);
-            st.execute();
+            st.executeUncounted();
         });
         return std::nullopt;
     }
