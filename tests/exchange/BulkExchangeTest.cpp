@@ -5,6 +5,7 @@
 #include "table/ExchangeView.h"
 #include "exchange/FactFunds.h"
 #include "exchange/FillController.h"
+#include "exchange/FundRows.h"
 #include "table/InitialWorkbook.h"
 #include "support/ScriptedPrompter.h"
 #include "exchange/StoreController.h"
@@ -411,4 +412,44 @@ TEST_F(BulkExchangeServerTest, FillAndStoreThroughTheServerGiveWhatTheCellByCell
         GTEST_SKIP() << "no Firebird server given (ZEMRAK_FB_SERVER)";
     ASSERT_TRUE(fact().database().contains(QLatin1Char(':')));
     compare(8);
+}
+
+// Through a server the values come as bytes of the code page, at most as long as the
+// funds' columns are made: a site whose column was made longer and holds a longer value
+// is read table by table instead, and both ways give the texts as stored.
+TEST_F(BulkExchangeServerTest, ValuesLongerThanTheColumnsAreMadeAreReadTableByTable) {
+    if (!s_dm)
+        GTEST_SKIP() << "no Firebird server given (ZEMRAK_FB_SERVER)";
+    const int aggregations = AggregationDirectoryCount(fact());
+    CellRequest oper, dolg;
+    for (CellRequest* q : {&oper, &dolg}) {
+        q->object = {501, kObjectsDirectoryType};
+        q->kodpok = 6;
+    }
+    oper.god = 2005;
+    oper.valueCols = {1, 2};
+    dolg.valueCols = {1};
+    const std::vector<CellRequest> requests{oper, dolg};
+    const QString longText(300, QChar(u'я'));
+    for (const bool longer : {false, true}) {
+        SCOPED_TRACE(longer);
+        if (longer)
+            dbtest::exec(fact(), QStringLiteral("ALTER TABLE FD_DOLGELM ALTER D1 TYPE VARCHAR(400)"));
+        resetFunds({QStringLiteral("INSERT INTO FD_OPERELM (KODFOLDER, KODPOK, KODPOK1, KODPOK2, "
+                                   "GOD, D1, D2) VALUES (501, 6, 0, 0, 2005, 'Коечный', '12,5')"),
+                    QStringLiteral("INSERT INTO FD_DOLGELM (KODFOLDER, KODPOK, KODPOK1, KODPOK2, "
+                                   "D1) VALUES (501, 6, 0, 0, '%1')")
+                        .arg(longer ? longText : QStringLiteral("ёлка"))});
+        FundRows funds(fact(), aggregations);
+        funds.readStructure();
+        funds.read(requests, true);
+        const FundRows::Row* operRow = funds.find(oper);
+        const FundRows::Row* dolgRow = funds.find(dolg);
+        ASSERT_TRUE(operRow && dolgRow);
+        EXPECT_EQ(funds.value(FundTable::OperElm, *operRow, 1), QStringLiteral("Коечный"));
+        EXPECT_EQ(funds.value(FundTable::OperElm, *operRow, 2), QStringLiteral("12,5"));
+        EXPECT_EQ(funds.value(FundTable::DolgElm, *dolgRow, 1),
+                  longer ? longText : QStringLiteral("ёлка"));
+    }
+    resetFunds({});
 }
