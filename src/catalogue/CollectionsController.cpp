@@ -6,6 +6,7 @@
 #include "core/ServerErrors.h"
 #include "core/db/DbError.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/FbImmediate.h"
 #include "core/db/TdmMSSQL.h"
 #include "outline/ChangeFlags.h"
 #include "outline/ColumnWidth.h"
@@ -51,7 +52,7 @@ QString CollectionsController::collectionPassword(int key) {
     DbStatement& st = m_dm.dbTab.statement(QStringLiteral("quParolSBR"));
     st.setSql(QStringLiteral("SELECT PAROL FROM SBR WHERE KODFOLDER = :KOD_FOLDER"));
     st.setParam(QStringLiteral("KOD_FOLDER"), key);
-    st.open();
+    st.openRow({fb::Output::text(QStringLiteral("PAROL"), 32)});
     const QString parol = st.isEmpty() ? QString() : st.value(0).toString();
     st.close();
     return parol;

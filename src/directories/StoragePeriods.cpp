@@ -5,6 +5,7 @@
 #include "core/db/DbProcedure.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/InstanceRows.h"
 #include "core/db/TdmMSSQL.h"
 
 #include <algorithm>
@@ -96,12 +97,7 @@ bool RefreshStoragePeriods(TdmMSSQL& dm, StoragePeriods& lists) {
     const std::optional<double> key = dm.instanceKey();
     bool stale = lists.dolg.isEmpty() && lists.oper.isEmpty();
     if (key) {
-        DbStatement& user = dm.query(QStringLiteral("quUser"));
-        user.close();
-        user.setParam(QStringLiteral("KOD_USER"), *key);
-        user.open();
-        stale = stale || (!user.isEmpty() && user.value(QStringLiteral("PNAST")).toInt() == 1);
-        user.close();
+        stale = stale || InstanceRows::flagRaised(dm.dbMain, *key, QStringLiteral("PNAST"));
     }
     if (!stale)
         return false;

@@ -6,6 +6,7 @@
 #include "core/db/DbConnection.h"
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
+#include "core/db/FbImmediate.h"
 #include "table/IdentModel.h"
 
 int AggregationDirectoryCount(DbConnection& fact) {
@@ -38,8 +39,14 @@ int LoadPeriodsAndAggregationCount(DbConnection& fact, StoragePeriods& lists,
         }
     }
     if (!withStructure) {
+        // One settings row: unprepared the first time through a server.
+        using fb::Output;
         q.setSql(periods);
-        q.open();
+        q.openRow({Output::text(QStringLiteral("KIND"), 1),
+                   Output::text(QStringLiteral("GODDOLG"), 1000),
+                   Output::text(QStringLiteral("GODOPER"), 1000),
+                   Output::number(QStringLiteral("AGR"), QMetaType::LongLong),
+                   Output::text(QStringLiteral("A"), 63), Output::text(QStringLiteral("B"), 63)});
     }
     QString dolg, oper;
     int count = 0;

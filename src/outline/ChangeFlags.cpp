@@ -1,9 +1,10 @@
 #include "outline/ChangeFlags.h"
 
-#include "core/db/DbError.h"
-#include "core/db/DbTransaction.h"
 #include "core/Prompter.h"
 #include "core/ServerErrors.h"
+#include "core/db/DbError.h"
+#include "core/db/DbTransaction.h"
+#include "core/db/InstanceRows.h"
 #include "core/db/TdmMSSQL.h"
 
 QString WithServerText(const QString& text, const QString& server) {
@@ -51,14 +52,10 @@ ChangeFlags::Result ChangeFlags::CheckChangeFlag(const QString& keyField,
                                                  const std::optional<QVariant>& key,
                                                  DbStatement& dataset, const QString& flagColumn,
                                                  const QString& zeroProc) {
-    DbStatement& user = m_dm.query(QStringLiteral("quUser"));
     try {
-        user.close();
-        user.setParam(QStringLiteral("KOD_USER"), ownKey());
-        user.open();
+        const auto own = m_dm.instanceKey();
+        const bool raised = own && InstanceRows::flagRaised(m_dm.dbMain, *own, flagColumn);
         ++m_statements;
-        const bool raised = !user.isEmpty() && user.value(flagColumn).toInt() == 1;
-        user.close();
         if (!raised)
             return Unchanged;
         dataset.close();
@@ -71,7 +68,6 @@ ChangeFlags::Result ChangeFlags::CheckChangeFlag(const QString& keyField,
         dataset.first();
         return ChangedKeyLost;
     } catch (const DbError& e) {
-        user.close();
         if (IsRightsError(e.message(), e.sqlCode()))
             m_prompter.error(WithServerText(
                 QStringLiteral("Пользователь не имеет прав на данную операцию"), e.message()));

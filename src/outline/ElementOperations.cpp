@@ -1,13 +1,12 @@
 #include "outline/ElementOperations.h"
 
-#include "outline/ColumnWidth.h"
+#include "core/Prompter.h"
+#include "core/ServerErrors.h"
 #include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
-#include "outline/ElementRowSet.h"
-#include "core/Prompter.h"
-#include "core/ServerErrors.h"
 #include "core/db/TdmMSSQL.h"
+#include "outline/ElementRowSet.h"
 
 #include <climits>
 #include <stdexcept>
@@ -55,18 +54,17 @@ void ElementOperations::updateCommands() {
 }
 
 void ElementOperations::openFolder(int folderKey) {
-    // The grid limits typing to the columns' widths, read once.
-    if (m_rows.fieldLength(QStringLiteral("NAMEFOLDER")) == 0) {
-        QStringList fields{QStringLiteral("NAMEFOLDER"), QStringLiteral("KODALT")};
-        if (m_d.indicators)
-            fields << QStringLiteral("EIZ");
-        for (const QString& field : fields)
-            m_rows.setFieldLength(field, DeclaredColumnWidth(connection(), m_d.table, field));
-    }
     m_folder = folderKey;
     m_rows.setParam(QStringLiteral("KODFOLDER"), folderKey);
     m_rows.open();
     ++m_statements;
+    // The grid limits typing to the columns' widths, as the server described the rows.
+    QStringList fields{QStringLiteral("NAMEFOLDER"), QStringLiteral("KODALT")};
+    if (m_d.indicators)
+        fields << QStringLiteral("EIZ");
+    for (const QString& field : fields)
+        if (m_rows.fieldLength(field) == 0)
+            m_rows.setFieldLength(field, m_rows.describedLength(field));
     updateCommands();
 }
 

@@ -1,9 +1,9 @@
 #include "outline/ElementRowSet.h"
 
+#include "core/Helpers.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
-#include "core/Helpers.h"
 
 ElementRowSet::ElementRowSet(DbStatement& query, QObject* parent)
     : QAbstractTableModel(parent), m_query(query) {}
@@ -20,6 +20,9 @@ void ElementRowSet::open() {
     beginResetModel();
     m_editing = false;
     m_fields = m_query.fieldNames();
+    m_described.clear();
+    for (const QString& field : m_fields)
+        m_described.insert(field.toUpper(), m_query.describedLength(field));
     m_rows.clear();
     m_rows.reserve(size_t(m_query.rowCount()));
     for (m_query.first(); !m_query.eof(); m_query.next()) {
@@ -76,6 +79,10 @@ void ElementRowSet::setFieldLength(const QString& field, int length) {
 
 int ElementRowSet::fieldLength(const QString& field) const {
     return m_lengths.value(field.toUpper(), 0);
+}
+
+int ElementRowSet::describedLength(const QString& field) const {
+    return m_described.value(field.toUpper(), 0);
 }
 
 int ElementRowSet::columnLength(int column) const {

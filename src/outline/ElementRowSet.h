@@ -46,6 +46,8 @@ public:
     void setFieldLength(const QString& field, int length);
     int fieldLength(const QString& field) const;
     int columnLength(int column) const;
+    // Characters a text field holds as the server described the last open; 0: not text.
+    int describedLength(const QString& field) const;
     bool readOnly() const { return m_readOnly; }
 
     int count() const { return int(m_rows.size()); }
@@ -98,6 +100,7 @@ private:
     std::vector<Row> m_rows;
     QList<Column> m_columns;
     QHash<QString, int> m_lengths; // by upper-case field name
+    QHash<QString, int> m_described; // the same
     int m_current = -1;
     bool m_editing = false;
     Row m_editRow;

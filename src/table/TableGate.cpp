@@ -1,11 +1,12 @@
 #include "table/TableGate.h"
 
-#include "core/db/DbError.h"
-#include "core/db/DbErrorKind.h"
-#include "core/db/DbStatement.h"
 #include "core/Helpers.h"
 #include "core/Prompter.h"
 #include "core/RightsText.h"
+#include "core/db/DbError.h"
+#include "core/db/DbErrorKind.h"
+#include "core/db/DbStatement.h"
+#include "core/db/FbImmediate.h"
 #include "core/db/TdmMSSQL.h"
 
 TableGate::TableGate(TdmMSSQL& dm, Prompter& prompter, PasswordSource& passwords)
@@ -53,7 +54,8 @@ std::optional<TableGate::Collection> TableGate::findCollection(int kodFolder) {
         DbStatement& q = m_dm.dbTab.statement(QStringLiteral("quGateSBR"));
         q.setSql(QStringLiteral("SELECT NAMEFOLDER, PAROL FROM SBR WHERE KODFOLDER = :K"));
         q.setParam(QStringLiteral("K"), kodFolder);
-        q.open();
+        q.openRow({fb::Output::text(QStringLiteral("NAMEFOLDER"), 250),
+                   fb::Output::text(QStringLiteral("PAROL"), 32)});
         std::optional<Collection> found;
         if (!q.isEmpty())
             found = Collection{kodFolder, q.value(0).toString().trimmed(), q.value(1).toString()};

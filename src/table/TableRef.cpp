@@ -3,6 +3,7 @@
 #include "core/Helpers.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/FbImmediate.h"
 #include "core/db/InlineBlob.h"
 #include "core/db/TdmMSSQL.h"
 
@@ -42,7 +43,21 @@ std::optional<TableRef> TableRef::read(TdmMSSQL& dm, int kodElmt) {
         QStringLiteral("FROM CAT C LEFT JOIN SBR S ON S.KODFOLDER = C.KODFOLDER"),
         QStringLiteral("WHERE C.KODELMT = :KODELMT")});
     q.setParam(QStringLiteral("KODELMT"), kodElmt);
-    q.open();
+    // Read by its key: one row at most, described with room for columns made longer.
+    using fb::Output;
+    std::vector<Output> columns{Output::number(QStringLiteral("KODELMT")),
+                                Output::text(QStringLiteral("NAMEFOLDER"), 250),
+                                Output::text(QStringLiteral("KODALT"), 60),
+                                Output::number(QStringLiteral("KODSPIS")),
+                                Output::text(QStringLiteral("PAROL"), 32),
+                                Output::number(QStringLiteral("TYPEUSE")),
+                                Output::number(QStringLiteral("KODFOLDER")),
+                                Output::number(QStringLiteral("SBR_KOD")),
+                                Output::text(QStringLiteral("SBR_NAME"), 250),
+                                Output::text(QStringLiteral("SBR_PAROL"), 32)};
+    for (Output& o : InlineBlob::smallOnlyOutputs(QStringLiteral("TABF1")))
+        columns.push_back(std::move(o));
+    q.openRow(columns);
     std::optional<TableRef> t;
     if (!q.isEmpty()) {
         t = fromCatRow(q);

@@ -186,8 +186,9 @@ TEST_F(DbLayer, StatementsKeepTheirLinesAndParameters) {
     const std::unique_ptr<DbConnection> c = s_dbs->connect(1);
     const auto asked = [&] {
         const QStringList texts = c->preparedTexts();
-        return std::make_pair(texts.filter(QStringLiteral("RDB$PROCEDURE_NAME), TRIM(P.")).size(),
-                              texts.filter(QStringLiteral("WHERE R.RDB$PROCEDURE_NAME = ")).size());
+        return std::make_pair(
+            texts.filter(QStringLiteral("LIST(TRIM(R.RDB$PROCEDURE_NAME)")).size(),
+            texts.filter(QStringLiteral("WHERE R.RDB$PROCEDURE_NAME = ")).size());
     };
     using Asked = std::pair<qsizetype, qsizetype>;
     call(*c, "INSERT_SBR", {{"NPP", 1}, {"NAMEFOLDER", QStringLiteral("п")}, {"NLEVEL", 1}});

@@ -1,11 +1,13 @@
 #include "core/AppContext.h"
 #include "core/ConcurrentStores.h"
 #include "core/db/DbError.h"
-#include "support/DbTestHelpers.h"
+#include "core/db/FbImmediate.h"
+#include "core/db/InstanceRows.h"
 #include "core/db/MainWindowConnections.h"
+#include "core/db/TdmMSSQL.h"
+#include "support/DbTestHelpers.h"
 #include "support/ScriptedLoginLauncher.h"
 #include "support/ScriptedPrompter.h"
-#include "core/db/TdmMSSQL.h"
 #include "support/TestDatabases.h"
 
 #include <QElapsedTimer>
@@ -14,9 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 // The multi-user setup: two running instances on the same two databases of a
 // Firebird server. Runs where ZEMRAK_FB_SERVER names the server (CI starts one
@@ -60,6 +60,25 @@ TEST(FirebirdServer, TwoDataModulesShareTheDatabases) {
     mine.setParam(QStringLiteral("KOD_USER"), *second.instanceKey());
     mine.open();
     EXPECT_EQ(mine.value(QStringLiteral("PSBR")).toInt(), 1);
+    for (int run = 0; run < 2; ++run) { // unprepared, then prepared
+        EXPECT_TRUE(InstanceRows::flagRaised(second.dbMain, *second.instanceKey(), "PSBR"));
+        EXPECT_FALSE(InstanceRows::flagRaised(first.dbMain, *first.instanceKey(), "PSBR"));
+        EXPECT_FALSE(InstanceRows::flagRaised(second.dbMain, *second.instanceKey(), "PCAT"));
+    }
+    // Who else holds a table comes with the hold as it is read alone.
+    for (TdmMSSQL* dm : {&first, &second}) {
+        const auto others = InstanceRows::recordHeld(dm->dbMain, *dm->instanceKey(), 77);
+        ASSERT_TRUE(others);
+        const auto read = InstanceRows::holders(dm->dbMain, 77, *dm->instanceKey(), false);
+        ASSERT_EQ(others->size(), read.size());
+        EXPECT_EQ(read.size(), dm == &first ? 0u : 1u);
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ((*others)[i].user, read[i].user);
+            EXPECT_EQ((*others)[i].host, read[i].host);
+            EXPECT_EQ((*others)[i].since, read[i].since);
+            EXPECT_TRUE(read[i].since.isValid());
+        }
+    }
     DbProcedure& count = second.storedProc(QStringLiteral("spGetNumUsers"));
     RunInTransaction(second.dbMain, [&] { count.execute(); });
     EXPECT_EQ(count.output(QStringLiteral("KOL_USERS")).toInt(), 2);
@@ -154,8 +173,8 @@ TEST(FirebirdServer, AStatementRunUnpreparedWritesWhatAPreparedOneWrites) {
             st.setSql(text);
             st.clearParams();
             st.setParam(QStringLiteral("K"), int(i) * 3 + run);
-            for (const auto& [name, value] : {std::pair{"I", c.i}, {"B", c.b}, {"D", c.d},
-                                              {"N", c.n}, {"T", c.t}, {"W", c.w}})
+            for (const auto& [name, value] :
+                 {std::pair{"I", c.i}, {"B", c.b}, {"D", c.d}, {"N", c.n}, {"T", c.t}, {"W", c.w}})
                 st.setParam(QString::fromLatin1(name), value);
             st.setParam(QStringLiteral("S"), QStringLiteral("ok"));
             RunInTransaction(*db, [&] { run < 2 ? st.executeUncounted() : st.execute(); });
@@ -193,10 +212,9 @@ TEST(FirebirdServer, AStatementRunUnpreparedWritesWhatAPreparedOneWrites) {
                                     "RETURNING I, B, D"));
     const std::vector<QMetaType::Type> types{QMetaType::Int, QMetaType::LongLong,
                                              QMetaType::Double};
-    for (const auto& [k, expected] :
-         {std::pair{0, QVariantList{8, qlonglong(1) << 40, 0.1}},
-          {0, QVariantList{9, qlonglong(1) << 40, 0.1}},
-          {99, QVariantList{QVariant(), QVariant(), QVariant()}}}) {
+    for (const auto& [k, expected] : {std::pair{0, QVariantList{8, qlonglong(1) << 40, 0.1}},
+                                      {0, QVariantList{9, qlonglong(1) << 40, 0.1}},
+                                      {99, QVariantList{QVariant(), QVariant(), QVariant()}}}) {
         returning.setParam(QStringLiteral("K"), k);
         std::vector<QVariant> got;
         RunInTransaction(*db, [&] { got = returning.executeReturning(types); });
@@ -210,4 +228,76 @@ TEST(FirebirdServer, AStatementRunUnpreparedWritesWhatAPreparedOneWrites) {
     counted.setSql(QStringLiteral("UPDATE UNPREPARED SET S = 'no' WHERE K > 100"));
     RunInTransaction(*db, [&] { counted.executeUncounted(); });
     EXPECT_THROW(counted.rowsAffected(), DbError);
+}
+
+// A row read unprepared by the layout its caller gives is the row open() reads; where the
+// layout does not hold it, or more rows come, the statement runs prepared instead.
+TEST(FirebirdServer, ARowReadUnpreparedIsTheRowAPreparedReadGives) {
+    const auto server = TestDatabases::givenServer();
+    if (!server)
+        GTEST_SKIP() << "no Firebird server given (ZEMRAK_FB_SERVER)";
+    TestDatabases dbs(*server);
+    auto db = dbs.connect(0);
+    dbtest::exec(*db, QStringLiteral("CREATE TABLE ONEROW (K INTEGER, I INTEGER, B BIGINT, "
+                                     "D DOUBLE PRECISION, T VARCHAR(20), W BLOB SUB_TYPE 0)"));
+    dbtest::exec(*db, QStringLiteral("INSERT INTO ONEROW VALUES (1, 7, 1099511627776, 0.1, "
+                                     "'Коечный фонд', x'00FF10')"));
+    dbtest::exec(*db, QStringLiteral("INSERT INTO ONEROW VALUES (2, NULL, NULL, NULL, NULL, "
+                                     "NULL)"));
+    dbtest::exec(*db, QStringLiteral("INSERT INTO ONEROW VALUES (3, NULL, NULL, NULL, NULL, "
+                                     "NULL)"));
+    dbtest::exec(*db, QStringLiteral("INSERT INTO ONEROW VALUES (2, 1, 1, 1, '', x'')"));
+    const QString select = QStringLiteral(
+        "SELECT I, B, D, T, CAST(W AS VARCHAR(100) CHARACTER SET OCTETS) AS W FROM ONEROW "
+        "WHERE K = :K");
+    const auto layout = [](unsigned textLength) {
+        return std::vector<fb::Output>{{QMetaType::Int, 0, QStringLiteral("I")},
+                                       {QMetaType::LongLong, 0, QStringLiteral("B")},
+                                       {QMetaType::Double, 0, QStringLiteral("D")},
+                                       {QMetaType::QString, textLength, QStringLiteral("T")},
+                                       {QMetaType::QByteArray, 100, QStringLiteral("W")}};
+    };
+    const auto rows = [](DbStatement& st) {
+        QList<QVariantList> all;
+        for (st.first(); !st.eof(); st.next()) {
+            QVariantList values;
+            for (const char* name : {"I", "B", "D", "T", "W"})
+                values << st.value(QString::fromLatin1(name));
+            all << values;
+        }
+        st.close();
+        return all;
+    };
+    struct Case {
+        int k;
+        unsigned textLength;
+        bool unprepared; // the first run went without a prepare
+    };
+    // One row; one of nulls; none; a text longer than described; two rows where one was
+    // promised.
+    const std::vector<Case> cases{
+        {1, 20, true}, {3, 20, true}, {9, 20, true}, {1, 4, false}, {2, 20, false}};
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const QString text = select + QStringLiteral(" /* case %1 */").arg(i);
+        DbStatement& st = db->statement(QStringLiteral("quOneRow"));
+        st.setSql(text);
+        st.setParam(QStringLiteral("K"), c.k);
+        for (int run = 0; run < 2; ++run) {
+            st.openRow(layout(c.textLength));
+            ASSERT_TRUE(st.isOpen());
+            // Kept once it ran prepared: at once where the layout failed.
+            EXPECT_EQ(db->preparedTexts().contains(text), run > 0 || !c.unprepared) << i;
+            const QList<QVariantList> got = rows(st);
+            st.open();
+            EXPECT_EQ(got, rows(st)) << "case " << i << " run " << run;
+        }
+    }
+    DbStatement& st = db->statement(QStringLiteral("quOneRow"));
+    st.setSql(select + QStringLiteral(" /* read */"));
+    st.setParam(QStringLiteral("K"), 1);
+    st.openRow(layout(20));
+    EXPECT_EQ(st.value(QStringLiteral("T")), QVariant(QStringLiteral("Коечный фонд")));
+    EXPECT_EQ(st.value(QStringLiteral("W")), QVariant(QByteArray("\x00\xff\x10", 3)));
+    EXPECT_EQ(st.value(QStringLiteral("B")).toLongLong(), qlonglong(1) << 40);
 }

@@ -5,6 +5,7 @@
 #include "core/db/DbStatement.h"
 #include "core/db/DbTrace.h"
 #include "core/db/FbClient.h"
+#include "core/db/FbImmediate.h"
 #include "core/db/FbPrepared.h"
 
 #include <ibase.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <tuple>
 
 DbProcedure::DbProcedure(DbConnection& connection, QString procedureName)
     : m_connection(connection), m_name(std::move(procedureName)) {}
@@ -40,7 +42,10 @@ std::mutex catalogueGuard;
 std::map<int, ProcedureCatalogue> cataloguesByGeneration;
 constexpr size_t kKeptCatalogues = 16;
 
-ProcedureCatalogue readCatalogue(DbConnection& connection) {
+constexpr unsigned kCatalogueBytes = 30000;
+
+// The parameters as rows: where the list in one row would not fit.
+ProcedureCatalogue readCatalogueRows(DbConnection& connection) {
     DbStatement& meta = connection.statement(QStringLiteral("zemrak$allProcedureParameters"));
     // A procedure without parameters comes as one row without a name.
     meta.setSql(QStringLiteral(
@@ -56,6 +61,53 @@ ProcedureCatalogue readCatalogue(DbConnection& connection) {
             (meta.value(2).toInt() == 0 ? p.inputs : p.outputs) << name;
     }
     meta.close();
+    return catalogue;
+}
+
+// All parameters listed in one row, which through a server goes unprepared: each as
+// procedure, parameter, kind and number, parted by unit separators and ended by a record
+// separator; a procedure without parameters has an empty name.
+ProcedureCatalogue readCatalogue(DbConnection& connection) {
+    DbStatement& meta = connection.statement(QStringLiteral("zemrak$procedureParameterList"));
+    meta.setSql(
+        QStringLiteral(
+            "SELECT CAST(LIST(TRIM(R.RDB$PROCEDURE_NAME) || ASCII_CHAR(31) || "
+            "COALESCE(TRIM(P.RDB$PARAMETER_NAME), '') || ASCII_CHAR(31) || "
+            "COALESCE(P.RDB$PARAMETER_TYPE, 0) || ASCII_CHAR(31) || "
+            "COALESCE(P.RDB$PARAMETER_NUMBER, 0), ASCII_CHAR(30)) AS VARCHAR(%1) CHARACTER SET "
+            "OCTETS) FROM RDB$PROCEDURES R LEFT JOIN RDB$PROCEDURE_PARAMETERS P ON "
+            "P.RDB$PROCEDURE_NAME = R.RDB$PROCEDURE_NAME")
+            .arg(kCatalogueBytes));
+    try {
+        meta.openRow({{QMetaType::QByteArray, kCatalogueBytes, QStringLiteral("LIST")}});
+    } catch (const DbError& e) {
+        if (e.connectionLost())
+            throw;
+        return readCatalogueRows(connection);
+    }
+    const QByteArray list = meta.isEmpty() ? QByteArray() : meta.value(0).toByteArray();
+    meta.close();
+    struct Entry {
+        QString procedure, name;
+        int kind = 0, number = 0;
+    };
+    std::vector<Entry> entries;
+    for (const QByteArray& record : list.split(char(30))) {
+        const QList<QByteArray> parts = record.split(char(31));
+        if (parts.size() == 4)
+            entries.push_back({QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]).toUpper(),
+                               parts[2].toInt(), parts[3].toInt()});
+    }
+    // The list comes in no order of its own; the marks of a call follow the parameters'.
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return std::tie(a.procedure, a.kind, a.number) < std::tie(b.procedure, b.kind, b.number);
+    });
+    ProcedureCatalogue catalogue;
+    for (const Entry& e : entries) {
+        Parameters& p = catalogue[e.procedure];
+        if (!e.name.isEmpty())
+            (e.kind == 0 ? p.inputs : p.outputs) << e.name;
+    }
     return catalogue;
 }
 

@@ -265,25 +265,49 @@ void DbStatement::executeOnce() {
 }
 
 void DbStatement::executeUncounted() {
-    if (!runUnprepared({}, nullptr))
+    if (!runUnprepared(true, {}, nullptr))
         execute();
 }
 
 std::vector<QVariant> DbStatement::executeReturning(const std::vector<QMetaType::Type>& types) {
-    std::vector<QVariant> row;
-    if (fb::describableOutputs(types) && runUnprepared(types, &row))
-        return row;
+    std::vector<fb::Output> outputs;
+    for (const QMetaType::Type t : types)
+        outputs.push_back(fb::Output::number({}, t));
+    return executeReturningRow(outputs);
+}
+
+std::vector<QVariant> DbStatement::executeReturningRow(const std::vector<fb::Output>& outputs) {
+    fb::Row got;
+    if (fb::describableOutputs(outputs) && runUnprepared(true, outputs, &got))
+        return fb::valuesOf(got);
     open();
-    row.assign(types.size(), QVariant());
+    std::vector<QVariant> row(outputs.size());
     if (!isEmpty())
-        for (size_t i = 0; i < types.size(); ++i)
+        for (size_t i = 0; i < outputs.size(); ++i)
             row[i] = value(int(i));
     close();
     return row;
 }
 
-bool DbStatement::runUnprepared(const std::vector<QMetaType::Type>& outputs,
-                                std::vector<QVariant>* row) {
+void DbStatement::openRow(const std::vector<fb::Output>& columns) {
+    fb::Row got;
+    try {
+        if (fb::describableOutputs(columns) && runUnprepared(false, columns, &got)) {
+            m_rows->take(got);
+            m_fields = m_rows->names();
+            m_open = true;
+            m_pos = 0;
+            return;
+        }
+    } catch (const DbError& e) {
+        // The text is prepared from now on, and tells what it finds as it is.
+        if (e.connectionLost())
+            throw;
+    }
+    open();
+}
+
+bool DbStatement::runUnprepared(bool writes, const std::vector<fb::Output>& outputs, fb::Row* row) {
     QStringList names;
     const QString positional = PositionalSql(m_text, &names);
     const std::vector<const QVariant*> values = valuesOfMarks(names);
@@ -295,10 +319,10 @@ bool DbStatement::runUnprepared(const std::vector<QMetaType::Type>& outputs,
     m_connection.repeatOnceAfterLoss([&] {
         m_connection.ensureConnected();
         m_connection.run(
-            true, [this] { return busyWhat(); },
+            writes, [this] { return busyWhat(); },
             [&](Firebird::ITransaction* transaction) {
                 DbTrace::note("execute unprepared", m_text);
-                std::vector<QVariant> got =
+                fb::Row got =
                     fb::executeImmediate(m_connection.status().get(), m_connection.attachment(),
                                          transaction, positional, values, outputs);
                 if (row)
@@ -350,8 +374,8 @@ int DbStatement::rowsAffected() {
     if (m_rowsAffected)
         return *m_rowsAffected;
     if (!m_counted)
-        throw DbError(QStringLiteral("Запрос %1 выполнен без подсчета измененных записей")
-                          .arg(m_name));
+        throw DbError(
+            QStringLiteral("Запрос %1 выполнен без подсчета измененных записей").arg(m_name));
     if (m_countedEpoch != m_connection.cacheEpoch() || m_counted->runs() != m_countedRun)
         throw DbError(QStringLiteral("Запрос %1 выполнен снова: число измененных записей "
                                      "прежнего выполнения неизвестно")
@@ -365,6 +389,11 @@ void DbStatement::close() {
     m_rows->clear();
     m_fields.clear();
     m_pos = 0;
+}
+
+int DbStatement::describedLength(const QString& field) const {
+    const int column = fieldIndex(field);
+    return column < 0 ? 0 : fb::characterLength(m_rows->field(column));
 }
 
 int DbStatement::rowCount() const {

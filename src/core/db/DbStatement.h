@@ -14,6 +14,8 @@ class DbConnection;
 namespace fb {
 class Prepared;
 class Rows;
+struct Output;
+struct Row;
 } // namespace fb
 
 // A named statement of a connection (a query component of the data module).
@@ -52,6 +54,12 @@ public:
     // row through rowValue. Memory holds the rows kept, however many the server sends.
     using RowFilter = std::function<bool(int row)>;
     void open(const RowFilter& keep);
+    // A SELECT of at most one row (by a key) whose columns the caller describes as the
+    // server is to send them: through a server its first run on a connection goes
+    // unprepared, in one round trip instead of two. Read it as after open(). Where the
+    // row does not fit the description (a column made longer, another type) or the
+    // text finds more rows, it runs as open() does.
+    void openRow(const std::vector<fb::Output>& columns);
     // A value of any row of the last open.
     QVariant rowValue(int row, int column) const;
     // A text value of any row as the server's bytes (UTF-8), where making a string of
@@ -67,6 +75,9 @@ public:
     // RETURNING) of the given types (int, qlonglong, double): their values, nulls when no
     // row changed. Unprepared at its first run as executeUncounted().
     std::vector<QVariant> executeReturning(const std::vector<QMetaType::Type>& types);
+    // The same for a row the caller describes as openRow() does (an executable EXECUTE
+    // BLOCK with RETURNS); a row that does not fit fails as the server says.
+    std::vector<QVariant> executeReturningRow(const std::vector<fb::Output>& outputs);
     void close();
     bool isOpen() const { return m_open; }
     // Rows the last execute() changed; asked of the server only here, as most callers
@@ -82,6 +93,9 @@ public:
     bool seek(int row);
     const QStringList& fieldNames() const { return m_fields; }
     int fieldIndex(const QString& field) const; // -1 when absent
+    // Characters a text column of the last open holds, as the server described it; 0 for
+    // another type or an absent field.
+    int describedLength(const QString& field) const;
     // The current row's value; field names compare without regard to case.
     QVariant value(const QString& field) const;
     QVariant value(int column) const;
@@ -96,7 +110,7 @@ private:
     void executeOnce();
     // Through a server at the text's first run: runs it unprepared, the outputs of its
     // row into `row`. False when it must be prepared (nothing run).
-    bool runUnprepared(const std::vector<QMetaType::Type>& outputs, std::vector<QVariant>* row);
+    bool runUnprepared(bool writes, const std::vector<fb::Output>& outputs, fb::Row* row);
     // The values of the "?" marks of the text without asking the server.
     std::vector<const QVariant*> valuesOfMarks(const QStringList& names) const;
     fb::Prepared& prepare();

@@ -90,6 +90,10 @@ bool isReadOnlyRefusal(const ISC_STATUS* status) {
     return hasCode(status, isc_read_only_trans);
 }
 
+bool isEndOfStream(const ISC_STATUS* status) {
+    return hasCode(status, isc_stream_eof);
+}
+
 bool isDuplicateKey(const ISC_STATUS* status) {
     return hasCode(status, isc_no_dup) || hasCode(status, isc_unique_key_violation);
 }

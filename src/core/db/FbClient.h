@@ -24,6 +24,8 @@ bool isRowBusy(const ISC_STATUS* status);
 // The server or the network went away, or the attachment was shut down.
 bool isConnectionLost(const ISC_STATUS* status);
 bool isReadOnlyRefusal(const ISC_STATUS* status);
+// A singleton SELECT found no row.
+bool isEndOfStream(const ISC_STATUS* status);
 // A unique index or key refused the row: its key is there already.
 bool isDuplicateKey(const ISC_STATUS* status);
 

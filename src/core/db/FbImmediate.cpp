@@ -63,10 +63,44 @@ bool describable(const std::vector<const QVariant*>& values) {
     return true;
 }
 
-bool describableOutputs(const std::vector<QMetaType::Type>& outputs) {
-    return std::all_of(outputs.begin(), outputs.end(), [](QMetaType::Type t) {
-        return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Double;
-    });
+namespace {
+
+// The bytes a text output takes in the message: four a character in UTF-8.
+unsigned outputBytes(const Output& o) {
+    return o.type == QMetaType::QString ? o.length * 4 : o.length;
+}
+
+} // namespace
+
+bool describableOutputs(const std::vector<Output>& outputs) {
+    qsizetype bytes = 0;
+    for (const Output& o : outputs) {
+        switch (o.type) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+            bytes += 16;
+            break;
+        case QMetaType::QString:
+        case QMetaType::QByteArray:
+            if (o.length == 0)
+                return false;
+            bytes += outputBytes(o) + 8;
+            break;
+        default:
+            return false;
+        }
+        if (bytes > 2 * kMessageBytes)
+            return false;
+    }
+    return true;
+}
+
+std::vector<QVariant> valuesOf(const Row& row) {
+    std::vector<QVariant> values;
+    for (const Field& f : row.fields)
+        values.push_back(decode(f, row.message.data(), {}));
+    return values;
 }
 
 namespace {
@@ -96,11 +130,10 @@ void setNumber(Firebird::ThrowStatusWrapper* status, Firebird::IMetadataBuilder*
 
 } // namespace
 
-std::vector<QVariant> executeImmediate(Firebird::ThrowStatusWrapper* status,
-                                       Firebird::IAttachment* attachment,
-                                       Firebird::ITransaction* transaction, const QString& sql,
-                                       const std::vector<const QVariant*>& values,
-                                       const std::vector<QMetaType::Type>& outputs) {
+Row executeImmediate(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment* attachment,
+                     Firebird::ITransaction* transaction, const QString& sql,
+                     const std::vector<const QVariant*>& values,
+                     const std::vector<Output>& outputs) {
     std::vector<QByteArray> texts(values.size());
     Metadata in;
     in.builder = master()->getMetadataBuilder(status, unsigned(values.size()));
@@ -121,8 +154,7 @@ std::vector<QVariant> executeImmediate(Firebird::ThrowStatusWrapper* status,
             in.builder->setType(status, index, SQL_VARYING + 1);
             in.builder->setCharSet(status, index,
                                    kindOf(values[i]) == Kind::Bytes ? kOctets : kUtf8);
-            in.builder->setLength(status, index,
-                                  unsigned(std::max<qsizetype>(1, texts[i].size())));
+            in.builder->setLength(status, index, unsigned(std::max<qsizetype>(1, texts[i].size())));
         }
     }
     in.finish(status);
@@ -150,35 +182,47 @@ std::vector<QVariant> executeImmediate(Firebird::ThrowStatusWrapper* status,
         }
     }
     Metadata out;
-    std::vector<Field> outFields;
-    std::vector<unsigned char> row;
+    Row row;
     if (!outputs.empty()) {
         out.builder = master()->getMetadataBuilder(status, unsigned(outputs.size()));
         for (size_t i = 0; i < outputs.size(); ++i) {
+            const Output& o = outputs[i];
             const auto index = unsigned(i);
-            if (outputs[i] == QMetaType::Int)
+            if (o.type == QMetaType::Int) {
                 setNumber(status, out.builder, index, SQL_LONG, sizeof(ISC_LONG));
-            else if (outputs[i] == QMetaType::LongLong)
+            } else if (o.type == QMetaType::LongLong) {
                 setNumber(status, out.builder, index, SQL_INT64, sizeof(ISC_INT64));
-            else
+            } else if (o.type == QMetaType::Double) {
                 setNumber(status, out.builder, index, SQL_DOUBLE, sizeof(double));
+            } else {
+                out.builder->setType(status, index, SQL_VARYING + 1);
+                out.builder->setCharSet(status, index,
+                                        o.type == QMetaType::QByteArray ? kOctets : kUtf8);
+                out.builder->setLength(status, index, outputBytes(o));
+            }
         }
         out.finish(status);
-        outFields = readFields(status, out.meta);
-        row.assign(out.meta->getMessageLength(status), 0);
+        row.fields = readFields(status, out.meta);
+        for (size_t i = 0; i < outputs.size(); ++i)
+            row.fields[i].name = outputs[i].name;
+        row.message.assign(out.meta->getMessageLength(status), 0);
         // Nulls stay where no row comes back.
         const short null = -1;
-        for (const Field& f : outFields)
-            std::memcpy(row.data() + f.nullOffset, &null, sizeof null);
+        for (const Field& f : row.fields)
+            std::memcpy(row.message.data() + f.nullOffset, &null, sizeof null);
     }
     const QByteArray text = sql.toUtf8();
-    attachment->execute(status, transaction, unsigned(text.size()), text.constData(),
-                        SQL_DIALECT_V6, in.meta, message.data(), out.meta,
-                        row.empty() ? nullptr : row.data());
-    std::vector<QVariant> got;
-    for (const Field& f : outFields)
-        got.push_back(decode(f, row.data(), {}));
-    return got;
+    try {
+        attachment->execute(status, transaction, unsigned(text.size()), text.constData(),
+                            SQL_DIALECT_V6, in.meta, message.data(), out.meta,
+                            row.message.empty() ? nullptr : row.message.data());
+        row.found = true;
+    } catch (const Firebird::FbException& e) {
+        // A SELECT run so that finds no row tells it as the end of its stream.
+        if (!isEndOfStream(e.getStatus()->getErrors()))
+            throw;
+    }
+    return row;
 }
 
 } // namespace fb

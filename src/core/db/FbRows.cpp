@@ -1,6 +1,7 @@
 #include "core/db/FbRows.h"
 
 #include "core/db/DbTrace.h"
+#include "core/db/FbImmediate.h"
 #include "core/db/FbPrepared.h"
 
 #include <ibase.h>
@@ -24,6 +25,20 @@ void Rows::reset(const Prepared* source, int epoch) {
             m_blobColumns.push_back(i);
         m_names << m_fields[i].name;
     }
+}
+
+void Rows::take(const Row& row) {
+    clear();
+    m_source = nullptr;
+    m_epoch = -1;
+    m_fields = row.fields;
+    m_rowLength = unsigned(row.message.size());
+    m_blobColumns.clear();
+    m_names.clear();
+    for (const Field& f : m_fields)
+        m_names << f.name;
+    if (row.found)
+        m_data.assign(row.message.begin(), row.message.end());
 }
 
 void Rows::clear() {

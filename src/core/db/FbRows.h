@@ -14,6 +14,7 @@
 namespace fb {
 
 class Prepared;
+struct Row;
 
 // Leaves a byte uninitialised when a vector grows: the server writes every field of a
 // row it fetches, and zeroing rows of wide text columns cost as much as the fetch.
@@ -31,6 +32,9 @@ public:
     // taken (the same statement of the same cache epoch); drops the rows.
     void reset(const Prepared* source, int epoch);
     void clear();
+    // The one row of a statement run unprepared, in the layout its caller described; no
+    // rows when it found none.
+    void take(const Row& row);
     // Space for one more row at the end; drop it again with dropLast().
     unsigned char* append();
     void dropLast();

@@ -106,6 +106,19 @@ bool isWhole(const QVariant& v) {
 
 } // namespace
 
+int characterLength(const Field& f) {
+    if (f.type != SQL_VARYING && f.type != SQL_TEXT)
+        return 0;
+    switch (f.charSet) {
+    case kUtf8:
+        return int(f.length / 4);
+    case 3: // UNICODE_FSS
+        return int(f.length / 3);
+    default:
+        return int(f.length);
+    }
+}
+
 std::vector<Field> readFields(Firebird::ThrowStatusWrapper* status,
                               Firebird::IMessageMetadata* metadata) {
     std::vector<Field> fields(metadata->getCount(status));

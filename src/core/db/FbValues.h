@@ -24,6 +24,10 @@ struct Field {
     QString name;
 };
 
+// Characters a text field holds (its bytes over the most a character of its set takes);
+// 0 for a field of another type.
+int characterLength(const Field& field);
+
 std::vector<Field> readFields(Firebird::ThrowStatusWrapper* status,
                               Firebird::IMessageMetadata* metadata);
 

@@ -1,6 +1,7 @@
 #include "core/db/InlineBlob.h"
 
 #include "core/db/DbStatement.h"
+#include "core/db/FbImmediate.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ QString selectItems(const QString& column, const QString& name) {
 QString smallOnlyItems(const QString& column, const QString& name) {
     return inlineItem(column, name) +
            QStringLiteral(", OCTET_LENGTH(%1) AS %2_SIZE").arg(column, name);
+}
+
+std::vector<fb::Output> smallOnlyOutputs(const QString& name) {
+    return {{QMetaType::QByteArray, unsigned(kInlineLimit), inlineName(name)},
+            {QMetaType::LongLong, 0, name + QStringLiteral("_SIZE")}};
 }
 
 std::optional<QByteArray> smallBytes(const DbStatement& statement, const QString& name) {

@@ -4,6 +4,11 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
+
+namespace fb {
+struct Output;
+}
 
 class DbStatement;
 
@@ -18,6 +23,8 @@ QString selectItems(const QString& column, const QString& name = {});
 // One select item: the column's bytes when small (NAME_INLINE), and its size (NAME_SIZE);
 // the blob itself is not read.
 QString smallOnlyItems(const QString& column, const QString& name);
+// How smallOnlyItems() come, for DbStatement::openRow.
+std::vector<fb::Output> smallOnlyOutputs(const QString& name);
 // What smallOnlyItems() read: the bytes when the column is empty, NULL or small, nothing
 // when it is larger.
 std::optional<QByteArray> smallBytes(const DbStatement& statement, const QString& name);

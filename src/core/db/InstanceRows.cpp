@@ -1,14 +1,22 @@
 #include "core/db/InstanceRows.h"
 
 #include "core/db/DbConnection.h"
+#include "core/db/DbError.h"
 #include "core/db/DbStatement.h"
 #include "core/db/DbTransaction.h"
+#include "core/db/FbImmediate.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <QSysInfo>
 #include <QtGlobal>
 
 namespace {
+
+// Characters of the list of holders the mark returns; well inside one message.
+constexpr int kHolderListLength = 8000;
+// Characters of the list of the table's column names.
+constexpr int kColumnListLength = 8000;
 
 DbStatement& namedStatement(DbConnection& fact, const QString& name, const QString& sql) {
     DbStatement& st = fact.statement(name);
@@ -52,17 +60,36 @@ QString columnType(const QString& column) {
     return QStringLiteral("TIMESTAMP");
 }
 
+// The names in one row, unprepared the first time through a server.
 QStringList presentColumns(DbConnection& fact) {
     DbStatement& st =
         readStatement(fact, QStringLiteral("Columns"),
-                      QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
-                                     "RDB$RELATION_NAME = 'USERS'"));
-    st.open();
-    QStringList names;
-    for (st.first(); !st.eof(); st.next())
-        names << st.value(0).toString();
+                      QStringLiteral("SELECT CAST(LIST(TRIM(RDB$FIELD_NAME)) AS VARCHAR(%1)) FROM "
+                                     "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'USERS'")
+                          .arg(kColumnListLength));
+    st.openRow({fb::Output::text(QStringLiteral("NAMES"), kColumnListLength)});
+    const QStringList names =
+        st.isEmpty() ? QStringList() : st.value(0).toString().split(QLatin1Char(','));
     st.close();
     return names;
+}
+
+// Holders listed in one text, each as user, host and since, parted by unit separators
+// and ended by a record separator.
+std::vector<InstanceRows::Holder> holdersListed(const QString& list) {
+    std::vector<InstanceRows::Holder> found;
+    for (const QString& record : list.split(QChar(30), Qt::SkipEmptyParts)) {
+        const QStringList parts = record.split(QChar(31));
+        if (parts.size() != 3)
+            continue;
+        // The server writes a timestamp as "2026-12-14 13:45:12.1234".
+        QDateTime since =
+            QDateTime::fromString(parts[2].left(23), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+        if (!since.isValid())
+            since = QDateTime::fromString(parts[2].left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        found.push_back({parts[0], parts[1], since});
+    }
+    return found;
 }
 
 // The user, workstation and opening of each row read.
@@ -205,6 +232,21 @@ bool rowExists(DbConnection& fact, double key) {
     return exists;
 }
 
+bool flagRaised(DbConnection& fact, double key, const QString& column) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plain.match(column).hasMatch())
+        throw DbError(QStringLiteral("Неверное имя флага изменений: %1").arg(column));
+    // The row's one column by its key: unprepared the first time through a server.
+    DbStatement& st =
+        readStatement(fact, QStringLiteral("Flag") + column,
+                      QStringLiteral("SELECT %1 FROM USERS WHERE KODUSER = :KOD_USER").arg(column));
+    st.setParam(QStringLiteral("KOD_USER"), key);
+    st.openRow({fb::Output::number(column)});
+    const bool raised = !st.isEmpty() && st.value(0).toInt() == 1;
+    st.close();
+    return raised;
+}
+
 std::optional<std::vector<Holder>> recordHeld(DbConnection& fact, double key, int kodElmt) {
     if (!ensureColumns(fact))
         return std::nullopt;
@@ -218,23 +260,33 @@ std::optional<std::vector<Holder>> recordHeld(DbConnection& fact, double key, in
         });
         return std::nullopt;
     }
-    std::vector<Holder> others;
+    std::optional<std::vector<Holder>> others;
     RunInTransaction(fact, [&] {
-        // The mark and who else holds the table in one statement: the editor says so
-        // when it opens, and over a slow link a read of its own costs two round trips.
+        // The mark and who else holds the table in one statement, whose one row lists
+        // them: the editor says so when it opens, and over a slow link a read of its own
+        // costs two round trips, a statement prepared first one more.
         DbStatement& st = rowStatement(
             fact,
             QStringLiteral(
-                "EXECUTE BLOCK (T INTEGER = ?, K DOUBLE PRECISION = ?) RETURNS (U TYPE OF "
-                "COLUMN USERS.USERNAME, H TYPE OF COLUMN USERS.HOSTNAME, O TYPE OF COLUMN "
-                "USERS.OPENED) AS BEGIN UPDATE USERS SET KODELMT = :\"T\", OPENED = "
-                "CURRENT_TIMESTAMP WHERE KODUSER = :\"K\"; FOR SELECT USERNAME, HOSTNAME, "
-                "OPENED FROM USERS WHERE KODELMT = :\"T\" AND KODUSER <> :\"K\" ORDER BY "
-                "OPENED INTO :\"U\", :\"H\", :\"O\" DO SUSPEND; END"));
+                "EXECUTE BLOCK (T INTEGER = ?, K DOUBLE PRECISION = ?) RETURNS (L VARCHAR(%1), "
+                "MORE INTEGER) AS DECLARE U TYPE OF COLUMN USERS.USERNAME; DECLARE H TYPE OF "
+                "COLUMN USERS.HOSTNAME; DECLARE O TYPE OF COLUMN USERS.OPENED; BEGIN UPDATE "
+                "USERS SET KODELMT = :\"T\", OPENED = CURRENT_TIMESTAMP WHERE KODUSER = :\"K\"; "
+                "L = ''; MORE = 0; FOR SELECT USERNAME, HOSTNAME, OPENED FROM USERS WHERE "
+                "KODELMT = :\"T\" AND KODUSER <> :\"K\" ORDER BY OPENED INTO :\"U\", :\"H\", "
+                ":\"O\" DO IF (CHAR_LENGTH(L) > %2) THEN MORE = 1; ELSE L = L || "
+                "COALESCE(TRIM(U), '') || ASCII_CHAR(31) || COALESCE(TRIM(H), '') || "
+                "ASCII_CHAR(31) || COALESCE(CAST(O AS VARCHAR(24)), '') || ASCII_CHAR(30); "
+                "SUSPEND; END")
+                .arg(kHolderListLength)
+                .arg(kHolderListLength - 300));
         st.setPositionalParams({kodElmt, key});
-        st.open();
-        others = holdersIn(st);
-        st.close();
+        const std::vector<QVariant> row =
+            st.executeReturningRow({fb::Output::text(QStringLiteral("L"), kHolderListLength),
+                                    fb::Output::number(QStringLiteral("MORE"))});
+        // So many that the list did not take them all: they are read when asked.
+        if (row.at(1).toInt() == 0)
+            others = holdersListed(row.at(0).toString());
     });
     return others;
 }

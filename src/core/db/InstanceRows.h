@@ -46,8 +46,12 @@ bool rowExists(DbConnection& fact, double key);
 // opening starts the stretch anew. False when the row is gone (another program took
 // this one for ended).
 bool refresh(DbConnection& fact, double key, int& sinceOpening);
+// Whether the program's row has its change flag `column` (PSBR, PCAT, ...) raised: other
+// programs raise it when they change what the column stands for.
+bool flagRaised(DbConnection& fact, double key, const QString& column);
 // Records the table the instance holds open (0: none). With a table, the other programs
-// holding it come back from the same statement (nothing when the rows do not tell).
+// holding it come back from the same statement (nothing when the rows do not tell, or
+// when more hold it than one answer lists).
 std::optional<std::vector<Holder>> recordHeld(DbConnection& fact, double key, int kodElmt);
 // The row stops naming the table; true when it did name it (whoever takes the name
 // away lowers the table's in-use count).
