@@ -136,24 +136,28 @@ SchemaState readState(DbConnection& fact) {
     for (const QString& table : FundTables())
         state.columns[table];
     // The signature line of each trigger is cut out by the server: no trigger text travels.
+    // A fund table's columns come listed in one row, and the texts as bytes (the names
+    // are the server's UTF-8): few and narrow rows come in one fetch.
     DbStatement& st = statement(
         fact,
         QStringLiteral(
             "SELECT 'O', CAST(TRIM(RDB$RELATION_NAME) AS VARCHAR(63)), CAST(NULL AS "
-            "VARCHAR(2000)) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'JRN_' "
+            "VARCHAR(2000) CHARACTER SET OCTETS) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME "
+            "STARTING WITH 'JRN_' "
             "UNION ALL SELECT 'O', TRIM(RDB$GENERATOR_NAME), NULL FROM RDB$GENERATORS WHERE "
             "RDB$GENERATOR_NAME STARTING WITH 'GET_KOD_JRN' "
             "UNION ALL SELECT 'O', TRIM(RDB$INDEX_NAME), NULL FROM RDB$INDICES WHERE "
             "RDB$INDEX_NAME STARTING WITH 'JRN_' "
             "UNION ALL SELECT 'O', TRIM(RDB$PROCEDURE_NAME), NULL FROM RDB$PROCEDURES WHERE "
             "RDB$PROCEDURE_NAME STARTING WITH 'JRN_' "
-            "UNION ALL SELECT 'C', TRIM(RDB$RELATION_NAME), TRIM(RDB$FIELD_NAME) FROM "
-            "RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME IN ('FD_OPERAGR', 'FD_DOLGAGR', "
-            "'FD_OPERELM', 'FD_DOLGELM') "
+            "UNION ALL SELECT 'C', TRIM(RDB$RELATION_NAME), CAST(LIST(TRIM(RDB$FIELD_NAME)) AS "
+            "VARCHAR(2000) CHARACTER SET OCTETS) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME "
+            "IN ('FD_OPERAGR', 'FD_DOLGAGR', 'FD_OPERELM', 'FD_DOLGELM') GROUP BY "
+            "RDB$RELATION_NAME "
             "UNION ALL SELECT 'T', TRIM(RDB$TRIGGER_NAME), CAST(IIF(POSITION('-- journal of' IN "
             "RDB$TRIGGER_SOURCE) > 0, SUBSTRING(RDB$TRIGGER_SOURCE FROM POSITION('-- journal of' "
-            "IN RDB$TRIGGER_SOURCE) FOR 2000), '') AS VARCHAR(2000)) FROM RDB$TRIGGERS WHERE "
-            "RDB$TRIGGER_NAME STARTING WITH 'JRN_FD_'"));
+            "IN RDB$TRIGGER_SOURCE) FOR 2000), '') AS VARCHAR(2000) CHARACTER SET OCTETS) FROM "
+            "RDB$TRIGGERS WHERE RDB$TRIGGER_NAME STARTING WITH 'JRN_FD_'"));
     static const QRegularExpression value(QStringLiteral("^D\\d+$"));
     static const QRegularExpression node(QStringLiteral("^KOD\\d+$"));
     st.open();
@@ -165,10 +169,12 @@ SchemaState readState(DbConnection& fact) {
             state.objects << name;
         else if (kind == QLatin1String("T"))
             state.signatures.insert(name, text.left(text.indexOf(QLatin1Char('\n'))));
-        else if (value.match(text).hasMatch())
-            state.columns[name].values << text;
-        else if (node.match(text).hasMatch() || text == QLatin1String("KODFOLDER"))
-            state.columns[name].keys << text;
+        else
+            for (const QString& column : text.split(QLatin1Char(',')))
+                if (value.match(column).hasMatch())
+                    state.columns[name].values << column;
+                else if (node.match(column).hasMatch() || column == QLatin1String("KODFOLDER"))
+                    state.columns[name].keys << column;
     }
     st.close();
     for (Columns& c : state.columns) {

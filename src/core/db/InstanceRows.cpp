@@ -297,14 +297,26 @@ std::vector<Dead> deadRows(DbConnection& fact, std::optional<double> self) {
         return dead;
     // A row W heard of through a connection that had lasted the gap already proves the
     // server ran all through that gap.
-    DbStatement& st =
-        readStatement(fact, QStringLiteral("Dead"),
-                      QStringLiteral("SELECT U.KODUSER, U.KODELMT FROM USERS U WHERE U.KODUSER <> "
-                                     ":SELF AND EXISTS (SELECT 1 FROM USERS W WHERE W.SINCE <= "
-                                     "DATEADD(SECOND, -CAST(:GAP AS INTEGER), W.SEEN) AND U.SEEN < "
-                                     "DATEADD(SECOND, -CAST(:GAP AS INTEGER), W.SEEN))"));
-    st.setParam(QStringLiteral("SELF"), self.value_or(-1.0));
-    st.setParam(QStringLiteral("GAP"), heartbeat().deadAfterSeconds);
+    const QString where = QStringLiteral(
+        " FROM USERS U WHERE U.KODUSER <> :SELF AND EXISTS (SELECT 1 FROM USERS W WHERE "
+        "W.SINCE <= DATEADD(SECOND, -CAST(:GAP AS INTEGER), W.SEEN) AND U.SEEN < "
+        "DATEADD(SECOND, -CAST(:GAP AS INTEGER), W.SEEN))");
+    const auto bind = [&](DbStatement& st) {
+        st.setParam(QStringLiteral("SELF"), self.value_or(-1.0));
+        st.setParam(QStringLiteral("GAP"), heartbeat().deadAfterSeconds);
+    };
+    // Mostly there are none: counted in one row, which through a server goes unprepared.
+    DbStatement& count =
+        readStatement(fact, QStringLiteral("DeadCount"), QStringLiteral("SELECT COUNT(*)") + where);
+    bind(count);
+    count.openRow({fb::Output::number(QStringLiteral("N"), QMetaType::LongLong)});
+    const qlonglong found = count.isEmpty() ? 0 : count.value(0).toLongLong();
+    count.close();
+    if (found == 0)
+        return dead;
+    DbStatement& st = readStatement(fact, QStringLiteral("Dead"),
+                                    QStringLiteral("SELECT U.KODUSER, U.KODELMT") + where);
+    bind(st);
     st.open();
     for (st.first(); !st.eof(); st.next())
         dead.push_back({st.value(0).toDouble(), st.value(1).toInt()});
