@@ -230,6 +230,58 @@ TEST(FirebirdServer, AStatementRunUnpreparedWritesWhatAPreparedOneWrites) {
     EXPECT_THROW(counted.rowsAffected(), DbError);
 }
 
+// A procedure's first call goes unprepared where its outputs' types can be described,
+// and gives what its prepared calls give; one of another type runs prepared at once.
+TEST(FirebirdServer, AProcedureCalledUnpreparedGivesWhatAPreparedCallGives) {
+    const auto server = TestDatabases::givenServer();
+    if (!server)
+        GTEST_SKIP() << "no Firebird server given (ZEMRAK_FB_SERVER)";
+    TestDatabases dbs(*server);
+    auto db = dbs.connect(0);
+    dbtest::exec(
+        *db, QStringLiteral("CREATE PROCEDURE ZEMRAK_MIX (X INTEGER, T VARCHAR(10)) RETURNS (A "
+                            "SMALLINT, B NUMERIC(15,2), C VARCHAR(10), E DOUBLE PRECISION, F "
+                            "BIGINT) AS BEGIN A = X; B = X * 0.25; C = T || 'ы'; E = X * 0.1; F = "
+                            "X * 1099511627776; END"));
+    dbtest::exec(*db,
+                 QStringLiteral("CREATE PROCEDURE ZEMRAK_WHEN (X INTEGER) RETURNS (A "
+                                "INTEGER, D DATE) AS BEGIN A = X; D = DATE '2026-12-14'; END"));
+    struct Case {
+        QString procedure;
+        std::vector<std::pair<QString, QVariant>> params;
+        bool unprepared;
+    };
+    const std::vector<Case> cases{
+        {QStringLiteral("ZEMRAK_MIX"),
+         {{QStringLiteral("X"), 7}, {QStringLiteral("T"), QStringLiteral("Щ")}},
+         true},
+        {QStringLiteral("ZEMRAK_WHEN"), {{QStringLiteral("X"), 7}}, false}};
+    for (const Case& c : cases) {
+        QVariantMap first;
+        for (int run = 0; run < 2; ++run) {
+            DbProcedure& sp = db->procedure(c.procedure);
+            sp.clearParams();
+            for (const auto& [name, value] : c.params)
+                sp.setParam(name, value);
+            RunInTransaction(*db, [&] { sp.execute(); });
+            const QString text = QStringLiteral("EXECUTE PROCEDURE ") + c.procedure;
+            EXPECT_EQ(db->preparedTexts().filter(text).size(), run > 0 || !c.unprepared ? 1 : 0)
+                << c.procedure.toStdString() << ' ' << run;
+            QVariantMap outputs;
+            for (const QString& name : sp.outputNames())
+                outputs.insert(name, sp.output(name));
+            if (run == 0)
+                first = outputs;
+            else
+                EXPECT_EQ(first, outputs) << c.procedure.toStdString();
+        }
+    }
+    DbProcedure& mix = dbtest::call(*db, "ZEMRAK_MIX", {{"X", 7}, {"T", QStringLiteral("Щ")}});
+    EXPECT_EQ(mix.output("C").toString(), QStringLiteral("Щы"));
+    EXPECT_DOUBLE_EQ(mix.output("B").toDouble(), 1.75);
+    EXPECT_EQ(mix.output("F").toLongLong(), 7 * (qlonglong(1) << 40));
+}
+
 // A row read unprepared by the layout its caller gives is the row open() reads; where the
 // layout does not hold it, or more rows come, the statement runs prepared instead.
 TEST(FirebirdServer, ARowReadUnpreparedIsTheRowAPreparedReadGives) {

@@ -31,7 +31,33 @@ namespace {
 struct Parameters {
     QStringList inputs;
     QStringList outputs;
+    // How the outputs come when the procedure runs unprepared; not `described` when a
+    // type of theirs cannot be described so, or was not read.
+    std::vector<fb::Output> layout;
+    bool described = false;
 };
+
+// The output a parameter of the type (RDB$FIELD_TYPE, scale, characters) is read as.
+std::optional<fb::Output> outputOf(const QString& name, int type, int scale, int characters) {
+    switch (type) {
+    case 7:  // SMALLINT
+    case 8:  // INTEGER
+    case 16: // BIGINT
+        if (scale < 0)
+            return fb::Output::number(name, QMetaType::Double);
+        return fb::Output::number(name, type == 16 ? QMetaType::LongLong : QMetaType::Int);
+    case 10: // FLOAT
+    case 27: // DOUBLE PRECISION
+        return fb::Output::number(name, QMetaType::Double);
+    case 14: // CHAR
+    case 37: // VARCHAR
+        if (characters > 0)
+            return fb::Output::text(name, unsigned(characters));
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
 using ProcedureCatalogue = std::map<QString, Parameters>;
 
 // The parameters of every procedure of the database, read in one statement at the
@@ -65,8 +91,9 @@ ProcedureCatalogue readCatalogueRows(DbConnection& connection) {
 }
 
 // All parameters listed in one row, which through a server goes unprepared: each as
-// procedure, parameter, kind and number, parted by unit separators and ended by a record
-// separator; a procedure without parameters has an empty name.
+// procedure, parameter, kind, number, type, scale and characters, parted by unit
+// separators and ended by a record separator; a procedure without parameters has an
+// empty name.
 ProcedureCatalogue readCatalogue(DbConnection& connection) {
     DbStatement& meta = connection.statement(QStringLiteral("zemrak$procedureParameterList"));
     meta.setSql(
@@ -74,9 +101,12 @@ ProcedureCatalogue readCatalogue(DbConnection& connection) {
             "SELECT CAST(LIST(TRIM(R.RDB$PROCEDURE_NAME) || ASCII_CHAR(31) || "
             "COALESCE(TRIM(P.RDB$PARAMETER_NAME), '') || ASCII_CHAR(31) || "
             "COALESCE(P.RDB$PARAMETER_TYPE, 0) || ASCII_CHAR(31) || "
-            "COALESCE(P.RDB$PARAMETER_NUMBER, 0), ASCII_CHAR(30)) AS VARCHAR(%1) CHARACTER SET "
-            "OCTETS) FROM RDB$PROCEDURES R LEFT JOIN RDB$PROCEDURE_PARAMETERS P ON "
-            "P.RDB$PROCEDURE_NAME = R.RDB$PROCEDURE_NAME")
+            "COALESCE(P.RDB$PARAMETER_NUMBER, 0) || ASCII_CHAR(31) || "
+            "COALESCE(F.RDB$FIELD_TYPE, 0) || ASCII_CHAR(31) || COALESCE(F.RDB$FIELD_SCALE, 0) "
+            "|| ASCII_CHAR(31) || COALESCE(F.RDB$CHARACTER_LENGTH, 0), ASCII_CHAR(30)) AS "
+            "VARCHAR(%1) CHARACTER SET OCTETS) FROM RDB$PROCEDURES R LEFT JOIN "
+            "RDB$PROCEDURE_PARAMETERS P ON P.RDB$PROCEDURE_NAME = R.RDB$PROCEDURE_NAME LEFT JOIN "
+            "RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE")
             .arg(kCatalogueBytes));
     try {
         meta.openRow({{QMetaType::QByteArray, kCatalogueBytes, QStringLiteral("LIST")}});
@@ -90,13 +120,19 @@ ProcedureCatalogue readCatalogue(DbConnection& connection) {
     struct Entry {
         QString procedure, name;
         int kind = 0, number = 0;
+        fb::Output output;
+        bool describable = false;
     };
     std::vector<Entry> entries;
     for (const QByteArray& record : list.split(char(30))) {
         const QList<QByteArray> parts = record.split(char(31));
-        if (parts.size() == 4)
-            entries.push_back({QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]).toUpper(),
-                               parts[2].toInt(), parts[3].toInt()});
+        if (parts.size() != 7)
+            continue;
+        const QString name = QString::fromUtf8(parts[1]).toUpper();
+        const std::optional<fb::Output> output =
+            outputOf(name, parts[4].toInt(), parts[5].toInt(), parts[6].toInt());
+        entries.push_back({QString::fromUtf8(parts[0]), name, parts[2].toInt(), parts[3].toInt(),
+                           output.value_or(fb::Output{}), output.has_value()});
     }
     // The list comes in no order of its own; the marks of a call follow the parameters'.
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -105,8 +141,19 @@ ProcedureCatalogue readCatalogue(DbConnection& connection) {
     ProcedureCatalogue catalogue;
     for (const Entry& e : entries) {
         Parameters& p = catalogue[e.procedure];
-        if (!e.name.isEmpty())
-            (e.kind == 0 ? p.inputs : p.outputs) << e.name;
+        if (p.inputs.isEmpty() && p.outputs.isEmpty())
+            p.described = true;
+        if (e.name.isEmpty())
+            continue;
+        if (e.kind == 0) {
+            p.inputs << e.name;
+            continue;
+        }
+        p.outputs << e.name;
+        if (e.describable)
+            p.layout.push_back(e.output);
+        else
+            p.described = false;
     }
     return catalogue;
 }
@@ -120,6 +167,8 @@ bool DbProcedure::readFromCatalogue() {
             return false;
         m_inputNames = found->second.inputs;
         m_outputNames = found->second.outputs;
+        if (found->second.described)
+            m_outputLayout = found->second.layout;
         return true;
     };
     const int generation = m_connection.generation();
@@ -141,6 +190,7 @@ bool DbProcedure::readFromCatalogue() {
 void DbProcedure::readParameters() {
     m_inputNames.clear();
     m_outputNames.clear();
+    m_outputLayout.reset();
     // A procedure made after the catalogue was read is asked for alone.
     if (!readFromCatalogue())
         readOwnParameters();
@@ -196,38 +246,56 @@ void DbProcedure::execute() {
 
 void DbProcedure::executeOnce() {
     m_outputs.clear();
-    fb::Prepared& p = prepare();
+    m_connection.ensureConnected();
+    if (m_metaGeneration != m_connection.generation())
+        readParameters();
     std::vector<const QVariant*> values;
     values.reserve(size_t(m_inputNames.size()));
     for (const QString& name : m_inputNames) {
         const auto it = m_inputs.constFind(name);
         values.push_back(it == m_inputs.cend() ? nullptr : &*it);
     }
+    const auto busyWhat = [this] {
+        return QStringLiteral("Записи, которые изменяет процедура %1,").arg(m_name);
+    };
+    // Through a server the first call on a connection goes unprepared, its outputs
+    // described from the parameters' types: one round trip instead of two.
+    if (m_outputLayout && fb::describable(values) && fb::describableOutputs(*m_outputLayout) &&
+        m_connection.runsUnprepared(m_text)) {
+        fb::Row row;
+        m_connection.run(true, busyWhat, [&](Firebird::ITransaction* transaction) {
+            DbTrace::note("procedure unprepared", m_name);
+            row = fb::executeImmediate(m_connection.status().get(), m_connection.attachment(),
+                                       transaction, m_text, values, *m_outputLayout);
+        });
+        const std::vector<QVariant> got = fb::valuesOf(row);
+        for (qsizetype i = 0; i < m_outputNames.size() && size_t(i) < got.size(); ++i)
+            m_outputs.insert(m_outputNames[i], got[size_t(i)]);
+        return;
+    }
+    fb::Prepared& p = prepare();
     const bool hasOutputs = !p.outputs().empty();
     std::vector<QByteArray> blobs;
-    m_connection.run(
-        true,
-        [this] { return QStringLiteral("Записи, которые изменяет процедура %1,").arg(m_name); },
-        [&](Firebird::ITransaction* transaction) {
-            auto* status = m_connection.status().get();
-            p.bind(status, m_connection.attachment(), transaction, values);
-            // The server looks at what a blob field held before.
-            std::fill(m_outBuffer.begin(), m_outBuffer.end(), 0);
-            DbTrace::note("procedure", m_name);
-            p.execute(status, transaction, hasOutputs ? m_outBuffer.data() : nullptr);
-            blobs.clear();
-            for (const fb::Field& f : p.outputs()) {
-                short null = 0;
-                std::memcpy(&null, m_outBuffer.data() + f.nullOffset, sizeof null);
-                if (f.type != SQL_BLOB || null)
-                    continue;
-                ISC_QUAD id;
-                std::memcpy(&id, m_outBuffer.data() + f.offset, sizeof id);
-                blobs.push_back(fb::readBlob(status, m_connection.attachment(), transaction, id));
-                const quint64 index = blobs.size() - 1;
-                std::memcpy(m_outBuffer.data() + f.offset, &index, sizeof index);
-            }
-        });
+    m_connection.run(true, busyWhat, [&](Firebird::ITransaction* transaction) {
+        auto* status = m_connection.status().get();
+        p.bind(status, m_connection.attachment(), transaction, values);
+        // The server looks at what a blob field held before.
+        std::fill(m_outBuffer.begin(), m_outBuffer.end(), 0);
+        DbTrace::note("procedure", m_name);
+        p.execute(status, transaction, hasOutputs ? m_outBuffer.data() : nullptr);
+        blobs.clear();
+        for (const fb::Field& f : p.outputs()) {
+            short null = 0;
+            std::memcpy(&null, m_outBuffer.data() + f.nullOffset, sizeof null);
+            if (f.type != SQL_BLOB || null)
+                continue;
+            ISC_QUAD id;
+            std::memcpy(&id, m_outBuffer.data() + f.offset, sizeof id);
+            blobs.push_back(fb::readBlob(status, m_connection.attachment(), transaction, id));
+            const quint64 index = blobs.size() - 1;
+            std::memcpy(m_outBuffer.data() + f.offset, &index, sizeof index);
+        }
+    });
     for (const fb::Field& f : p.outputs())
         m_outputs.insert(f.name.toUpper(), fb::decode(f, m_outBuffer.data(), blobs));
 }

@@ -3,11 +3,13 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 class DbConnection;
 namespace fb {
 class Prepared;
+struct Output;
 } // namespace fb
 
 // A stored procedure called by name with named parameters, as the data module's
@@ -48,6 +50,8 @@ private:
     QVariantMap m_outputs;
     QStringList m_inputNames;
     QStringList m_outputNames;
+    // How the outputs come unprepared, where their types allow it.
+    std::optional<std::vector<fb::Output>> m_outputLayout;
     QString m_text;
     fb::Prepared* m_prepared = nullptr;
     int m_preparedEpoch = -1;
