@@ -170,21 +170,53 @@ bool heartbeatColumns(DbConnection& fact) {
     return columnsOf(fact).heartbeat;
 }
 
+namespace {
+
+// What the row says of the program's connection, its user and workstation.
+QString describingAssignments(DbConnection& fact, const QString& host) {
+    return QStringLiteral("ATTACHID = CURRENT_CONNECTION, USERNAME = CURRENT_USER, HOSTNAME = ") +
+           host +
+           (heartbeatColumns(fact)
+                ? QStringLiteral(", SEEN = CURRENT_TIMESTAMP, SINCE = CURRENT_TIMESTAMP")
+                : QString());
+}
+
+} // namespace
+
 void describe(DbConnection& fact, double key) {
     if (!ensureColumns(fact))
         return;
     RunInTransaction(fact, [&] {
-        DbStatement& st = rowStatement(
-            fact, QStringLiteral("UPDATE USERS SET ATTACHID = CURRENT_CONNECTION, "
-                                 "USERNAME = CURRENT_USER, HOSTNAME = :H") +
-                      (heartbeatColumns(fact)
-                           ? QStringLiteral(", SEEN = CURRENT_TIMESTAMP, SINCE = CURRENT_TIMESTAMP")
-                           : QString()) +
-                      QStringLiteral(" WHERE KODUSER = :K"));
+        DbStatement& st = rowStatement(fact, QStringLiteral("UPDATE USERS SET ") +
+                                                 describingAssignments(fact, QStringLiteral(":H")) +
+                                                 QStringLiteral(" WHERE KODUSER = :K"));
         st.setParam(QStringLiteral("H"), QSysInfo::machineHostName().left(63));
         st.setParam(QStringLiteral("K"), key);
         st.executeUncounted();
     });
+}
+
+std::optional<double> insertDescribed(DbConnection& fact) {
+    if (!ensureColumns(fact))
+        return std::nullopt;
+    std::optional<double> key;
+    RunInTransaction(fact, [&] {
+        // The new row and what it says in one statement: over a slow link each costs a
+        // round trip of its own.
+        DbStatement& st =
+            rowStatement(fact, QStringLiteral("EXECUTE BLOCK (H VARCHAR(63) = ?) RETURNS (K DOUBLE "
+                                              "PRECISION) AS BEGIN EXECUTE PROCEDURE INSERT_USERS "
+                                              "RETURNING_VALUES :\"K\"; UPDATE USERS SET ") +
+                                   describingAssignments(fact, QStringLiteral(":\"H\"")) +
+                                   QStringLiteral(" WHERE KODUSER = :\"K\"; SUSPEND; END"));
+        st.setPositionalParams({QSysInfo::machineHostName().left(63)});
+        const std::vector<QVariant> row =
+            st.executeReturningRow({fb::Output::number(QStringLiteral("K"), QMetaType::Double)});
+        if (row.at(0).isNull())
+            throw DbError(QStringLiteral("Процедура INSERT_USERS не вернула параметр KOD_USER"));
+        key = row.at(0).toDouble();
+    });
+    return key;
 }
 
 bool refresh(DbConnection& fact, double key, int& sinceOpening) {

@@ -39,6 +39,9 @@ bool heartbeatColumns(DbConnection& fact);
 // Fills the running program's details into its row (in the caller's transaction); the
 // connection's stretch starts there.
 void describe(DbConnection& fact, double key);
+// Registers the program through INSERT_USERS and describes its row in one statement: its
+// key; nothing when the rows cannot describe the program (the caller registers it alone).
+std::optional<double> insertDescribed(DbConnection& fact);
 bool rowExists(DbConnection& fact, double key);
 // The program is there: its row says so with the server's time, and since when the
 // connection it speaks through has lasted. `sinceOpening` is the opening of the

@@ -149,13 +149,14 @@ void TdmMSSQL::registerInstance() {
     } catch (const DbError&) {
     }
     FundJournalSchema::Ensure(dbMain);
-    DbProcedure& sp = storedProc(QStringLiteral("spInsertUsers"));
-    sp.clearParams();
-    RunInTransaction(dbMain, [&] {
-        sp.execute();
-        InstanceRows::describe(dbMain, sp.output(QStringLiteral("KOD_USER")).toDouble());
-    });
-    m_instanceKey = sp.output(QStringLiteral("KOD_USER")).toDouble();
+    std::optional<double> key = InstanceRows::insertDescribed(dbMain);
+    if (!key) {
+        DbProcedure& sp = storedProc(QStringLiteral("spInsertUsers"));
+        sp.clearParams();
+        RunInTransaction(dbMain, [&] { sp.execute(); });
+        key = sp.output(QStringLiteral("KOD_USER")).toDouble();
+    }
+    m_instanceKey = key;
     m_sinceOpening = dbMain.generation();
     m_lastHeard.start();
     startHeartbeat();
