@@ -66,8 +66,8 @@ bool describable(const std::vector<const QVariant*>& values) {
 namespace {
 
 // The bytes a text output takes in the message: four a character in UTF-8.
-unsigned outputBytes(const Output& o) {
-    return o.type == QMetaType::QString ? o.length * 4 : o.length;
+qsizetype outputBytes(const Output& o) {
+    return o.type == QMetaType::QString ? qsizetype(o.length) * 4 : qsizetype(o.length);
 }
 
 } // namespace
@@ -198,7 +198,7 @@ Row executeImmediate(Firebird::ThrowStatusWrapper* status, Firebird::IAttachment
                 out.builder->setType(status, index, SQL_VARYING + 1);
                 out.builder->setCharSet(status, index,
                                         o.type == QMetaType::QByteArray ? kOctets : kUtf8);
-                out.builder->setLength(status, index, outputBytes(o));
+                out.builder->setLength(status, index, unsigned(outputBytes(o)));
             }
         }
         out.finish(status);
