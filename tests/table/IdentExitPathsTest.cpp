@@ -88,6 +88,42 @@ TEST_F(IdentExitPathsTest, ClosingTakesTheOpenEntryBeforeTheQuestion) {
     EXPECT_EQ(sheet(1).number(kRow, 3), 12);
 }
 
+TEST_F(IdentExitPathsTest, AModeVisitedWithoutAnEditLeavesNothingToSave) {
+    // Every mode, alone and one after another, entered and left: its hint and the lines it
+    // hides are not the user's edits, so closing asks nothing. An entry made in it is.
+    const std::vector<std::vector<const char*>> visits = {
+        {"mIdBok", "mIdBok"},     {"mIdShap", "mIdShap"},
+        {"mIdZag", "mIdZag"},     {"MhiddenS", "MhiddenS"},
+        {"MhiddenC", "MhiddenC"}, {"FViewSTR", "FViewSTR"},
+        {"FViewCOL", "FViewCOL"}, {"mIdBok", "mIdBok", "mIdShap", "mIdShap", "mIdZag", "mIdZag"},
+    };
+    for (const auto& visit : visits) {
+        open();
+        book().setModified(false); // as a table just read from the database
+        for (const char* command : visit)
+            trigger(command);
+        ASSERT_EQ(w->identState().mode, IdentMode::Normal) << visit.front();
+        EXPECT_FALSE(book().isModified()) << visit.front() << " then " << visit.back();
+        m_prompter.clear();
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(m_prompter.texts(), QStringList{}) << visit.front();
+    }
+
+    open();
+    book().setModified(false);
+    trigger("mIdBok");
+    w->Book->setActiveCell(kRow, 5);
+    ASSERT_TRUE(w->Book->commitEntry(QStringLiteral("В-1")));
+    trigger("mIdBok");
+    trigger("mIdShap"); // another mode visited after it
+    trigger("mIdShap");
+    EXPECT_TRUE(book().isModified()) << "the entry made in the mode is kept as a change";
+    m_prompter.clear();
+    m_prompter.answer(Answer::Cancel);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(m_prompter.texts(), QStringList{kSaveQuestion});
+}
+
 TEST_F(IdentExitPathsTest, TheTitleKindIsChosenFromTheListOnly) {
     open(2);
     trigger("mIdZag");

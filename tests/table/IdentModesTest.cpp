@@ -379,6 +379,8 @@ TEST_F(IdentModesTest, EscapeLeavesAModeOrClosesFromAnInstanceSheet) {
     EXPECT_TRUE(m_prompter.shown().isEmpty()) << "an identification sheet does not close";
 
     w->Book->setSheet(1);
+    w->Book->setActiveCell(101, 3);
+    ASSERT_TRUE(w->Book->commitEntry(QStringLiteral("12"))); // something to save
     m_prompter.answer(Answer::Cancel);
     key(Qt::Key_Escape);
     EXPECT_EQ(m_prompter.lastText(), QStringLiteral("Сохранить таблицу ?"));

@@ -212,3 +212,17 @@ private:
     std::unique_ptr<StructureEditor> m_structure;
     std::unique_ptr<RangeEditor> m_ranges;
 };
+
+// What is written only to show something (a mode's hint, the lines it hides) leaves the
+// book as changed or unchanged as it was: closing then asks only about the user's edits.
+class ModifiedKept {
+public:
+    explicit ModifiedKept(Workbook& book) : m_book(book), m_was(book.isModified()) {}
+    ~ModifiedKept() { m_book.setModified(m_was); }
+    ModifiedKept(const ModifiedKept&) = delete;
+    ModifiedKept& operator=(const ModifiedKept&) = delete;
+
+private:
+    Workbook& m_book;
+    bool m_was;
+};

@@ -68,8 +68,9 @@ bool IdentModeController::enter(IdentMode mode) {
         m_ctx.state.rememberedSheet = 1;
 
     // What the mode shows (hints, hidden lines, the title block) is no edit: an "Отменить"
-    // after it would seem to do nothing.
+    // after it would seem to do nothing, and closing would ask to save what no one changed.
     UndoSuspend suspend(m_ctx.model.book().undoStack());
+    ModifiedKept unchanged(m_ctx.model.book());
     m_ctx.view.setSelectionEvents(false);
     m_ctx.state.mode = mode;
     m_ctx.view.modeChanged(mode);
@@ -210,6 +211,7 @@ void IdentModeController::leave() {
     m_ctx.view.finishEdit();
     IdentModel& model = m_ctx.model;
     UndoSuspend suspend(model.book().undoStack());
+    ModifiedKept unchanged(model.book());
     m_ctx.view.setSelectionEvents(false);
     switch (mode) {
     case IdentMode::Side:
