@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include <utility>
@@ -30,6 +31,9 @@ void TfmKisMain0::afterTreeBuilt() {
     applyConnectionState();
     enterTree();
     trvMaster->setFocus();
+    // Over a slow link the list of a collection's tables is prepared while the user looks
+    // at the tree: opening a collection then waits a round trip less.
+    QTimer::singleShot(0, this, [this] { m_rows.query().prepareAhead(); });
 }
 
 void TfmKisMain0::enterTree() {

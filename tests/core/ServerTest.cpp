@@ -352,4 +352,21 @@ TEST(FirebirdServer, ARowReadUnpreparedIsTheRowAPreparedReadGives) {
     EXPECT_EQ(st.value(QStringLiteral("T")), QVariant(QStringLiteral("Коечный фонд")));
     EXPECT_EQ(st.value(QStringLiteral("W")), QVariant(QByteArray("\x00\xff\x10", 3)));
     EXPECT_EQ(st.value(QStringLiteral("B")).toLongLong(), qlonglong(1) << 40);
+
+    // Prepared ahead, a text is kept before it runs; a wrong one is told only by its open.
+    st.setSql(select + QStringLiteral(" /* ahead */"));
+    st.prepareAhead();
+    EXPECT_TRUE(db->preparedTexts().contains(st.text()));
+    st.open();
+    EXPECT_EQ(st.rowCount(), 1);
+    st.setSql(QStringLiteral("SELECT NO_SUCH_COLUMN FROM ONEROW"));
+    st.prepareAhead();
+    EXPECT_FALSE(db->preparedTexts().contains(st.text()));
+    try {
+        st.open();
+        ADD_FAILURE() << "a wrong text opened";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("NO_SUCH_COLUMN")))
+            << qPrintable(e.message());
+    }
 }

@@ -1,6 +1,7 @@
 #include "core/db/DbStatement.h"
 
 #include "core/CodePages.h"
+#include "core/db/DatabasePath.h"
 #include "core/db/DbConnection.h"
 #include "core/db/DbError.h"
 #include "core/db/DbTrace.h"
@@ -148,6 +149,16 @@ fb::Prepared& DbStatement::prepare() {
         m_preparedEpoch = m_connection.cacheEpoch();
     }
     return *m_prepared;
+}
+
+void DbStatement::prepareAhead() noexcept {
+    if (!m_connection.connected() || !DatabasePath::isRemote(m_connection.database()))
+        return;
+    try {
+        prepare();
+    } catch (...) {
+        m_prepared = nullptr;
+    }
 }
 
 std::vector<const QVariant*> DbStatement::boundValues(const fb::Prepared& prepared) const {

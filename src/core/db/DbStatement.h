@@ -60,6 +60,10 @@ public:
     // row does not fit the description (a column made longer, another type) or the
     // text finds more rows, it runs as open() does.
     void openRow(const std::vector<fb::Output>& columns);
+    // Through a server, prepares the text now, while the user has nothing to wait for
+    // (a window just shown), so that its first open costs a round trip fewer. Nothing is
+    // said of a failure: the open meets it again and tells it.
+    void prepareAhead() noexcept;
     // A value of any row of the last open.
     QVariant rowValue(int row, int column) const;
     // A text value of any row as the server's bytes (UTF-8), where making a string of
