@@ -369,8 +369,19 @@ int main(int argc, char** argv) {
         }
         DelayProxy proxy(kServerPort, kDelayMs);
         Run slow(dbs, &proxy);
-        if (!large)
+        if (!large) {
             connection = slow.connections(dbs).trips;
+            // Where a VPN already encrypts the line, the wire may be left unencrypted.
+            DbConnectionOptions::setWireCrypt(false);
+            const Figure plain = slow.connections(dbs);
+            DbConnectionOptions::setWireCrypt(true);
+            if (plain.ok)
+                std::printf("# the two connections without wire encryption: %ld round trips\n",
+                            plain.trips);
+            else
+                std::printf("# the server refuses connections without wire encryption "
+                            "(its WireCrypt = Required)\n");
+        }
         // In turns, so that both meet the same load; the straight run's time is the base.
         const std::map<QString, Figure> local = straight.all();
         const std::map<QString, Figure> wan = slow.all();

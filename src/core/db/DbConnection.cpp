@@ -35,6 +35,7 @@ constexpr int kConnectTimeout = 15;
 constexpr int kProbeInterval = 60;
 
 std::atomic<bool> wireCompression{false};
+std::atomic<bool> wireCrypt{true};
 
 void addText(QByteArray& dpb, char tag, const QString& value) {
     const QByteArray bytes = value.toUtf8().left(255);
@@ -138,6 +139,10 @@ void DbConnectionOptions::setWireCompression(bool on) {
     wireCompression = on;
 }
 
+void DbConnectionOptions::setWireCrypt(bool on) {
+    wireCrypt = on;
+}
+
 DbConnection::DbConnection(QString componentName, int tag)
     : m_name(std::move(componentName)), m_tag(tag) {
     PrepareFirebirdEnvironment();
@@ -180,8 +185,13 @@ void DbConnection::open() {
     const bool local = !DatabasePath::isRemote(m_database);
     if (!local) {
         addInt(dpb, char(isc_dpb_dummy_packet_interval), kProbeInterval);
+        QStringList config;
         if (wireCompression)
-            addText(dpb, char(isc_dpb_config), QStringLiteral("WireCompression=true"));
+            config << QStringLiteral("WireCompression=true");
+        if (!wireCrypt)
+            config << QStringLiteral("WireCrypt=Disabled");
+        if (!config.isEmpty())
+            addText(dpb, char(isc_dpb_config), config.join(QLatin1Char('\n')));
     }
     if (local)
         m_mark.take(m_database, FirebirdLockFolder());

@@ -7,4 +7,8 @@ namespace DbConnectionOptions {
 // must allow it). Worth it over a slow, narrow line only.
 void setWireCompression(bool on);
 
+// Leave the wire unencrypted (on by default, as the server allows it). Where a VPN already
+// encrypts the line, each opening of a database then costs a round trip fewer.
+void setWireCrypt(bool on);
+
 } // namespace DbConnectionOptions
