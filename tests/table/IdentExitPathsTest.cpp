@@ -92,10 +92,16 @@ TEST_F(IdentExitPathsTest, AModeVisitedWithoutAnEditLeavesNothingToSave) {
     // Every mode, alone and one after another, entered and left: its hint and the lines it
     // hides are not the user's edits, so closing asks nothing. An entry made in it is.
     const std::vector<std::vector<const char*>> visits = {
-        {"mIdBok", "mIdBok"},     {"mIdShap", "mIdShap"},
-        {"mIdZag", "mIdZag"},     {"MhiddenS", "MhiddenS"},
-        {"MhiddenC", "MhiddenC"}, {"FViewSTR", "FViewSTR"},
-        {"FViewCOL", "FViewCOL"}, {"mIdBok", "mIdBok", "mIdShap", "mIdShap", "mIdZag", "mIdZag"},
+        {"mIdBok", "mIdBok"},
+        {"mIdShap", "mIdShap"},
+        {"mIdZag", "mIdZag"},
+        {"MhiddenS", "MhiddenS"},
+        {"MhiddenC", "MhiddenC"},
+        {"FViewSTR", "FViewSTR"},
+        {"FViewCOL", "FViewCOL"},
+        {"mIdBok", "mIdBok", "mIdShap", "mIdShap", "mIdZag", "mIdZag"},
+        {"mIdBok", "imKodInternal", "mIdBok"},
+        {"mIdShap", "imKodInternal", "mIdShap"},
     };
     for (const auto& visit : visits) {
         open();

@@ -128,6 +128,8 @@ void IdentOptionsController::placeCursor() {
 }
 
 void IdentOptionsController::showInternalCodes() {
+    // Only a view of the identification sheet: nothing the user would be asked to save.
+    ModifiedKept unchanged(m_ctx.model.book());
     Sheet& sheet = m_ctx.model.book().sheet(activeSheet());
     switch (currentSheet()) {
     case SheetKind::RowIdent:
