@@ -86,18 +86,23 @@ struct TableSet {
                 list.append({k, name.arg(k)});
             return list;
         };
+        const auto indicators = [] {
+            QList<DemoTables::Indicator> list;
+            for (int k = 1; k <= 20; ++k)
+                list.append({k, QString(), QStringLiteral("Показатель %1").arg(k)});
+            return list;
+        };
         if (kod == 1 && !large)
             DemoTables::buildTerritoryTable(book);
         else if (kod == 1)
-            DemoTables::buildIdentified(book, numbered(1, 20, QStringLiteral("Показатель %1")),
-                                        {2022, 2023, 2024, 2025},
+            DemoTables::buildIdentified(book, indicators(), {2022, 2023, 2024, 2025},
                                         numbered(1, 8, QStringLiteral("Территория %1")), 1);
         else if (!large)
             DemoTables::buildObjectTable(book);
         else
-            DemoTables::buildIdentified(
-                book, numbered(1, 20, QStringLiteral("Показатель %1")), {2024, 2025},
-                numbered(1, 6, QStringLiteral("Учреждение %1")), kObjectsDirectoryType);
+            DemoTables::buildIdentified(book, indicators(), {2024, 2025},
+                                        numbered(1, 6, QStringLiteral("Учреждение %1")),
+                                        kObjectsDirectoryType);
         const int sheets = book.sheetCount() - 2;
         book.beginUpdate();
         for (int s = 1; s <= sheets; ++s)

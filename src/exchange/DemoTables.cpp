@@ -40,7 +40,7 @@ void insertInstanceSheets(Workbook& book, int count) {
 
 } // namespace
 
-void buildIdentified(Workbook& book, const QList<Named>& indicators, const QList<int>& years,
+void buildIdentified(Workbook& book, const QList<Indicator>& indicators, const QList<int>& years,
                      const QList<Named>& elements, int elementType) {
     InitialWorkbook::build(book);
     const int header = kFirstHeaderRow;
@@ -57,7 +57,7 @@ void buildIdentified(Workbook& book, const QList<Named>& indicators, const QList
         book.sheet(1).setColWidth(kFirstDataCol + c, 13 * 256);
     }
     for (int r = 0; r < indicators.size(); ++r)
-        book.setText(1, header + 1 + r, kSideCol, indicators[r].second);
+        book.setText(1, header + 1 + r, kSideCol, indicators[r].name);
     book.endUpdate();
     const int instances = int(elements.size());
     insertInstanceSheets(book, instances);
@@ -66,9 +66,16 @@ void buildIdentified(Workbook& book, const QList<Named>& indicators, const QList
     const int colSheet = instances + 2;
     const int periodRow = header + int(Slot::PeriodStart);
     book.beginUpdate();
-    for (int r = 0; r < indicators.size(); ++r)
-        book.setNumber(rowSheet, header + 1 + r, rowSlotColumn(Slot::IndicatorCode),
-                       indicators[r].first);
+    for (int r = 0; r < indicators.size(); ++r) {
+        // As typing the code in side identification leaves the row: the code typed, its
+        // internal code and the name on the identification sheet too.
+        const int row = header + 1 + r;
+        const Indicator& indicator = indicators[r];
+        book.setNumber(rowSheet, row, rowSlotColumn(Slot::IndicatorCode), indicator.code);
+        if (!indicator.shown.isEmpty())
+            book.setText(rowSheet, row, rowSlotColumn(Slot::IndicatorShown), indicator.shown);
+        book.setText(rowSheet, row, kSideCol, indicator.name);
+    }
     int col = kFirstDataCol;
     for (int y : years)
         book.setNumber(colSheet, periodRow, col++, y);
@@ -88,10 +95,10 @@ void buildIdentified(Workbook& book, const QList<Named>& indicators, const QList
 void buildTerritoryTable(Workbook& book) {
     buildIdentified(
         book,
-        {{1, "Число коек - всего"},
-         {2, "Число коек круглосуточного стационара"},
-         {3, "Проведено койко-дней"},
-         {4, "Выбыло больных"}},
+        {{1, "К01", "Число коек - всего"},
+         {2, "К02", "Число коек круглосуточного стационара"},
+         {3, "К03", "Проведено койко-дней"},
+         {4, "К04", "Выбыло больных"}},
         {2022, 2023, 2024, 2025},
         {{1, "Область - всего"}, {2, "Северный район"}, {3, "Южный район"}, {4, "Город Заречный"}},
         1);
@@ -148,10 +155,10 @@ void buildTotalsTable(Workbook& book) {
 
 void buildObjectTable(Workbook& book) {
     buildIdentified(book,
-                    {{15, "Число посещений - всего"},
-                     {16, "Посещения по поводу заболеваний"},
-                     {17, "Профилактические посещения"},
-                     {18, "Посещения на дому"}},
+                    {{15, "П01", "Число посещений - всего"},
+                     {16, "П02", "Посещения по поводу заболеваний"},
+                     {17, "П03", "Профилактические посещения"},
+                     {18, "П04", "Посещения на дому"}},
                     {2024, 2025},
                     {{2, "Северная центральная районная больница"},
                      {3, "Южная центральная районная больница"},

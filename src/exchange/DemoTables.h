@@ -17,9 +17,16 @@ class Workbook;
 namespace DemoTables {
 
 using Named = std::pair<int, QString>;
+// An indicator of a row as side identification leaves it: the internal code, the code
+// the user typed (the directory's own) and the name carried into the side.
+struct Indicator {
+    int code = 0;
+    QString shown;
+    QString name;
+};
 // Rows = indicators, columns = the long-term years, then the months of 2025 up to
 // September; one instance sheet per element (code, name) of the directory type.
-void buildIdentified(Workbook& book, const QList<Named>& indicators, const QList<int>& years,
+void buildIdentified(Workbook& book, const QList<Indicator>& indicators, const QList<int>& years,
                      const QList<Named>& elements, int elementType);
 void buildTerritoryTable(Workbook& book);
 void buildObjectTable(Workbook& book);

@@ -1,5 +1,6 @@
 #include "exchange/DemoTables.h"
 #include "support/DbTestHelpers.h"
+#include "table/CodeResolver.h"
 #include "table/ExchangeView.h"
 #include "exchange/FillController.h"
 #include "table/IdentModel.h"
@@ -44,6 +45,37 @@ TEST(DemoTables, FillShowsTheDemoFunds) {
         if (recalc)
             Recalculation(doc.model(), prompter, false).AllPages();
     };
+
+    // Each row's indicator reads as side identification would have left it: the code the
+    // directory shows, and the directory's name beside it on the identification sheet.
+    for (auto* builder : {&DemoTables::buildTerritoryTable, &DemoTables::buildObjectTable,
+                          &DemoTables::buildTenderTable}) {
+        using namespace TableLayout;
+        Workbook book;
+        builder(book);
+        IdentModel model(book, AppPrompter());
+        model.readGeometry();
+        const Sheet& ident = book.sheet(model.rowIdentSheet());
+        CodeResolver resolver(dm, prompter);
+        int rows = 0;
+        for (int r = model.firstBodyRow(); ident.number(r, rowSlotColumn(Slot::IndicatorCode)) > 0;
+             ++r, ++rows) {
+            const int code = int(ident.number(r, rowSlotColumn(Slot::IndicatorCode)));
+            EXPECT_EQ(ident.text(r, rowSlotColumn(Slot::IndicatorShown)),
+                      resolver.displayedCode(code))
+                << code;
+            if (builder == &DemoTables::buildTenderTable)
+                continue; // its side is the list of items the suppliers were asked for
+            const QString name =
+                dbtest::scalar(dm.dbMain, QStringLiteral("SELECT NAMEFOLDER FROM POK "
+                                                         "WHERE KODELMT = %1")
+                                              .arg(code))
+                    .toString();
+            EXPECT_EQ(ident.text(r, kSideCol), name) << code;
+            EXPECT_EQ(book.sheet(1).text(r, kSideCol), name) << code;
+        }
+        EXPECT_GE(rows, 4);
+    }
 
     Workbook territories;
     fillTable(1, territories);
