@@ -83,6 +83,7 @@ void buildIdentified(Workbook& book, const QList<Indicator>& indicators, const Q
         book.setEntry(colSheet, periodRow, col++, QStringLiteral("1.%1.2025").arg(m));
     for (int s = 1; s <= instances; ++s) {
         book.renameSheet(s, elements[s - 1].second);
+        book.setText(s, int(TitleRow::Kind), kTitleValueCol, QStringLiteral("Объект"));
         book.setNumber(s, int(TitleRow::Object), kTitleValueCol, elements[s - 1].first);
         book.setNumber(s, int(TitleRow::Object), kTitleExtraCol, elementType);
         book.setText(s, kLastTitleRow, kSideCol, elements[s - 1].second);
@@ -121,6 +122,7 @@ void buildTotalsTable(Workbook& book) {
                                 QStringLiteral("Доля города Заречного, %")};
 
     book.beginUpdate();
+    book.setText(1, int(TitleRow::Kind), kTitleValueCol, QStringLiteral("Показатель"));
     book.setNumber(1, int(TitleRow::Indicator), kTitleValueCol, 1); // "Число коек - всего"
     book.setText(1, kLastTitleRow, kSideCol,
                  QStringLiteral("Число коек по районам области: итог и доли районов"));

@@ -1,5 +1,6 @@
 #include "exchange/DemoTables.h"
 #include "support/DbTestHelpers.h"
+#include "calc/IdentTest.h"
 #include "table/CodeResolver.h"
 #include "table/ExchangeView.h"
 #include "exchange/FillController.h"
@@ -75,6 +76,19 @@ TEST(DemoTables, FillShowsTheDemoFunds) {
             EXPECT_EQ(book.sheet(1).text(r, kSideCol), name) << code;
         }
         EXPECT_GE(rows, 4);
+    }
+    // And "Тестирование" finds nothing to say of them (the tender's sheets are suppliers,
+    // whom no directory names).
+    for (auto* builder : {&DemoTables::buildTerritoryTable, &DemoTables::buildObjectTable,
+                          &DemoTables::buildTotalsTable}) {
+        Workbook book;
+        builder(book);
+        IdentModel model(book, AppPrompter());
+        model.readGeometry();
+        ExchangeView view;
+        ProtocolText protocol;
+        EXPECT_EQ(IdentTest(model, dm, prompter, view, protocol).run(QStringLiteral("demo")), 0)
+            << protocol.text.toStdString();
     }
 
     Workbook territories;
