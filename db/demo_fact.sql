@@ -99,13 +99,18 @@ BEGIN
   FOR SELECT CAST(KODFOLDER AS INTEGER) FROM ELM INTO :O DO
     FOR SELECT KODELMT, KODFOLDER FROM POK WHERE KODFOLDER < 5 INTO :P, :R DO
     BEGIN
-      B = MOD(O * 37 + P * 11, 60) + 40;
+      -- The bed indicators share one size per institution so that they agree: the
+      -- round-the-clock beds are nine tenths of all beds, each bed is used 300 days a
+      -- year and a patient stays 12 days.
+      B = MOD(O * 37 + IIF(P <= 4, 1, P) * 11, 60) + 40;
       S = CASE
             WHEN P = 5 THEN 0
             WHEN P = 14 THEN 0
             WHEN R IN (1, 2) AND O IN (4, 5, 7, 8) THEN -1
             WHEN R = 4 AND O IN (1, 6) THEN -1
+            WHEN P = 2 THEN 9
             WHEN P = 3 THEN 3000
+            WHEN P = 4 THEN 250
             WHEN R IN (1, 2) THEN 10
             WHEN O IN (7, 8) THEN 0
             WHEN R = 3 THEN 1
