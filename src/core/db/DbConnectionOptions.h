@@ -7,8 +7,9 @@ namespace DbConnectionOptions {
 // must allow it). Worth it over a slow, narrow line only.
 void setWireCompression(bool on);
 
-// Leave the wire unencrypted (on by default, as the server allows it). Where a VPN already
-// encrypts the line, each opening of a database then costs a round trip fewer.
+// Ask for an encrypted wire (the default) or leave it unencrypted where the server allows
+// that (its WireCrypt = Enabled): behind a VPN, which encrypts the line already, each
+// opening of a database then costs two round trips fewer.
 void setWireCrypt(bool on);
 
 } // namespace DbConnectionOptions
