@@ -386,6 +386,16 @@ TEST_F(IdentModesTest, EscapeLeavesAModeOrClosesFromAnInstanceSheet) {
     EXPECT_EQ(m_prompter.lastText(), QStringLiteral("Сохранить таблицу ?"));
     EXPECT_TRUE(w->isVisible());
 
+    // The title's kind box keeps the keyboard once clicked: Escape there is the grid's.
+    trigger("mIdZag");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* box = w->Book->viewport()->findChild<QComboBox*>(QStringLiteral("tip"));
+    ASSERT_NE(box, nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(box, &escape);
+    EXPECT_EQ(w->identState().mode, IdentMode::Normal);
+    EXPECT_TRUE(w->isVisible());
+
     // Closing in title identification leaves it first.
     trigger("mIdZag");
     m_prompter.answer(Answer::No);
